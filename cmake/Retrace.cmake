@@ -1,0 +1,43 @@
+# retrace_program(<name> SOURCES <files...>)
+#   Builds the program's code as the library <name>_program (so tests can link it) and the
+#   executable <name> from <name>/entry.cpp into the show folder.
+function(retrace_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name}_program STATIC ${ARG_SOURCES})
+  target_include_directories(${name}_program PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_program PUBLIC retrace_common retrace_pc)
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/entry.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_program retrace_host)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RETRACE_SHOW_DIR})
+endfunction()
+
+# retrace_data(<target> GENERATOR <exe-target> OUTPUTS <file names...>)
+#   Runs the generator at build time as `<generator> <show folder>`; it writes the named
+#   files into the show folder.
+function(retrace_data target)
+  cmake_parse_arguments(ARG "" "GENERATOR" "OUTPUTS" ${ARGN})
+  set(outputs)
+  foreach(f ${ARG_OUTPUTS})
+    list(APPEND outputs ${RETRACE_SHOW_DIR}/${f})
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND $<TARGET_FILE:${ARG_GENERATOR}> ${RETRACE_SHOW_DIR}
+    DEPENDS ${ARG_GENERATOR}
+    COMMENT "Writing ${ARG_OUTPUTS}")
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# retrace_test(<name> SOURCES <files...> LIBS <libraries...>)
+#   A GoogleTest executable registered with CTest. RETRACE_SHOW_DIR tells whole-program
+#   tests where the programs and data files are.
+function(retrace_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    RETRACE_SHOW_DIR="${RETRACE_SHOW_DIR}"
+    RETRACE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+endfunction()
