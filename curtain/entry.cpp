@@ -1,0 +1,6 @@
+#include "curtain/curtain.h"
+#include "host/run.h"
+
+int main(int argc, char** argv) {
+  return host::Run(argc, argv, "curtain", [] { return curtain::main(); });
+}
