@@ -1,0 +1,32 @@
+// The host options every program takes. The program itself reads no arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  bool headless = false;
+  std::string frames_dir;       // --frames DIR
+  std::string frame_log_path;   // --frame-log FILE
+  std::vector<std::int64_t> key_times_ms;  // --keys MS[,MS...]
+  int scale = 0;                // --scale N (0: largest that fits)
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty on error
+  std::string error;               // why, when options is empty
+};
+
+// Parses argv[1..]; unknown options starting with "--" are errors, other arguments are ignored.
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+std::string UsageText(const std::string& program_name);
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#include "host/run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/frame_log_sink.h"
+#include "host/interrupt.h"
+#include "host/options.h"
+#include "host/png_sink.h"
+#include "host/sink_error.h"
+#include "pc/machine.h"
+
+#ifndef RETRACE_VERSION
+#define RETRACE_VERSION "unknown"
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kCaptureFailedStatus = 3;
+
+}  // namespace
+
+int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
+  const ParseResult parsed = ParseOptions(argc, argv);
+  if (!parsed.options) {
+    std::fprintf(stderr, "%s: %s\n%s", program_name, parsed.error.c_str(), UsageText(program_name).c_str());
+    return kUsageStatus;
+  }
+  const Options& options = *parsed.options;
+  if (options.help) {
+    std::fputs(UsageText(program_name).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s (Retrace) %s\n", program_name, RETRACE_VERSION);
+    return 0;
+  }
+
+  // Every capture is opened before the program runs, so a bad path costs nothing.
+  std::unique_ptr<PngFrameSink> png_sink;
+  std::unique_ptr<FrameLogSink> log_sink;
+  try {
+    if (!options.frames_dir.empty()) png_sink = std::make_unique<PngFrameSink>(options.frames_dir);
+    if (!options.frame_log_path.empty()) log_sink = std::make_unique<FrameLogSink>(options.frame_log_path);
+  } catch (const SinkError& e) {
+    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    return kUsageStatus;
+  }
+
+  std::unique_ptr<Backend> backend;
+  if (options.headless) {
+    backend = MakeHeadlessBackend();
+  } else {
+    std::string error;
+    backend = MakeWindowBackend(WindowOptions{program_name, options.scale, options.fullscreen}, &error);
+    if (!backend) {
+      std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
+      return kUsageStatus;
+    }
+  }
+
+  pc::Machine machine(backend->MakeClock());
+  if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
+  if (png_sink) machine.AddSink(png_sink.get());
+  if (log_sink) machine.AddSink(log_sink.get());
+  for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
+  InterruptWatch interrupt_watch(backend->events());
+  machine.SetEventSource(&interrupt_watch);
+
+  int status = 0;
+  {
+    pc::MachineScope scope(machine);
+    try {
+      status = program();
+    } catch (const pc::ProgramExit& exit) {
+      status = exit.status;
+    } catch (const SinkError& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+      status = kCaptureFailedStatus;
+    }
+  }
+  std::fflush(stdout);
+  try {
+    if (log_sink) log_sink->Finish();
+  } catch (const SinkError& e) {
+    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+    if (status == 0) status = kCaptureFailedStatus;
+  }
+  return status;
+}
+
+}  // namespace host

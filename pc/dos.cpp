@@ -1,0 +1,126 @@
+#include "pc/dos.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace dos {
+
+namespace {
+
+constexpr unsigned kInputStatus1 = 0x3DA;
+
+// The generator behind rand(): a 32-bit linear congruential generator whose bits 16..30
+// give values 0..32767.
+std::uint32_t g_seed = 1;
+
+}  // namespace
+
+void outp(unsigned port, int value) {
+  pc::CurrentMachine().vga().Out(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(value));
+}
+
+int inp(unsigned port) {
+  pc::Machine& m = pc::CurrentMachine();
+  if (port == kInputStatus1) return m.ReadInputStatus();
+  return m.vga().In(static_cast<std::uint16_t>(port));
+}
+
+void delay(unsigned ms) {
+  pc::Machine& m = pc::CurrentMachine();
+  m.WaitUntil(m.Now() + static_cast<pc::Ticks>(ms) * pc::kTicksPerMs);
+}
+
+std::int32_t time(std::int32_t* t) {
+  pc::Machine& m = pc::CurrentMachine();
+  const auto seconds = static_cast<std::int32_t>(m.clock().WallSeconds(m.Now()));
+  if (t) *t = seconds;
+  return seconds;
+}
+
+double difftime(std::int32_t later, std::int32_t earlier) {
+  return static_cast<double>(later) - static_cast<double>(earlier);
+}
+
+void srand(unsigned seed) { g_seed = seed; }
+
+int rand() {
+  g_seed = g_seed * 22695477u + 1u;
+  return static_cast<int>((g_seed >> 16) & 0x7FFF);
+}
+
+void randomize() { srand(static_cast<unsigned>(time(nullptr))); }
+
+int random(int n) {
+  return static_cast<int>(static_cast<std::int64_t>(rand()) * n / 32768);
+}
+
+int kbhit() { return pc::CurrentMachine().KeyWaiting() ? 1 : 0; }
+
+int getch() { return pc::CurrentMachine().ReadKey(); }
+
+void clrscr() {
+  if (isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
+  }
+}
+
+void exit(int status) { throw pc::ProgramExit{status}; }
+
+namespace {
+
+struct Sorter {
+  char* base;
+  std::size_t size;
+  int (*compare)(const void*, const void*);
+  std::vector<char> pivot;
+
+  char* At(std::size_t i) const { return base + i * size; }
+  void Swap(std::size_t i, std::size_t j) {
+    if (i == j) return;
+    char* a = At(i);
+    char* b = At(j);
+    for (std::size_t k = 0; k < size; ++k) std::swap(a[k], b[k]);
+  }
+
+  // Hoare partitioning around the middle element; recursion on the smaller side.
+  void Sort(std::size_t lo, std::size_t hi) {  // [lo, hi]
+    while (lo < hi) {
+      std::memcpy(pivot.data(), At(lo + (hi - lo) / 2), size);
+      std::size_t i = lo;
+      std::size_t j = hi;
+      for (;;) {
+        while (compare(At(i), pivot.data()) < 0) ++i;
+        while (compare(At(j), pivot.data()) > 0) --j;
+        if (i >= j) break;
+        Swap(i, j);
+        ++i;
+        --j;
+      }
+      // [lo, j] and [j + 1, hi]
+      if (j - lo < hi - j) {
+        Sort(lo, j);
+        lo = j + 1;
+      } else {
+        Sort(j + 1, hi);
+        hi = j;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void qsort(void* base, std::size_t count, std::size_t size,
+           int (*compare)(const void*, const void*)) {
+  if (count < 2 || size == 0) return;
+  Sorter s{static_cast<char*>(base), size, compare, std::vector<char>(size)};
+  s.Sort(0, count - 1);
+}
+
+}  // namespace dos

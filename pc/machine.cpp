@@ -1,0 +1,137 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+Machine* g_current = nullptr;
+constexpr std::uint8_t kRetraceBit = 0x08;
+// Real clock: how long a wait for a key sleeps before it looks again.
+constexpr Ticks kKeyPollTicks = kTicksPerMs;
+}  // namespace
+
+Machine::Machine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), frame_pixels_(kScreenPixels) {}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::ScheduleKey(ScriptedKey key) {
+  auto it = std::upper_bound(scripted_keys_.begin(), scripted_keys_.end(), key,
+                             [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+  scripted_keys_.insert(it, key);
+}
+
+Ticks Machine::Now() {
+  const Ticks t = clock_->Now();
+  ProcessUntil(t);
+  if (events_) events_->Pump(*this);
+  return t;
+}
+
+void Machine::WaitUntil(Ticks t) {
+  for (;;) {
+    const Ticks now = Now();
+    if (now >= t) return;
+    // Wake for the next frame event too, so that a window shows frames during long waits.
+    const Ticks next_event =
+        latched_next_ ? CompositionTime(next_retrace_) : RetraceStart(next_retrace_);
+    clock_->SleepToward(clock_->is_virtual() ? t : std::min(t, next_event));
+  }
+}
+
+std::uint8_t Machine::ReadInputStatus() {
+  Ticks t = Now();
+  const bool repeated = clock_->is_virtual()
+                            ? t == last_status_read_
+                            : last_status_read_ >= 0 && NextRetraceEdge(last_status_read_) > t;
+  if (repeated) {
+    // A polling loop: let time run to the next change of bit 3 and answer as of that edge,
+    // so that no retrace is missed however late a real sleep wakes.
+    const Ticks edge = NextRetraceEdge(t);
+    WaitUntil(edge);
+    t = edge;
+  }
+  last_status_read_ = t;
+  return InVerticalRetrace(t) ? kRetraceBit : 0;
+}
+
+bool Machine::KeyWaiting() {
+  Now();
+  return !keys_.empty();
+}
+
+std::uint8_t Machine::ReadKey() {
+  while (!KeyWaiting()) {
+    if (clock_->is_virtual()) {
+      if (scripted_keys_.empty()) {
+        std::fputs("getch: no key will ever be pressed in this run\n", stderr);
+        throw ProgramExit{1};
+      }
+      WaitUntil(scripted_keys_.front().at);
+    } else {
+      WaitUntil(clock_->Now() + kKeyPollTicks);
+    }
+  }
+  const std::uint8_t c = keys_.front();
+  keys_.pop_front();
+  return c;
+}
+
+void Machine::EnterModeX() {
+  Now();
+  vga_.SetMode(Vga::Mode::kModeX);
+}
+
+void Machine::EnterTextMode() {
+  Now();
+  vga_.SetMode(Vga::Mode::kText);
+}
+
+void Machine::ProcessUntil(Ticks t) {
+  if (t < processed_until_) return;
+  for (;;) {
+    const Ticks next_event =
+        latched_next_ ? CompositionTime(next_retrace_) : RetraceStart(next_retrace_);
+    if (next_event > t) break;
+    if (!latched_next_) {
+      vga_.LatchStartAddress();
+      latched_next_ = true;
+    } else {
+      if (vga_.mode() == Vga::Mode::kModeX) Compose(next_retrace_);
+      latched_next_ = false;
+      ++next_retrace_;
+    }
+  }
+  while (!scripted_keys_.empty() && scripted_keys_.front().at <= t) {
+    keys_.push_back(scripted_keys_.front().character);
+    scripted_keys_.pop_front();
+  }
+  processed_until_ = t;
+}
+
+void Machine::Compose(std::int64_t retrace) {
+  vga_.ReadWindow(vga_.latched_start(), frame_pixels_.data());
+  frame_dac_ = vga_.dac();
+  const Frame frame{frames_displayed_++, retrace, vga_.latched_start(),
+                    std::span<const std::uint8_t, kScreenPixels>(frame_pixels_.data(), kScreenPixels),
+                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes)};
+  for (FrameSink* sink : sinks_) sink->OnFrame(frame);
+}
+
+Machine& CurrentMachine() {
+  assert(g_current && "no emulated PC is bound");
+  return *g_current;
+}
+
+bool HasCurrentMachine() { return g_current != nullptr; }
+
+MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
+MachineScope::~MachineScope() { g_current = previous_; }
+
+}  // namespace pc
+

@@ -1,0 +1,174 @@
+#include "pc/xlib.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pc/dos.h"
+#include "pc/xlib_internal.h"
+
+WORD VisiblePageOffs = 0;
+WORD HiddenPageOffs = 0;
+
+namespace xlib {
+
+namespace {
+KitState g_state;
+}  // namespace
+
+namespace {
+constexpr unsigned kInputStatus1 = 0x3DA;
+constexpr unsigned kCrtcIndex = 0x3D4;
+constexpr unsigned kCrtcData = 0x3D5;
+constexpr unsigned kDacWriteIndex = 0x3C8;
+constexpr unsigned kDacData = 0x3C9;
+constexpr int kRetraceBit = 0x08;
+constexpr int kPaletteEntriesPerRetrace = 128;
+
+void WaitRetraceEnd() {
+  while (dos::inp(kInputStatus1) & kRetraceBit) {
+  }
+}
+void WaitRetraceStart() {
+  while (!(dos::inp(kInputStatus1) & kRetraceBit)) {
+  }
+}
+
+// Clips a rectangle x0 <= x < x1, y0 <= y < y1 to the page.
+bool ClipToPage(int& x0, int& y0, int& x1, int& y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, State().byte_width * 4);
+  y1 = std::min(y1, State().page_height);
+  return x0 < x1 && y0 < y1;
+}
+
+}  // namespace
+
+KitState& State() { return g_state; }
+
+void FillSpan(unsigned page, int y, int x0, int x1, std::uint8_t color) {
+  for (int x = x0; x < x1; ++x) Plot(page, x, y, color);
+}
+
+}  // namespace xlib
+
+using namespace xlib;
+
+void x_text_init() {}
+
+int x_set_mode(int mode, int logical_width) {
+  if (mode != X_MODE_320x240 || logical_width < 320 || logical_width % 8 != 0) return -1;
+  pc::Machine& m = pc::CurrentMachine();
+  xlib::KitState& s = State();
+  s = xlib::KitState{};
+  s.byte_width = logical_width / 4;
+  s.page_height = static_cast<int>(pc::kPlaneSize / s.byte_width);
+  s.clip_right = logical_width;
+  m.vga().ClearMemory();
+  m.vga().LoadDac(pc::DefaultPalette());
+  m.vga().ResetStartAddress();
+  m.EnterModeX();
+  VisiblePageOffs = 0;
+  HiddenPageOffs = 0;
+  return logical_width;
+}
+
+int x_set_doublebuffer(int page_height) {
+  xlib::KitState& s = State();
+  const int total_lines = static_cast<int>(pc::kPlaneSize / s.byte_width);
+  page_height = std::clamp(page_height, 1, total_lines / 2);
+  s.double_buffered = true;
+  s.page_height = page_height;
+  VisiblePageOffs = 0;
+  HiddenPageOffs = static_cast<WORD>(page_height * s.byte_width);
+  return total_lines - 2 * page_height;
+}
+
+void x_set_cliprect(int left, int top, int right, int bottom) {
+  xlib::KitState& s = State();
+  s.clip_left = left * 4;
+  s.clip_right = right * 4;
+  s.clip_top = top;
+  s.clip_bottom = bottom;
+}
+
+void x_rect_fill(int StartX, int StartY, int EndX, int EndY, unsigned PageBase, int Color) {
+  if (!xlib::ClipToPage(StartX, StartY, EndX, EndY)) return;
+  for (int y = StartY; y < EndY; ++y)
+    xlib::FillSpan(PageBase, y, StartX, EndX, static_cast<std::uint8_t>(Color));
+}
+
+void x_put_pix(int X, int Y, unsigned PageBase, int Color) {
+  xlib::Plot(PageBase, X, Y, static_cast<std::uint8_t>(Color));
+}
+
+void x_line(int x0, int y0, int x1, int y1, int Color, unsigned PageBase) {
+  const auto color = static_cast<std::uint8_t>(Color);
+  const int dx = std::abs(x1 - x0);
+  const int dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1;
+  const int sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    xlib::Plot(PageBase, x0, y0, color);
+    if (x0 == x1 && y0 == y1) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void x_put_masked_pbm(int X, int Y, unsigned PageBase, const unsigned char* Bitmap) {
+  const int groups = Bitmap[0];
+  const int height = Bitmap[1];
+  const int plane_bytes = groups * height;
+  const unsigned char* planes = Bitmap + 2;
+  int x0 = X, y0 = Y, x1 = X + groups * 4, y1 = Y + height;
+  if (!xlib::ClipToPage(x0, y0, x1, y1)) return;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const int bx = x - X;
+      const int by = y - Y;
+      const unsigned char c = planes[plane_bytes * (bx & 3) + groups * by + (bx >> 2)];
+      if (c != 0) xlib::Plot(PageBase, x, y, c);
+    }
+  }
+}
+
+void x_put_pal_raw(const unsigned char* PalBuff, int NumColors, int StartColor) {
+  int entry = StartColor;
+  for (int done = 0; done < NumColors;) {
+    WaitRetraceEnd();
+    WaitRetraceStart();
+    dos::outp(kDacWriteIndex, entry);
+    const int chunk = std::min(kPaletteEntriesPerRetrace, NumColors - done);
+    for (int k = 0; k < chunk * 3; ++k) dos::outp(kDacData, PalBuff[done * 3 + k]);
+    done += chunk;
+    entry += chunk;
+  }
+}
+
+void x_page_flip(int X, int Y) {
+  xlib::KitState& s = State();
+  if (s.double_buffered) std::swap(VisiblePageOffs, HiddenPageOffs);
+  const unsigned start = VisiblePageOffs + static_cast<unsigned>(Y * s.byte_width + (X >> 2));
+  WaitRetraceEnd();
+  dos::outp(kCrtcIndex, 0x0C);
+  dos::outp(kCrtcData, (start >> 8) & 0xFF);
+  dos::outp(kCrtcIndex, 0x0D);
+  dos::outp(kCrtcData, start & 0xFF);
+  WaitRetraceStart();
+}
+
+void x_text_mode() {
+  pc::Machine& m = pc::CurrentMachine();
+  m.EnterTextMode();
+  m.vga().ClearMemory();
+  State() = xlib::KitState{};
+}
