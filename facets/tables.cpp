@@ -1,0 +1,10 @@
+#include "facets/tables.h"
+
+namespace facets {
+
+Fixedpoint cosine[kAngleSteps];
+Fixedpoint sine[kAngleSteps];
+
+void CreateLookupTables() { BuildLookupTables(cosine, sine); }
+
+}  // namespace facets
