@@ -1,0 +1,6 @@
+#include "epilogue/scroller.h"
+#include "host/run.h"
+
+int main(int argc, char** argv) {
+  return host::Run(argc, argv, "epilogue", [] { return epilogue::main(); });
+}
