@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ inline Bytes EncodePixels(const Bytes& pixels) {
 // The whole file: header, pixel stream, optionally the marker, and the palette.
 inline Bytes PcxFile(const Bytes& stream, const Bytes& palette8, bool marker = true) {
   Bytes file = PcxHeader();
+  file.reserve(file.size() + stream.size() + 1 + palette8.size());
   file.insert(file.end(), stream.begin(), stream.end());
   if (marker) file.push_back(12);
   file.insert(file.end(), palette8.begin(), palette8.end());
@@ -70,20 +73,10 @@ inline Bytes ShiftedRight2(const Bytes& palette8) {
   return p;
 }
 
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
 
 }  // namespace curtain_test

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "tests/curtain/pcx_fixture.h"
+#include "tests/support/support.h"
 
 namespace curtain_test {
 namespace {
 
 using curtain::Pcx;
 using curtain::pcx_struct;
+using test_support::TempDir;
 
 // Pixel values 0..0xBF, which the stream can carry as single bytes.
 std::uint8_t Literal(int i) { return static_cast<std::uint8_t>(i % 0xC0); }
