@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <vector>
+
+#include "host/frame_log_sink.h"
+#include "host/options.h"
+#include "host/png_sink.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using test_support::ReadFrameLog;
+using test_support::RunProgram;
+using test_support::TempDir;
+
+std::optional<host::Options> Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return host::ParseOptions(static_cast<int>(args.size()), args.data()).options;
+}
+
+TEST(Options, AcceptsEveryOption) {
+  const auto o = Parse({"--headless", "--frames", "out", "--frame-log=log.tsv", "--keys", "5000,10,0", "--scale", "3",
+                        "--fullscreen", "ignored", "-x"});
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->frames_dir, "out");
+  EXPECT_EQ(o->frame_log_path, "log.tsv");
+  EXPECT_EQ(o->key_times_ms, (std::vector<std::int64_t>{5000, 10, 0}));
+  EXPECT_EQ(o->scale, 3);
+  EXPECT_TRUE(o->fullscreen);
+}
+
+TEST(Options, RejectsBadOptions) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--bogus"},      {"--frames"},       {"--keys", "5,x"}, {"--keys", ""},  {"--keys", "1,,2"},
+      {"--keys", "-5"}, {"--scale", "0"},   {"--scale", "2x"}, {"--headless=1"}, {"--frame-log="},
+  };
+  for (const auto& args : bad) {
+    auto with_name = args;
+    with_name.insert(with_name.begin(), "prog");
+    const host::ParseResult r = host::ParseOptions(static_cast<int>(with_name.size()), with_name.data());
+    EXPECT_FALSE(r.options) << args[0];
+    EXPECT_FALSE(r.error.empty()) << args[0];
+  }
+}
+
+TEST(FrameLog, LineFormat) {
+  std::vector<std::uint8_t> pixels(76800, 0);
+  std::vector<std::uint8_t> dac(768, 0);
+  pixels[100] = 7;
+  dac[5] = 63;
+  const pc::Frame frame{12, 13, 19200, std::span<const std::uint8_t, 76800>(pixels.data(), 76800),
+                        std::span<const std::uint8_t, 768>(dac.data(), 768)};
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "12\t13\t216881\t19200\t%08x\t%08x",
+                test_support::Crc32(pixels.data(), pixels.size()), test_support::Crc32(dac.data(), dac.size()));
+  EXPECT_EQ(host::FrameLogLine(frame), expected);  // 13 x 16 683.2 us = 216 881.6, truncated
+}
+
+TEST(Png, PaletteIsExpandedFromSixBits) {
+  EXPECT_EQ(host::ExpandDac(0), 0);
+  EXPECT_EQ(host::ExpandDac(1), 4);
+  EXPECT_EQ(host::ExpandDac(32), 130);
+  EXPECT_EQ(host::ExpandDac(63), 255);
+  std::vector<std::uint8_t> pixels(320 * 240);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::uint8_t> dac(768);
+  for (int i = 0; i < 768; ++i) dac[i] = static_cast<std::uint8_t>(i % 64);
+  TempDir dir;
+  const auto png = host::EncodeIndexedPng(pixels, 320, 240, std::span<const std::uint8_t, 768>(dac.data(), 768));
+  test_support::WriteFile(dir / "f.png", std::string(png.begin(), png.end()));
+  const auto image = test_support::ReadIndexedPng(dir / "f.png");
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.pixels, pixels);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(image.palette[i], host::ExpandDac(dac[i])) << i;
+}
+
+class Probe : public ::testing::Test {
+ protected:
+  test_support::RunResult Run(const std::vector<std::string>& args, const char* mode = "draw") {
+    setenv("PROBE_MODE", mode, 1);
+    return RunProgram(RETRACE_PROBE, args, dir.path());
+  }
+  TempDir dir;
+};
+
+TEST_F(Probe, UnknownOptionIsAUsageError) {
+  const auto r = Run({"--headless", "--no-such-option"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown option --no-such-option"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Probe, HelpAndVersion) {
+  auto r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--frame-log FILE"), std::string::npos);
+  r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("probe (Retrace)"), std::string::npos);
+}
+
+TEST_F(Probe, FramesAndFrameLogDescribeTheSameFrames) {
+  const auto r = Run({"--headless", "--frames", "frames", "--frame-log", "log.tsv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto log = ReadFrameLog(dir / "log.tsv");
+  // Eight flips, one frame each; the last flip's page is never composed before text mode.
+  ASSERT_EQ(log.size(), 7u);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06zu.png", i);
+    const auto image = test_support::ReadIndexedPng(dir / "frames" / name);
+    EXPECT_EQ(log[i].frame, static_cast<std::int64_t>(i));
+    EXPECT_EQ(log[i].retrace, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(log[i].start, i % 2 == 0 ? 19200u : 0u);
+    EXPECT_EQ(test_support::Crc32(image.pixels.data(), image.pixels.size()), log[i].pixels);
+    EXPECT_EQ(image.pixels[i], 15);  // the frame's own mark
+    // Default palette: entry 1 is (0, 0, 42) -> (0, 0, 170).
+    EXPECT_EQ(image.palette[5], 170);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "frames" / "000007.png"));
+}
+
+TEST_F(Probe, ScriptedKeysArriveAtTheirTimes) {
+  const auto r = Run({"--headless", "--keys", "500"}, "keys");
+  EXPECT_EQ(r.status, 0);
+  // Frames are 16.68 ms apart; the key is seen after the flip that passes 500 ms.
+  EXPECT_EQ(r.out, "key 32 after frame 30\n");
+}
+
+TEST_F(Probe, ExitDeepInsideStillCompletesTheCaptures) {
+  const auto r = Run({"--headless", "--frame-log", "log.tsv", "--frames", "frames"}, "exit");
+  EXPECT_EQ(r.status, 5);
+  const auto log = ReadFrameLog(dir / "log.tsv");
+  EXPECT_EQ(log.size(), 4u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "frames" / "000003.png"));
+}
+
+TEST_F(Probe, UnwritableCapturesFailBeforeTheProgramRuns) {
+  test_support::WriteFile(dir / "file", "x");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--headless", "--frame-log", "missing/dir/log.tsv"}, {"--headless", "--frames", "file/sub"}}) {
+    const auto r = Run(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(Probe, NoDisplayIsAClearMessage) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const auto r = Run({});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+}
+
+}  // namespace
