@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up the show (packages, build) and runs every test: once in the release build, once
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs=$(nproc)
+
+"$root/scripts/setup.sh"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer =="
+BUILD_DIR=build-sanitize BUILD_TYPE=RelWithDebInfo \
+  CMAKE_ARGS="-DRETRACE_SANITIZE=ON -DRETRACE_BENCHMARKS=OFF" "$root/scripts/setup.sh"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
