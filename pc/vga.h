@@ -3,6 +3,7 @@
 // 4a + p), so a 320-pixel-wide page is a plain linear frame buffer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,10 @@ class Vga {
     return Cell(static_cast<std::uint32_t>(address & 0xFFFF), x & 3);
   }
   void ClearMemory() { memory_.fill(0); }
+  // Sets `length` consecutive interleaved bytes from byte `first` (no wrapping).
+  void Fill(std::size_t first, std::size_t length, std::uint8_t value) {
+    std::fill_n(memory_.begin() + static_cast<std::ptrdiff_t>(first), length, value);
+  }
   const std::array<std::uint8_t, kVideoMemorySize>& memory() const { return memory_; }
 
   // Copies the 320 x 240 window starting at plane address `start` (80 bytes a line).

@@ -47,6 +47,19 @@ bool ClipToPage(int& x0, int& y0, int& x1, int& y1) {
 KitState& State() { return g_state; }
 
 void FillSpan(unsigned page, int y, int x0, int x1, std::uint8_t color) {
+  if (x0 >= x1) return;
+  if (x0 >= 0) {
+    // Within a line the interleaved bytes are consecutive: one memset unless the span
+    // runs past the end of video memory.
+    const std::int64_t address = (static_cast<std::int64_t>(page) + static_cast<std::int64_t>(y) * State().byte_width +
+                                  (x0 >> 2)) & 0xFFFF;
+    const std::size_t first = static_cast<std::size_t>(address) * 4 + static_cast<std::size_t>(x0 & 3);
+    const auto length = static_cast<std::size_t>(x1 - x0);
+    if (first + length <= pc::kVideoMemorySize) {
+      Video().Fill(first, length, color);
+      return;
+    }
+  }
   for (int x = x0; x < x1; ++x) Plot(page, x, y, color);
 }
 
