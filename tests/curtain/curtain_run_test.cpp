@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "curtain/pcx.h"
 #include "pc/timing.h"
 #include "tests/curtain/test_pictures.h"
 #include "tests/support/support.h"
@@ -25,8 +27,16 @@ const std::string kMessage = "Sorry but couldn't load PCX file.\n\n";
 
 std::uint32_t Crc(const Bytes& bytes) { return test_support::Crc32(bytes.data(), bytes.size()); }
 
+// A picture as the program should show it: its 64000 pixels and its 6-bit palette.
+struct Shown {
+  Bytes pixels;
+  Bytes palette;
+};
+
+Shown AsShown(const TestPicture& picture) { return {picture.pixels, picture.palette6()}; }
+
 // The 320 x 240 screen with the picture in rows 0..199 and colour 0 below it.
-std::uint32_t ScreenCrc(const TestPicture& picture) {
+std::uint32_t ScreenCrc(const Shown& picture) {
   Bytes screen = picture.pixels;
   screen.resize(320 * 240, 0);
   return Crc(screen);
@@ -67,10 +77,10 @@ CurtainRun RunCurtain(const std::vector<std::pair<std::string, Bytes>>& files) {
 // steps on consecutive retraces, the hold at the picture's own palette for five seconds,
 // then `fade_out_frames` fade-out steps on consecutive retraces. Returns the index of the
 // first frame after them.
-std::size_t ExpectPictureShown(const std::vector<FrameLogRow>& frames, std::size_t at, const TestPicture& picture,
+std::size_t ExpectPictureShown(const std::vector<FrameLogRow>& frames, std::size_t at, const Shown& picture,
                                int fade_out_frames) {
   const std::uint32_t screen = ScreenCrc(picture);
-  const Bytes palette = picture.palette6();
+  const Bytes& palette = picture.palette;
   auto expect_picture = [&](std::size_t i, const char* phase) {
     EXPECT_EQ(frames[i].pixels, screen) << phase << ", frame " << i;
     EXPECT_EQ(frames[i].start, kPictureOnPage1) << phase << ", frame " << i;
@@ -122,10 +132,8 @@ std::size_t SkipBlackFrames(const std::vector<FrameLogRow>& frames, std::size_t 
   return at;
 }
 
-TEST(Curtain, ShowsBothPicturesFadedInHeldAndFadedOut) {
-  const TestPicture first = BlocksPicture();
-  const TestPicture second = RingsPicture();
-  const CurtainRun run = RunCurtain({{"presents.pcx", first.file()}, {"orrery.pcx", second.file()}});
+// A complete run: both pictures in turn, then text mode and status 0.
+void ExpectCompleteRun(const CurtainRun& run, const Shown& first, const Shown& second) {
   EXPECT_EQ(run.result.status, 0) << run.result.err;
   EXPECT_EQ(run.result.out, "");
   const auto& frames = run.frames;
@@ -150,6 +158,33 @@ TEST(Curtain, ShowsBothPicturesFadedInHeldAndFadedOut) {
   at = ExpectPictureShown(frames, at, second, kFadeSteps - 1);
   EXPECT_EQ(at, frames.size()) << "frames shown after the second picture's fade-out";
   EXPECT_EQ(frames.back().dac, kBlack);
+}
+
+TEST(Curtain, ShowsBothPicturesFadedInHeldAndFadedOut) {
+  const CurtainRun run = RunCurtain({{"presents.pcx", BlocksPicture().file()}, {"orrery.pcx", RingsPicture().file()}});
+  ExpectCompleteRun(run, AsShown(BlocksPicture()), AsShown(RingsPicture()));
+}
+
+TEST(Curtain, ShowsTheShowsOwnPictures) {
+  // The pictures the show ships with, run where they lie; what must be seen is what the
+  // reader (tested on its own) makes of them.
+  std::vector<Shown> expected;
+  for (const char* name : {"presents.pcx", "orrery.pcx"}) {
+    const std::filesystem::path path = test_support::ShowPath(name);
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " has not been built";
+    curtain::pcx_struct pcx{};
+    curtain::Pcx loader;
+    ASSERT_EQ(loader.load(path.c_str(), &pcx), 0) << path;
+    expected.push_back({Bytes(pcx.image, pcx.image + kPixels), Bytes(pcx.palette, pcx.palette + 768)});
+    std::free(pcx.image);
+  }
+  test_support::TempDir dir;
+  CurtainRun run;
+  run.result = test_support::RunProgram(test_support::ShowPath("curtain"),
+                                        {"--headless", "--frame-log", (dir / "frames.tsv").string()},
+                                        test_support::ShowPath(""));
+  run.frames = test_support::ReadFrameLog(dir / "frames.tsv");
+  ExpectCompleteRun(run, expected[0], expected[1]);
 }
 
 struct FailedLoadCase {
@@ -186,7 +221,7 @@ TEST_P(CurtainFailedLoad, WritesTheMessageAndEndsWithStatusZero) {
   const auto& frames = run.frames;
 
   std::size_t at = 0;
-  if (c.first_picture_shown) at = ExpectPictureShown(frames, 0, BlocksPicture(), kFadeSteps);
+  if (c.first_picture_shown) at = ExpectPictureShown(frames, 0, AsShown(BlocksPicture()), kFadeSteps);
   // Nothing else is ever seen: the display stays in Mode X, black.
   for (; at < frames.size(); ++at) {
     EXPECT_EQ(frames[at].dac == kBlack || frames[at].pixels == kBlankScreen, true)
