@@ -50,6 +50,8 @@ struct Record {
   ~Record() {
     if (pcx.image != sentinel) std::free(pcx.image);
   }
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
   Bytes image() const { return Bytes(pcx.image, pcx.image + kPixels); }
   Bytes palette() const { return Bytes(pcx.palette, pcx.palette + 768); }
 };
