@@ -75,16 +75,20 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!value(&v)) return missing();
       if (v.empty()) return {std::nullopt, "--frame-log needs a file name"};
       o.frame_log_path = v;
+    } else if (name == "--record") {
+      if (!value(&v)) return missing();
+      if (v.empty()) return {std::nullopt, "--record needs a file name"};
+      o.record_path = v;
     } else if (name == "--keys") {
       if (!value(&v)) return missing();
       if (!ParseKeyTimes(v, &o.key_times_ms))
         return {std::nullopt, "--keys takes times in milliseconds, separated by commas: " + std::string(v)};
-    } else if (name == "--scale") {
+    } else if (name == "--scale" || name == "--record-scale") {
       if (!value(&v)) return missing();
       std::int64_t n;
       if (!ParseInt(v, 1, 16, &n))
         return {std::nullopt, std::string(name) + " takes a whole number from 1 to 16: " + std::string(v)};
-      o.scale = static_cast<int>(n);
+      (name == "--scale" ? o.scale : o.record_scale) = static_cast<int>(n);
     } else {
       return {std::nullopt, "unknown option " + std::string(name)};
     }
@@ -100,6 +104,8 @@ std::string UsageText(const std::string& program_name) {
          "  --frames DIR         write every displayed frame as DIR/NNNNNN.png\n"
          "  --frame-log FILE     write one line per displayed frame\n"
          "  --keys MS[,MS...]    press the space key at each time (ms from start)\n"
+         "  --record FILE        record every displayed frame to FILE: .mp4 (H.264) or .mkv (lossless)\n"
+         "  --record-scale N     recording size N x 320 by N x 240 (default 3)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
          "  --help, --version    print and exit\n";

@@ -15,6 +15,8 @@ struct Options {
   std::vector<std::int64_t> key_times_ms;  // --keys MS[,MS...]
   int scale = 0;                // --scale N (0: largest that fits)
   bool fullscreen = false;
+  std::string record_path;      // --record FILE
+  int record_scale = 3;         // --record-scale N
   bool help = false;
   bool version = false;
 };

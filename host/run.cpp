@@ -1,5 +1,7 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,8 +12,11 @@
 #include "host/interrupt.h"
 #include "host/options.h"
 #include "host/png_sink.h"
+#include "host/progress.h"
 #include "host/sink_error.h"
+#include "host/video_sink.h"
 #include "pc/machine.h"
+
 
 #ifndef RETRACE_VERSION
 #define RETRACE_VERSION "unknown"
@@ -45,9 +50,12 @@ int Run(int argc, char** argv, const char* program_name, const std::function<int
   // Every capture is opened before the program runs, so a bad path costs nothing.
   std::unique_ptr<PngFrameSink> png_sink;
   std::unique_ptr<FrameLogSink> log_sink;
+  std::unique_ptr<VideoSink> video_sink;
+  std::unique_ptr<ProgressLine> progress;
   try {
     if (!options.frames_dir.empty()) png_sink = std::make_unique<PngFrameSink>(options.frames_dir);
     if (!options.frame_log_path.empty()) log_sink = std::make_unique<FrameLogSink>(options.frame_log_path);
+    if (!options.record_path.empty()) video_sink = std::make_unique<VideoSink>(options.record_path, options.record_scale);
   } catch (const SinkError& e) {
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return kUsageStatus;
@@ -69,6 +77,11 @@ int Run(int argc, char** argv, const char* program_name, const std::function<int
   if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
   if (png_sink) machine.AddSink(png_sink.get());
   if (log_sink) machine.AddSink(log_sink.get());
+  if (video_sink) machine.AddSink(video_sink.get());
+  if (video_sink && options.headless && isatty(STDERR_FILENO)) {
+    progress = std::make_unique<ProgressLine>(program_name);
+    machine.AddSink(progress.get());
+  }
   for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
   InterruptWatch interrupt_watch(backend->events());
   machine.SetEventSource(&interrupt_watch);
@@ -87,12 +100,19 @@ int Run(int argc, char** argv, const char* program_name, const std::function<int
     }
   }
   std::fflush(stdout);
-  try {
-    if (log_sink) log_sink->Finish();
-  } catch (const SinkError& e) {
-    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-    if (status == 0) status = kCaptureFailedStatus;
-  }
+  if (progress) progress->Finish();
+  // Complete every capture, whichever way the program ended.
+  auto finish = [&](auto& sink) {
+    if (!sink) return;
+    try {
+      sink->Finish();
+    } catch (const SinkError& e) {
+      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+      if (status == 0) status = kCaptureFailedStatus;
+    }
+  };
+  finish(log_sink);
+  finish(video_sink);
   return status;
 }
 
