@@ -1,0 +1,74 @@
+// The picture's way into the window: scale and place in windows of every shape, and the
+// conversion of colour indexes through the DAC into texture rows.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/sdl_picture.h"
+
+namespace {
+
+using host::PictureRect;
+
+TEST(LetterboxTest, LargestWholeScaleCentred) {
+  struct Case {
+    int width, height;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {320, 240, {0, 0, 320, 240}},       // exact fit
+      {640, 480, {0, 0, 640, 480}},       // exact fit at 2
+      {639, 480, {159, 120, 320, 240}},   // one pixel short of 2: back to 1, centred
+      {1280, 1024, {0, 32, 1280, 960}},   // height has room to spare
+      {1920, 1080, {320, 60, 1280, 960}},  // the height decides
+      {1001, 800, {20, 40, 960, 720}},    // odd spare width: the extra pixel goes right
+      {300, 200, {-10, -20, 320, 240}},   // smaller than the picture: centred, edges cut
+      {0, 0, {-160, -120, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    EXPECT_EQ(host::LetterboxRect(c.width, c.height), c.expected);
+    EXPECT_EQ(host::FittingScale(c.width, c.height), c.expected.width / 320);
+  }
+}
+
+TEST(DacComponentTest, SixBitsWidenToEight) {
+  EXPECT_EQ(host::ExpandDacComponent(0), 0);
+  EXPECT_EQ(host::ExpandDacComponent(1), 4);
+  EXPECT_EQ(host::ExpandDacComponent(16), 65);
+  EXPECT_EQ(host::ExpandDacComponent(32), 130);
+  EXPECT_EQ(host::ExpandDacComponent(62), 251);
+  EXPECT_EQ(host::ExpandDacComponent(63), 255);
+  EXPECT_EQ(host::ExpandDacComponent(64 + 63), 255);  // only the low six bits count
+}
+
+TEST(ConvertFrameTest, LooksUpEveryPixelAndKeepsToThePitch) {
+  std::vector<std::uint8_t> pixels(pc::kScreenPixels);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  pc::Palette dac{};
+  for (int i = 0; i < 256; ++i) {
+    dac[3 * i] = static_cast<std::uint8_t>(i % 64);
+    dac[3 * i + 1] = static_cast<std::uint8_t>((i / 4) % 64);
+    dac[3 * i + 2] = static_cast<std::uint8_t>(63 - i % 64);
+  }
+  // Rows padded past 320 pixels, the way a locked texture may be; the padding stays as is.
+  constexpr int kPitch = 320 * 4 + 12;
+  std::vector<std::uint8_t> out(kPitch * 240, 0xAB);
+  host::ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels>(pixels.data(), pc::kScreenPixels),
+                     dac, out.data(), kPitch);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int index = pixels[y * 320 + x];
+      const std::uint32_t expected = host::ExpandDacComponent(dac[3 * index]) << 16 |
+                                     host::ExpandDacComponent(dac[3 * index + 1]) << 8 |
+                                     host::ExpandDacComponent(dac[3 * index + 2]);
+      std::uint32_t got;
+      std::memcpy(&got, &out[y * kPitch + x * 4], 4);
+      ASSERT_EQ(got, expected) << "at (" << x << ", " << y << ")";
+    }
+    for (int pad = 320 * 4; pad < kPitch; ++pad) ASSERT_EQ(out[y * kPitch + pad], 0xAB) << "row " << y;
+  }
+}
+
+}  // namespace

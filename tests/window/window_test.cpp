@@ -1,0 +1,264 @@
+// The window backend seen from outside: a test program draws a known picture in a real
+// window on a private X server; the window's pixels must be the captured frame, scaled
+// by a whole number and centred, exactly. Keys typed into the window reach the program,
+// and closing the window ends it with status 0.
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/support.h"
+#include "tests/window/x_harness.h"
+
+// Key symbols only: plain numbers, none of Xlib's macros.
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace window_harness;
+using std::chrono::seconds;
+
+const std::filesystem::path kProgram = WINDOW_PICTURE;
+const std::string kTitle = "window-picture";
+
+struct Place {
+  int x, y, scale;
+};
+
+// The window a picture of `frame` placed at `place` should look like: black around it.
+RgbImage Expected(const test_support::IndexedImage& frame, int width, int height, Place place) {
+  RgbImage image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int fx = (x - place.x) / place.scale, fy = (y - place.y) / place.scale;
+      if (x < place.x || y < place.y || fx >= frame.width || fy >= frame.height) continue;
+      const std::uint8_t* rgb = &frame.palette[3 * frame.pixels[fy * frame.width + fx]];
+      image.pixels[y * width + x] = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    }
+  }
+  return image;
+}
+
+// Empty when equal, else where and how the two first differ.
+std::string Difference(const RgbImage& shown, const RgbImage& expected) {
+  std::ostringstream out;
+  if (shown.width != expected.width || shown.height != expected.height) {
+    out << "window is " << shown.width << "x" << shown.height << ", expected " << expected.width
+        << "x" << expected.height;
+    return out.str();
+  }
+  for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+    if (shown.pixels[i] != expected.pixels[i]) {
+      out << std::hex << "pixel (" << std::dec << i % shown.width << ", " << i / shown.width
+          << ") is " << std::hex << shown.pixels[i] << ", expected " << expected.pixels[i];
+      return out.str();
+    }
+  }
+  return {};
+}
+
+std::uint32_t ExpectedAt(const RgbImage& image, int x, int y) { return image.pixels[y * image.width + x]; }
+
+// The last frame written completely: the newest file may still be in the making.
+test_support::IndexedImage SettledFrame(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) frames.push_back(entry.path());
+  std::sort(frames.begin(), frames.end());
+  if (frames.size() < 2) {
+    ADD_FAILURE() << "no frames written to " << dir;
+    return {};
+  }
+  return test_support::ReadIndexedPng(frames[frames.size() - 2]);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!FindXvfb().empty()) server_ = Xvfb::Start(&server_error_);
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_) << server_error_;
+    x_ = std::make_unique<XConnection>(server_->display_name());
+    ASSERT_TRUE(*x_) << "cannot connect to " << server_->display_name();
+  }
+
+  // Starts the program with `args` and waits until its final picture is up in its window.
+  void Start(std::vector<std::string> args) {
+    args.insert(args.end(), {"--frames", frames_dir_.path().string()});
+    child_ = std::make_unique<Child>(kProgram, args,
+                                     std::map<std::string, std::string>{
+                                         {"DISPLAY", server_->display_name()},
+                                         {"SDL_VIDEODRIVER", "x11"},
+                                         {"WAYLAND_DISPLAY", ""}},
+                                     stderr_path());
+    const auto ready = child_->ReadLine(seconds(20));
+    ASSERT_EQ(ready, "ready") << Stderr();
+    const auto found = FindWindow(display(), kTitle, seconds(10));
+    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    window_ = *found;
+  }
+
+  // Waits (a few seconds at most) for the window to show the settled frame at `place`.
+  void ExpectPicture(int width, int height, Place place) {
+    const RgbImage expected = Expected(SettledFrame(frames_dir_.path()), width, height, place);
+    // The capture itself shows the final palette, so the comparison means something:
+    // bar 0 is pure red, bar 7 the darkest grey-blue (1, 2, 3).
+    ASSERT_EQ(ExpectedAt(expected, place.x + 10 * place.scale, place.y), 0xFF0000u);
+    ASSERT_EQ(ExpectedAt(expected, place.x + 150 * place.scale, place.y + 60 * place.scale), 0x04080Cu);
+    std::string difference;
+    const auto deadline = Clock::now() + seconds(5);
+    do {
+      difference = Difference(Screenshot(display(), window_), expected);
+      if (difference.empty()) return;
+      std::this_thread::sleep_for(milliseconds(50));
+    } while (Clock::now() < deadline);
+    FAIL() << difference;
+  }
+
+  void ExpectBlack() {
+    const WindowSize size = SizeOf(display(), window_);
+    const RgbImage black{size.width, size.height,
+                         std::vector<std::uint32_t>(static_cast<std::size_t>(size.width) * size.height)};
+    std::string difference;
+    const auto deadline = Clock::now() + seconds(5);
+    do {
+      difference = Difference(Screenshot(display(), window_), black);
+      if (difference.empty()) return;
+      std::this_thread::sleep_for(milliseconds(50));
+    } while (Clock::now() < deadline);
+    FAIL() << difference;
+  }
+
+  void ExpectClosesWithStatus0() {
+    SendDeleteWindow(display(), window_);
+    const auto status = child_->Wait(seconds(5));
+    ASSERT_TRUE(status) << "still running after the close request";
+    EXPECT_EQ(*status, 0) << Stderr();
+  }
+
+  Display* display() const { return x_->get(); }
+  std::filesystem::path stderr_path() const { return work_dir_ / "stderr.txt"; }
+  std::string Stderr() const { return test_support::ReadFile(stderr_path()); }
+
+  static std::unique_ptr<Xvfb> server_;
+  static std::string server_error_;
+  test_support::TempDir work_dir_;
+  test_support::TempDir frames_dir_;
+  std::unique_ptr<XConnection> x_;
+  std::unique_ptr<Child> child_;
+  Window window_ = 0;
+};
+
+std::unique_ptr<Xvfb> WindowTest::server_;
+std::string WindowTest::server_error_;
+
+struct SizeCase {
+  const char* name;
+  std::vector<std::string> args;
+  int width, height;
+  Place place;
+};
+
+class WindowSizeTest : public WindowTest, public testing::WithParamInterface<SizeCase> {};
+
+// The screen is 1280 x 1024: scale 4 fits it (1280 x 960).
+INSTANTIATE_TEST_SUITE_P(
+    Options, WindowSizeTest,
+    testing::Values(SizeCase{"Scale2", {"--scale", "2"}, 640, 480, {0, 0, 2}},
+                    SizeCase{"LargestThatFits", {}, 1280, 960, {0, 0, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WindowSizeTest, ShowsTheCapturedFrameScaledThenClosesWithStatus0) {
+  const SizeCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(c.args));
+  ASSERT_NO_FATAL_FAILURE(ExpectPicture(c.width, c.height, c.place));
+  ExpectClosesWithStatus0();
+}
+
+TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}));
+  struct NewSize {
+    int width, height;
+    Place place;
+  };
+  for (const NewSize r : {NewSize{1000, 800, {20, 40, 3}}, NewSize{700, 600, {30, 60, 2}},
+                          NewSize{401, 300, {40, 30, 1}}, NewSize{1280, 1024, {0, 32, 4}}}) {
+    SCOPED_TRACE(testing::Message() << r.width << "x" << r.height);
+    Resize(display(), window_, r.width, r.height);
+    ASSERT_NO_FATAL_FAILURE(ExpectPicture(r.width, r.height, r.place));
+  }
+  ExpectClosesWithStatus0();
+}
+
+// The private server has no window manager, so the test plays its part: it checks that
+// the window asks for full screen and then gives it the whole screen.
+TEST_F(WindowTest, FullscreenAsksForTheWholeScreenAndCentresThePicture) {
+  WatchRootMessages(display());
+  ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
+  EXPECT_TRUE(HasFullscreenState(display(), window_) ||
+              NextFullscreenRequest(display(), window_, seconds(5)) == 1);
+  Resize(display(), window_, 1280, 1024);
+  ASSERT_NO_FATAL_FAILURE(ExpectPicture(1280, 1024, {0, 32, 4}));
+  ExpectClosesWithStatus0();
+}
+
+TEST_F(WindowTest, AltEnterTogglesFullscreenWithoutAKeyPress) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  WatchRootMessages(display());
+  SendKey(display(), window_, XK_Return, kAlt);
+  EXPECT_EQ(NextFullscreenRequest(display(), window_, seconds(5)), 1);
+  SendKey(display(), window_, XK_Return, kAlt);
+  EXPECT_EQ(NextFullscreenRequest(display(), window_, seconds(5)), 0);
+  SendKey(display(), window_, XK_a, 0);
+  EXPECT_EQ(child_->ReadLine(seconds(5)), "key 97");  // and no 13 before it
+  ExpectClosesWithStatus0();
+}
+
+TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  struct Key {
+    KeySym keysym;
+    unsigned state;
+    std::vector<int> read;  // what getch returns, in order
+  };
+  const Key keys[] = {
+      {XK_a, 0, {97}},           {XK_A, kShift, {65}},  {XK_space, 0, {32}},
+      {XK_Return, 0, {13}},      {XK_Escape, 0, {27}},     {XK_BackSpace, 0, {8}},
+      {XK_Tab, 0, {9}},          {XK_b, kControl, {2}}, {XK_Up, 0, {0, 72}},
+      {XK_F1, 0, {0, 59}},       {XK_Shift_L, 0, {}},      {XK_t, 0, {116}},
+  };
+  for (const Key& key : keys) {
+    SCOPED_TRACE(testing::Message() << "keysym 0x" << std::hex << key.keysym);
+    SendKey(display(), window_, key.keysym, key.state);
+    for (const int expected : key.read) {
+      EXPECT_EQ(child_->ReadLine(seconds(5)), "key " + std::to_string(expected));
+    }
+  }
+  EXPECT_EQ(child_->ReadLine(seconds(5)), "text");
+  ExpectBlack();
+  ExpectClosesWithStatus0();
+}
+
+TEST(WindowlessTest, NoDisplayIsAClearMessageAndStatus2) {
+  // A display number nobody serves.
+  int number = 700;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  test_support::TempDir dir;
+  Child child(kProgram, {},
+              {{"DISPLAY", ":" + std::to_string(number)}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}},
+              dir / "stderr.txt");
+  const auto status = child.Wait(seconds(10));
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(*status, 2);
+  const std::string err = test_support::ReadFile(dir / "stderr.txt");
+  EXPECT_NE(err.find("window-picture: cannot open a window: "), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  EXPECT_EQ(child.output(), "");
+}
+
+}  // namespace

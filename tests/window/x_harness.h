@@ -1,0 +1,135 @@
+// What the window test and the window benchmark need to watch a program in a real
+// window: a private X server (Xvfb), the program as a child process that can be read
+// from while it runs, and the window itself through Xlib (found by title, screenshot,
+// keys, the window manager's close request).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib stays out of this header: its macros (None, Bool, Status ...) clash with other code.
+struct _XDisplay;
+
+namespace window_harness {
+
+using Display = ::_XDisplay;
+using Window = unsigned long;  // an X resource id
+using KeySym = unsigned long;
+
+// Modifier bits of a key event.
+inline constexpr unsigned kShift = 1u << 0;
+inline constexpr unsigned kControl = 1u << 2;
+inline constexpr unsigned kAlt = 1u << 3;
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The path of Xvfb on PATH, or empty when it is not installed.
+std::string FindXvfb();
+
+// A private X server with one 1280 x 1024 x 24 screen, on a display number the server
+// itself picks as free. Stopped when the object goes.
+class Xvfb {
+ public:
+  static std::unique_ptr<Xvfb> Start(std::string* error);
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  const std::string& display_name() const { return display_name_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  Xvfb() = default;
+  pid_t pid_ = -1;
+  std::string display_name_;
+};
+
+// A program running as a child: standard output read through a pipe, standard error
+// collected into a file, the environment of this process with `environment` applied
+// (an empty value removes the variable). Killed when the object goes, if still running.
+class Child {
+ public:
+  Child(const std::filesystem::path& exe, const std::vector<std::string>& args,
+        const std::map<std::string, std::string>& environment,
+        const std::filesystem::path& stderr_file);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The next line of standard output, or nothing when none comes before the deadline.
+  std::optional<std::string> ReadLine(milliseconds timeout);
+  // Waits for the end; the exit status (128 + signal when killed), or nothing on timeout.
+  std::optional<int> Wait(milliseconds timeout);
+  // User plus system CPU time of the ended child, in seconds.
+  double cpu_seconds() const { return cpu_seconds_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string output_;  // everything read from standard output so far
+  std::size_t line_start_ = 0;
+  std::optional<int> status_;
+  double cpu_seconds_ = 0;
+};
+
+// User plus system CPU time of a running process so far, in seconds (from /proc).
+double ProcessCpuSeconds(pid_t pid);
+
+// One connection to an X server.
+class XConnection {
+ public:
+  explicit XConnection(const std::string& display_name);
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  Display* get() const { return display_; }
+  explicit operator bool() const { return display_ != nullptr; }
+
+ private:
+  Display* display_ = nullptr;
+};
+
+// The mapped top-level window with this title, waiting for it to appear.
+std::optional<Window> FindWindow(Display* display, const std::string& title, milliseconds timeout);
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize SizeOf(Display* display, Window window);
+
+// A picture as 0xRRGGBB values, row by row; empty when the window cannot be read.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+RgbImage Screenshot(Display* display, Window window);
+
+// Presses and releases the key of `keysym` in the window; the modifiers in `state` are
+// pressed before it and released after it, as a typist would.
+void SendKey(Display* display, Window window, KeySym keysym, unsigned state);
+// Resizes the window, as the user dragging its border would.
+void Resize(Display* display, Window window, int width, int height);
+// The window manager's part in full screen. A window asks for it through its
+// _NET_WM_STATE property (before it is mapped) or a message to the root window (after).
+bool HasFullscreenState(Display* display, Window window);
+// From now on, this connection sees the messages windows send to the root window.
+void WatchRootMessages(Display* display);
+// The next full-screen request of `window`: 1 to enter, 0 to leave, 2 to toggle.
+std::optional<long> NextFullscreenRequest(Display* display, Window window, milliseconds timeout);
+
+// What a window manager sends when the user closes the window.
+void SendDeleteWindow(Display* display, Window window);
+
+}  // namespace window_harness
