@@ -68,7 +68,7 @@ constexpr double kKeySize = 6;
 const Vec3 kKeyLight{0.42, 0.44, 0.48};  // irradiance it gives a surface facing it
 
 const Vec3 kCameraPosition{0, 5.9, 12.6};
-const Vec3 kCameraTarget{0, 2.3, 0};
+const Vec3 kCameraTarget{0, 2.15, 0};
 constexpr double kVerticalFovDegrees = 29.5;
 
 struct World {
@@ -281,7 +281,7 @@ Vec3 Environment(const Vec3& d) {
   c += Vec3{1.6, 1.65, 1.75} * SmoothStep(0.955, 0.975, k);
   c += Vec3{0.05, 0.05, 0.06} * std::pow(std::max(0.0, k), 6);
   // A broad dim panel overhead and behind gives flat brass a soft sheen.
-  c += Vec3{0.30, 0.28, 0.26} * SmoothStep(0.80, 0.95, Dot(d, Normalize(Vec3{0.2, 1, -0.7})));
+  c += Vec3{0.20, 0.18, 0.17} * SmoothStep(0.80, 0.95, Dot(d, Normalize(Vec3{0.2, 1, -0.7})));
   const double rim = Dot(d, Normalize(Vec3{6, 3, -5}));
   c += Vec3{0.25, 0.32, 0.45} * SmoothStep(0.93, 0.97, rim);
   return c;
