@@ -197,7 +197,7 @@ TEST_F(StarfieldTest, StarsAtOrBehindTheViewerAreNotDrawnButEnterTheHistory) {
 // on the same plane whose quotient fits still is.
 TEST_F(StarfieldTest, StarAlmostInTheViewersPlaneIsSkippedWhenItsQuotientOverflows) {
   XAngle = 540;
-  Place(0, 600, 0, 1024);  // d = -1/64, x / d = -38400: too large
+  Place(0, -600, 0, 1024);  // d = -1/64, x / d = 38400: too large
   Place(1, 0, 0, 1024);    // d = -1/64, x / d = 0
   UpdateStarfield();
   EXPECT_EQ(Starfield[0].sz, -1);
