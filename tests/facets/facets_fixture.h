@@ -4,9 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,49 @@ inline ObjectFile Cube(int half) {
                 {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
   f.faces = {{{3, 2, 1, 0}, 1}, {{5, 6, 7, 4}, 2}, {{1, 5, 4, 0}, 3},
              {{2, 6, 5, 1}, 4}, {{3, 7, 6, 2}, 5}, {{0, 4, 7, 3}, 6}};
+  return f;
+}
+
+// Winds every face of a convex object so that its normal, taken from its first three
+// corners as the show takes it, points away from the object's centre: front-facing is
+// then counter-clockwise on the screen.
+inline void OrientOutward(ObjectFile& f) {
+  double centre[3] = {0, 0, 0};
+  for (const auto& v : f.vertices)
+    for (int c = 0; c < 3; c++) centre[c] += v[c] / static_cast<double>(f.vertices.size());
+  for (ObjectFile::Face& face : f.faces) {
+    const auto& a = f.vertices[face.corners[0]];
+    const auto& b = f.vertices[face.corners[1]];
+    const auto& c = f.vertices[face.corners[2]];
+    const double ab[3] = {double(a[0] - b[0]), double(a[1] - b[1]), double(a[2] - b[2])};
+    const double ac[3] = {double(a[0] - c[0]), double(a[1] - c[1]), double(a[2] - c[2])};
+    const double n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+    double out = 0;
+    for (int k = 0; k < 3; k++) out += n[k] * (a[k] - centre[k]);
+    if (out < 0) std::reverse(face.corners.begin(), face.corners.end());
+  }
+}
+
+// A prism along the depth axis: two n-cornered caps (n up to 20) and n side quads, in
+// ramps from `first_color` (1 to 15) on.
+inline ObjectFile Prism(int n, int radius, int half_depth, int first_color) {
+  ObjectFile f;
+  for (int side : {-half_depth, half_depth}) {
+    for (int i = 0; i < n; i++) {
+      const double t = 2 * 3.141592653589793 * i / n;
+      f.vertices.push_back({static_cast<int>(std::lround(radius * std::cos(t))), side,
+                            static_cast<int>(std::lround(radius * std::sin(t)))});
+    }
+  }
+  std::vector<int> near_cap, far_cap;
+  for (int i = 0; i < n; i++) {
+    far_cap.push_back(i);
+    near_cap.push_back(n + i);
+    f.faces.push_back({{i, (i + 1) % n, n + (i + 1) % n, n + i}, 1 + (first_color + 1 + i) % 15});
+  }
+  f.faces.push_back({far_cap, first_color});
+  f.faces.push_back({near_cap, 1 + first_color % 15});
+  OrientOutward(f);
   return f;
 }
 

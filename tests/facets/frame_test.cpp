@@ -28,6 +28,13 @@ class FrameTest : public FacetsTest {
     NumOfSortedPolygons = static_cast<std::int16_t>(order.size());
     for (std::size_t i = 0; i < order.size(); i++) PolygonOrderList[i] = static_cast<std::int16_t>(order[i]);
   }
+  // Pixels in which two pages differ.
+  int Differences(WORD a, WORD b) {
+    int n = 0;
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 320; x++) n += At(a, x, y) != At(b, x, y);
+    return n;
+  }
   std::vector<std::uint8_t> Page(WORD page) {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 240; y++)
@@ -62,12 +69,12 @@ TEST_F(FrameTest, EraseCoversBoxThreeInclusive) {
 
 TEST_F(FrameTest, InvertedBoxErasesNothing) {
   FillPage(HiddenPageOffs, 7);
-  const std::vector<std::uint8_t> before = Page(HiddenPageOffs);
+  FillPage(VisiblePageOffs, 7);
   eboxleft3 = 320, eboxtop3 = 100, eboxright3 = 319, eboxbottom3 = 120;  // wholly right
   DrawPolygons();
   eboxleft3 = 0, eboxtop3 = 240, eboxright3 = 50, eboxbottom3 = 239;  // wholly below
   DrawPolygons();
-  EXPECT_EQ(Page(HiddenPageOffs), before);
+  EXPECT_EQ(Differences(HiddenPageOffs, VisiblePageOffs), 0);
 }
 
 TEST_F(FrameTest, BoxesAgeByOneFrame) {
@@ -90,7 +97,7 @@ TEST_F(FrameTest, TwentyCornersAreEighteenTrianglesAroundCornerZero) {
   DrawPolygons();
 
   x_triangle(100, 100, 190, 100, 150, 160, 33, VisiblePageOffs);  // the other page is blank
-  EXPECT_EQ(Page(HiddenPageOffs), Page(VisiblePageOffs));
+  EXPECT_EQ(Differences(HiddenPageOffs, VisiblePageOffs), 0);
   EXPECT_EQ(At(HiddenPageOffs, 150, 130), 33);
 }
 
@@ -99,7 +106,7 @@ TEST_F(FrameTest, ThreeCornersAreOneTriangle) {
   List({0});
   DrawPolygons();
   x_triangle(10, 10, 10, 90, 90, 50, 20, VisiblePageOffs);
-  EXPECT_EQ(Page(HiddenPageOffs), Page(VisiblePageOffs));
+  EXPECT_EQ(Differences(HiddenPageOffs, VisiblePageOffs), 0);
 }
 
 TEST_F(FrameTest, LaterPolygonsPaintOverEarlierOnes) {
