@@ -9,13 +9,12 @@ namespace marbles {
 
 std::int32_t first_time, second_time;
 
-namespace {
-
-// One step of an angle, kept within 0..719.
-void Turn(std::int16_t& angle, std::int16_t step) {
+void AdvanceAngle(std::int16_t& angle, std::int16_t step) {
   angle = static_cast<std::int16_t>(angle + step);
   if (angle >= 720) angle = static_cast<std::int16_t>(angle - 720);
 }
+
+namespace {
 
 void Begin(const char* filename) {
   LoadObject(filename);  // on failure the previous object plays on
@@ -39,9 +38,9 @@ void ManSequence() {
   Begin("man.dot");
   StartClock();
   do {
-    Turn(XAngle, 6);
-    Turn(YAngle, 4);
-    Turn(ZAngle, 3);
+    AdvanceAngle(XAngle, 6);
+    AdvanceAngle(YAngle, 4);
+    AdvanceAngle(ZAngle, 3);
     ShowFrame();
   } while (!TimeIsUp());
 }
@@ -53,8 +52,8 @@ void CoilSequence() {
   ZAngle = 0;
   StartClock();
   do {
-    Turn(XAngle, 6);
-    Turn(YAngle, 6);
+    AdvanceAngle(XAngle, 6);
+    AdvanceAngle(YAngle, 6);
     ShowFrame();
   } while (!TimeIsUp());
 }
@@ -64,9 +63,9 @@ void SphereSequence() {
   Begin("sphere.dot");
   StartClock();
   do {
-    Turn(XAngle, 6);
-    Turn(YAngle, 6);
-    Turn(ZAngle, 6);
+    AdvanceAngle(XAngle, 6);
+    AdvanceAngle(YAngle, 6);
+    AdvanceAngle(ZAngle, 6);
     ShowFrame();
   } while (!TimeIsUp());
 }
@@ -78,8 +77,8 @@ void EmblemSequence() {
   ZAngle = 0;
   StartClock();
   do {
-    Turn(XAngle, 8);
-    Turn(YAngle, 8);
+    AdvanceAngle(XAngle, 8);
+    AdvanceAngle(YAngle, 8);
     ShowFrame();
   } while (!TimeIsUp());
 }

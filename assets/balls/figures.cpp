@@ -42,8 +42,7 @@ std::vector<Point> StandingMan() {
   Arc(man, 0, 290, 55, kPi / 2, kPi / 2 + 2 * kPi * 5 / 6, 6);
   man.push_back({0, 50, 285});
   man.push_back({0, -45, 290});
-  // Neck and shoulders.
-  man.push_back({0, 0, 220});
+  // Shoulders.
   Segment(man, {-150, 0, 170}, {150, 0, 170}, 6);
   // Chest and belly: two layers, front and back.
   for (int z : {115, 60, 5}) {
