@@ -314,18 +314,24 @@ std::string LineFault(std::string_view line) {
   return "";
 }
 
+// A line as the text stores it: the characters, then tildes to 32 bytes.
+std::string Padded(std::string characters) {
+  characters.resize(kTextLineBytes, '~');
+  return characters;
+}
+
 TEST(CreditsText, TheLineCheckCatchesBrokenLines) {
   struct Case {
     std::string line;
     std::string fault;
   };
   const Case cases[] = {
-      {std::string(31, 'i') + "~", ""},  // 31 characters and one tilde: the longest line
-      {"~" + std::string(31, '~'), ""},  // nothing before the tilde: an empty band
+      {Padded(std::string(31, 'i')), ""},  // 31 characters and one tilde: the longest line
+      {Padded(""), ""},                    // nothing before the tilde: an empty band
       {std::string(32, 'i'), "no tilde"},
-      {"ab~c" + std::string(28, '~'), "text after the tilde"},
-      {"50%" + std::string(29, '~'), "no glyph for %"},
-      {std::string(24, 'W') + std::string(8, '~'), "wider than the screen"},  // 24 x 14 = 336
+      {Padded("ab~c"), "text after the tilde"},
+      {Padded("50%"), "no glyph for %"},
+      {Padded(std::string(24, 'W')), "wider than the screen"},  // 24 x 14 = 336 pixels
   };
   for (const Case& c : cases) EXPECT_EQ(LineFault(c.line), c.fault) << c.line;
 }
