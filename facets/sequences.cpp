@@ -47,8 +47,8 @@ void ShowAngles(std::int16_t& angle, const std::int16_t (&values)[N]) {
   }
 }
 
-// Star and letter J: tumbling on all three axes along the diagonal from lower left to
-// upper right.
+// Star and letter J: tumbling on all three axes along the diagonal from the upper right
+// to the lower left of the screen (a larger Ox is further left, a larger Oy higher up).
 void TumbleDiagonally() {
   do {
     Turn(Object.Ax, 4);
@@ -60,7 +60,8 @@ void TumbleDiagonally() {
   } while (FixedInt(Object.Oy) >= -1024);
 }
 
-// Head and mech head: the object rises into view while it tips up from below.
+// Head and mech head: the object rises from below into view while it turns about its
+// x axis up to 717, short of the full turn.
 void RiseTippingUp() {
   do {
     Object.Ax = static_cast<std::int16_t>(Object.Ax + 5);
