@@ -183,6 +183,25 @@ TEST_F(MarblesTest, BallsAtOrBehindTheViewerAreNeitherDrawnNorBoxed) {
             (std::array<std::int16_t, 4>{150, 120, 150, 120}));
 }
 
+// Coordinates far beyond what the show's files hold wrap in the turn and overflow the
+// projection; whatever lands where, nothing is written outside the hidden page.
+TEST_F(MarblesTest, ExtremeCoordinatesNeverReachBeyondTheHiddenPage) {
+  SetBalls({{32767, 32767, 32767}, {-32768, -32768, -32768}, {32767, -32768, 0}, {0, 1023, 0},
+            {30000, 1023, -30000}, {-5000, 1000, 5000}, {0, -32768, 1}, {385, 0, 0}});
+  Fill(kPage0, 4 * 65536, 77);
+  FillPage(kPage1, 0);
+  for (int a = 0; a < 720; a += 7) {
+    XAngle = static_cast<std::int16_t>(a);
+    YAngle = static_cast<std::int16_t>((a * 3) % 720);
+    ZAngle = static_cast<std::int16_t>((a * 5) % 720);
+    UpdateBalls();
+  }
+  const auto& memory = machine_.vga().memory();
+  auto untouched = [](auto from, auto to) { return std::all_of(from, to, [](auto b) { return b == 77; }); };
+  EXPECT_TRUE(untouched(memory.begin(), memory.begin() + 4 * kPage1));
+  EXPECT_TRUE(untouched(memory.begin() + 4 * kPage1 + pc::kScreenPixels, memory.end()));
+}
+
 // Frames of a moving object, flipped as the show does: each page holds its own frame's
 // balls only, on black, and an empty object clears both pages within two frames.
 TEST_F(MarblesTest, EveryPageShowsOnlyItsOwnFrame) {
