@@ -1,6 +1,8 @@
 // Loading ball files: what loads, what is turned away, and what a failed load leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -2,6 +2,8 @@
 // the clipping of both to the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "marbles/frame.h"
 #include "tests/marbles/marbles_fixture.h"
 

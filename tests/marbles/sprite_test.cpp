@@ -1,6 +1,8 @@
 // The ball sprite and the palette entries it is drawn with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "marbles/palette.h"
