@@ -34,6 +34,11 @@ using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 // SDL's video subsystem, started before and shut down after everything made with it.
 class SdlVideo {
  public:
+  static bool IsInvisible(const char* driver) {
+    return driver != nullptr &&
+           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+  }
+
   SdlVideo() = default;
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
@@ -42,11 +47,24 @@ class SdlVideo {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
   }
-  bool Start() {
+  // Starts video on a window system; on failure says why.
+  bool Start(std::string* why) {
     // Ctrl-C belongs to the host, which ends the program cleanly; SDL must not take it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    return started_;
+    if (!started_) {
+      *why = std::string("no display (") + SDL_GetError() + ")";
+      return false;
+    }
+    // When no window system answers, SDL falls back on drivers that draw nowhere; the
+    // show would then play unseen. They are used only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (IsInvisible(driver) && (requested == nullptr || SDL_strcasecmp(requested, driver) != 0)) {
+      *why = "no display (no window system found)";
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -93,7 +111,8 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
     if (error) *error = what + "; --headless runs without a window";
     return false;
   };
-  if (!video_.Start()) return fail(std::string("no display (") + SDL_GetError() + ")");
+  std::string why;
+  if (!video_.Start(&why)) return fail(why);
 
   int scale = options.scale;
   if (scale <= 0) {

@@ -245,20 +245,35 @@ TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
 }
 
 TEST(WindowlessTest, NoDisplayIsAClearMessageAndStatus2) {
-  // A display number nobody serves.
+  // A display number nobody serves, and a runtime folder with no Wayland server in it.
   int number = 700;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  test_support::TempDir dir;
-  Child child(kProgram, {},
-              {{"DISPLAY", ":" + std::to_string(number)}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}},
-              dir / "stderr.txt");
-  const auto status = child.Wait(seconds(10));
-  ASSERT_TRUE(status) << "still running";
-  EXPECT_EQ(*status, 2);
-  const std::string err = test_support::ReadFile(dir / "stderr.txt");
-  EXPECT_NE(err.find("window-picture: cannot open a window: "), std::string::npos) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-  EXPECT_EQ(child.output(), "");
+  std::string unserved = ":";
+  unserved += std::to_string(number);
+  test_support::TempDir runtime_dir;
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+  };
+  const Case cases[] = {
+      {"X11 display not served", {{"DISPLAY", unserved}, {"SDL_VIDEODRIVER", "x11"}}},
+      // SDL would fall back on a driver that draws nowhere.
+      {"no window system at all", {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    c.environment.insert({{"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", runtime_dir.path().string()}});
+    test_support::TempDir dir;
+    Child child(kProgram, {}, c.environment, dir / "stderr.txt");
+    const auto status = child.Wait(seconds(10));
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 2);
+    const std::string err = test_support::ReadFile(dir / "stderr.txt");
+    EXPECT_NE(err.find("window-picture: cannot open a window: no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    child.ReadLine(seconds(1));
+    EXPECT_EQ(child.output(), "");
+  }
 }
 
 }  // namespace
