@@ -20,7 +20,9 @@ RgbImage Ground(int width, int height) {
     for (int x = 0; x < width; ++x) {
       const double dx = (x - width * 0.5) / (width * 0.62), dy = (y - height * 0.46) / (height * 0.55);
       const double r2 = dx * dx + dy * dy;
-      ground.at(x, y) = glow * std::exp(-r2 * 2.2);
+      // On screen the picture sits above 40 black rows: fade into them rather than stop short.
+      const double bottom = 1 - SmoothStep(0.72, 1.0, (y + 0.5) / height);
+      ground.at(x, y) = glow * (std::exp(-r2 * 2.2) * bottom);
     }
   }
   Random rng(1995);
