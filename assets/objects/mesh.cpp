@@ -134,7 +134,7 @@ bool IsConvex(const std::vector<Vec3>& loop, Vec3 normal) {
 
 int Mesh::AddVertex(Vec3 p) {
   std::array<std::int16_t, 3> v{};
-  const double c[3] = {p.x, p.y, p.z};
+  const double c[3] = {p.x * scale_, p.y * scale_, p.z * scale_};
   for (int i = 0; i < 3; i++) {
     const long r = std::lround(c[i]);
     if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max()) {

@@ -37,6 +37,9 @@ struct Face {
 
 class Mesh {
  public:
+  // Every vertex added from now on is scaled by `scale` (about the origin) before it is
+  // rounded, so a model can be drawn at a convenient size and then fitted to its path.
+  void SetScale(double scale) { scale_ = scale; }
   // Adds a vertex rounded to whole units and returns its index.
   int AddVertex(Vec3 p);
   std::vector<int> AddVertices(const std::vector<Vec3>& points);
@@ -61,6 +64,7 @@ class Mesh {
 
   std::vector<std::array<std::int16_t, 3>> vertices_;
   std::vector<Face> faces_;
+  double scale_ = 1;
 };
 
 // Newell's normal of a corner loop: its direction is the loop's facing, its length twice

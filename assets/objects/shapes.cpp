@@ -42,6 +42,7 @@ void Bridge(Mesh& mesh, const std::vector<int>& a, const std::vector<int>& b, co
 std::vector<std::vector<int>> Loft(Mesh& mesh, const std::vector<Vec3>& section, const Frame& axes,
                                    const std::vector<Station>& stations, const RampPattern& ramp, int start_cap_ramp,
                                    int end_cap_ramp) {
+  if (LoopNormal(section).z <= 0) throw std::invalid_argument("loft section must run counter-clockwise");
   std::vector<std::vector<int>> rings;
   for (const Station& s : stations) {
     if (s.scale == 0) {

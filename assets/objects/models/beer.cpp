@@ -8,6 +8,7 @@ namespace objects {
 Mesh Beer() {
   constexpr int kSides = 16;
   Mesh mesh;
+  mesh.SetScale(1.2);
   // Profile from the middle of the foot round to the top of the foam; one ramp per band.
   const std::vector<std::pair<double, double>> profile{
       {0, -230},   {128, -230}, {138, -218}, {138, -180},               // glass foot

@@ -6,7 +6,7 @@ namespace objects {
 // A staff with its hook at the bottom, curling to the viewer's left and up again, so that
 // it reads as a J; a gold ferrule caps the top of the staff.
 Mesh Crook() {
-  constexpr double kTubeRadius = 30, kHookRadius = 125;
+  constexpr double kTubeRadius = 36, kHookRadius = 125;
   constexpr double kTop = 370, kHookCentre = -175, kStemU = kHookRadius;
   constexpr int kStemSteps = 5, kHookSteps = 11, kSides = 8;
   constexpr double kHookTurn = 200 * kPi / 180;

@@ -6,15 +6,15 @@ namespace objects {
 namespace {
 
 constexpr int kColumns = 12, kRows = 6;
-constexpr double kPoleRadius = 16, kPoleBottom = -560, kPoleTop = 520;
-constexpr double kClothTop = 480, kClothBottom = 60, kClothLength = 660;
+constexpr double kPoleRadius = 16, kPoleBottom = -640, kPoleTop = 400;
+constexpr double kClothTop = 380, kClothBottom = -60, kClothLength = 700;
 constexpr double kHalfThickness = 4;
 
 // How far the cloth swings toward the viewer at distance u from the pole: a travelling
 // wave whose swing grows toward the free end.
 double Wave(double u) {
   const double t = u / kClothLength;
-  return 55 * t * std::sin(2 * kPi * (1.3 * t - 0.1));
+  return 80 * t * std::sin(2 * kPi * (1.3 * t - 0.1));
 }
 
 }  // namespace

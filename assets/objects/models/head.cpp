@@ -8,7 +8,12 @@ namespace objects {
 
 namespace {
 
-constexpr int kColumns = 16;        // around the head; column 0 faces the viewer
+// Columns run round the head counter-clockwise seen from above, column 0 at the middle
+// of the face. They crowd together across the eyes so that each eye gets a white, an iris
+// and a white again; the back of the head makes do with a few.
+constexpr int kColumns = 18;
+constexpr double kColumnAngle[kColumns] = {0,   14,   20,   30,   38,   60,   88,   116,  148,
+                                           180, -148, -116, -88,  -60,  -38,  -30,  -20,  -14};
 constexpr double kWidthToDepth = 0.84;
 
 // A horizontal ring of the head: height, half depth (front to back) and how far its
@@ -18,45 +23,49 @@ struct Ring {
   double z, half_depth, forward;
 };
 
-enum RingName { kNeckBase, kNeckTop, kJaw, kChin, kMouth, kUpperLip, kNoseBase, kNoseTip, kCheek, kEye, kBrow,
+enum RingName { kNeckBase, kNeckTop, kJaw, kChin, kMouth, kNoseBase, kNoseTip, kCheek, kEye, kBrow,
                 kForehead, kUpperSkull, kCrown, kRings };
 
 constexpr std::array<Ring, kRings> kProfile{{
-    {-330, 84, -32}, {-215, 88, -30}, {-200, 140, 5},   {-160, 165, 6},   {-132, 172, 4},
-    {-105, 176, 2},  {-82, 178, 0},   {-55, 180, -1},   {0, 182, -2},     {35, 184, -3},
-    {65, 184, -4},   {130, 178, -8},  {195, 152, -12},  {232, 100, -16},
+    {-300, 84, -32}, {-215, 88, -30}, {-200, 140, 5},  {-160, 165, 6},  {-128, 172, 4}, {-98, 177, 1},
+    {-60, 180, -1},  {0, 182, -2},    {35, 184, -3},   {65, 184, -4},   {130, 178, -8}, {195, 152, -12},
+    {232, 100, -16},
 }};
+
+// Angle of a column from the middle of the face, either way, in degrees.
+double FromFront(int column) { return std::fabs(kColumnAngle[column]); }
 
 // How far the corner of ring `ring`, column `column` is pushed out of the plain oval:
 // the nose, brow, lips and chin toward the viewer, the ears sideways.
 double Push(int ring, int column) {
-  const int off = std::min(column, kColumns - column);  // columns away from the middle of the face
   struct Feature {
-    int ring, off;
-    double by;
+    int ring;
+    double angle, by;
   };
   static constexpr Feature kFeatures[] = {
-      {kNoseBase, 0, 10}, {kNoseTip, 0, 46}, {kNoseTip, 1, 10}, {kCheek, 0, 26}, {kCheek, 1, 4},
-      {kCheek, 2, 8},     {kEye, 0, 12},     {kEye, 1, -4},     {kEye, 2, -4},   {kBrow, 0, 8},
-      {kBrow, 1, 8},      {kBrow, 2, 6},     {kMouth, 0, 8},    {kMouth, 1, 4},  {kUpperLip, 0, 6},
-      {kChin, 0, 12},     {kChin, 1, 5},     {kNoseTip, 4, 10}, {kCheek, 4, 30}, {kEye, 4, 24},
+      {kNoseBase, 0, 12}, {kNoseTip, 0, 44}, {kNoseTip, 14, 10}, {kCheek, 0, 24},  {kCheek, 38, 6},
+      {kEye, 0, 10},      {kEye, 20, -4},    {kEye, 30, -4},     {kBrow, 0, 6},    {kBrow, 14, 8},
+      {kBrow, 20, 9},     {kBrow, 30, 9},    {kBrow, 38, 6},     {kMouth, 0, 9},   {kMouth, 14, 4},
+      {kNoseBase, 14, 3}, {kChin, 0, 12},    {kChin, 14, 6},     {kNoseTip, 88, 12}, {kCheek, 88, 30},
+      {kEye, 88, 24},
   };
   for (const Feature& f : kFeatures) {
-    if (f.ring == ring && f.off == off) return f.by;
+    if (f.ring == ring && f.angle == FromFront(column)) return f.by;
   }
   return 0;
 }
 
 // Colour of the quad from column `column` to the next, between ring `ring` and the next.
 int Paint(int ring, int column) {
-  // Quads mirror about the middle line: 0 is a quad beside it, 7 the one at the back.
-  const int off = column < kColumns / 2 ? column : kColumns - 1 - column;
-  // Hair reaches lower toward the back of the head.
-  static constexpr int kHairFrom[kColumns / 2] = {kForehead, kForehead, kBrow, kEye, kNoseBase, kNoseBase, kUpperLip, kUpperLip};
-  if (ring >= kHairFrom[off]) return kBrown;
-  if (ring == kCheek && off == 1) return kSlateBlue;  // eyes
-  if (ring == kEye && off == 1) return kBrown;        // eyebrows
-  if (ring == kMouth && off == 0) return kRed;        // lips
+  const double near = std::min(FromFront(column), FromFront((column + 1) % kColumns));
+  // Hair comes down to the forehead in front, past the temples at the sides and to the
+  // nape at the back.
+  const int hair_from = near < 38 ? kForehead : near < 60 ? kBrow : near < 88 ? kEye : near < 116 ? kEye : kNoseBase;
+  if (ring >= hair_from) return kBrown;
+  if (ring == kCheek && near == 20) return kSlateBlue;               // irises
+  if (ring == kCheek && (near == 14 || near == 30)) return kWhite;   // whites of the eyes
+  if (ring == kEye && near >= 14 && near < 38) return kBrown;        // eyebrows
+  if (ring == kMouth && near == 0) return kRed;                      // lips
   return kFlesh;
 }
 
@@ -71,7 +80,7 @@ Mesh Head() {
     const Ring ring = kProfile[r];
     std::vector<Vec3> points;
     for (int c = 0; c < kColumns; c++) {
-      const double a = kPi / 2 + 2 * kPi * c / kColumns;  // counter-clockwise seen from above
+      const double a = kPi / 2 + kColumnAngle[c] * kPi / 180;
       const Vec3 out{kWidthToDepth * std::cos(a), std::sin(a), 0};
       const Vec3 oval{ring.half_depth * out.x, ring.forward + ring.half_depth * out.y, ring.z};
       points.push_back(oval + Normalized(out) * Push(r, c));

@@ -40,6 +40,7 @@ Mesh Heart() {
   for (const Vec3& p : outline) section.push_back({p.x, p.y + 20, 0});
   auto station = [&](double depth, double scale) { return Station{middle + Vec3{0, depth, 0}, scale}; };
   Mesh mesh;
+  mesh.SetScale(1.1);
   Loft(mesh, section, seen,
        {station(-kHalfDepth - 40, 0.72), station(-kHalfDepth - 25, 0.9), station(-kHalfDepth, 1),
         station(kHalfDepth, 1), station(kHalfDepth + 25, 0.9), station(kHalfDepth + 40, 0.72)},
