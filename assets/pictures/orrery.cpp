@@ -233,7 +233,7 @@ Surface SurfaceAt(const World& w, const Hit& hit) {
       const double cloud = FractalNoise(local * 4 + Vec3{9, 2, 4}, 4);
       s.albedo = land > 0.53 ? Lerp(Vec3{0.12, 0.30, 0.08}, Vec3{0.45, 0.35, 0.18}, (land - 0.53) * 5)
                              : Vec3{0.03, 0.10, 0.38};
-      if (std::abs(local.y) > 0.85) s.albedo = {0.85, 0.88, 0.92};
+      if (std::abs(local.y) > 0.92) s.albedo = {0.85, 0.88, 0.92};
       s.albedo = Lerp(s.albedo, Vec3{0.9, 0.92, 0.95}, SmoothStep(0.58, 0.72, cloud) * 0.8);
       s.gloss = land > 0.53 ? 0 : 0.06;
       s.shininess = 60;
