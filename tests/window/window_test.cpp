@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/interrupt.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 
@@ -217,6 +218,15 @@ TEST_F(WindowTest, AltEnterTogglesFullscreenWithoutAKeyPress) {
   SendKey(display(), window_, XK_a, 0);
   EXPECT_EQ(child_->ReadLine(seconds(5)), "key 97");  // and no 13 before it
   ExpectClosesWithStatus0();
+}
+
+TEST_F(WindowTest, CtrlCInTheWindowInterruptsAsInTheTerminal) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  SendKey(display(), window_, XK_c, kControl);
+  const auto status = child_->Wait(seconds(5));
+  ASSERT_TRUE(status) << "still running after Ctrl+C";
+  EXPECT_EQ(*status, host::kInterruptedStatus) << Stderr();
+  EXPECT_EQ(child_->ReadLine(seconds(1)), std::nullopt);  // no key 3 read before the end
 }
 
 TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
