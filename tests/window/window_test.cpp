@@ -165,6 +165,8 @@ struct SizeCase {
   Place place;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowSizeTest : public WindowTest, public testing::WithParamInterface<SizeCase> {};
 
 // The screen is 1280 x 1024: scale 4 fits it (1280 x 960).
