@@ -1,0 +1,89 @@
+// Feeds every input to host::ParseOptions as a command line (arguments separated by NUL
+// bytes) and checks what it returns: either options within their ranges or a one-line
+// error, never both; and options that, written back as a command line, parse the same.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "host/options.h"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 64;
+
+host::ParseResult Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return host::ParseOptions(static_cast<int>(args.size()), argv.data());
+}
+
+// The command line that asks for exactly these options.
+std::vector<std::string> CommandLine(const host::Options& o) {
+  std::vector<std::string> args = {"program"};
+  if (o.headless) args.push_back("--headless");
+  if (o.fullscreen) args.push_back("--fullscreen");
+  if (o.help) args.push_back("--help");
+  if (o.version) args.push_back("--version");
+  if (!o.frames_dir.empty()) args.insert(args.end(), {"--frames", o.frames_dir});
+  if (!o.frame_log_path.empty()) args.insert(args.end(), {"--frame-log", o.frame_log_path});
+  if (!o.record_path.empty()) args.insert(args.end(), {"--record", o.record_path});
+  if (!o.key_times_ms.empty()) {
+    std::string keys;
+    for (std::int64_t ms : o.key_times_ms) keys += (keys.empty() ? "" : ",") + std::to_string(ms);
+    args.insert(args.end(), {"--keys", keys});
+  }
+  if (o.scale != 0) args.insert(args.end(), {"--scale", std::to_string(o.scale)});
+  args.insert(args.end(), {"--record-scale", std::to_string(o.record_scale)});
+  return args;
+}
+
+bool Same(const host::Options& a, const host::Options& b) {
+  return a.headless == b.headless && a.frames_dir == b.frames_dir &&
+         a.frame_log_path == b.frame_log_path && a.key_times_ms == b.key_times_ms &&
+         a.scale == b.scale && a.fullscreen == b.fullscreen && a.record_path == b.record_path &&
+         a.record_scale == b.record_scale && a.help == b.help && a.version == b.version;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args = {"program"};
+  std::string current;
+  for (std::size_t i = 0; i < size && args.size() < kMaxArguments; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  if (args.size() < kMaxArguments) args.push_back(current);
+
+  const host::ParseResult r = Parse(args);
+  if (!r.options) {
+    fuzz::Check(!r.error.empty(), "a refused command line has no reason");
+    // One line, unless it quotes an argument that itself holds a line break.
+    const bool quotes_break = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+      return a.find('\n') != std::string::npos;
+    });
+    fuzz::Check(quotes_break || r.error.find('\n') == std::string::npos, "the reason is not one line");
+    return 0;
+  }
+  fuzz::Check(r.error.empty(), "accepted options carry an error");
+  const host::Options& o = *r.options;
+  fuzz::Check(o.scale == 0 || (o.scale >= 1 && o.scale <= 16), "window scale out of range");
+  fuzz::Check(o.record_scale >= 1 && o.record_scale <= 16, "recording scale out of range");
+  std::size_t longest = 0;
+  for (const std::string& a : args) longest = std::max(longest, a.size());
+  fuzz::Check(o.frames_dir.size() <= longest && o.frame_log_path.size() <= longest &&
+                  o.record_path.size() <= longest,
+              "a path longer than any argument");
+  for (std::int64_t ms : o.key_times_ms) fuzz::Check(ms >= 0 && ms <= (std::int64_t{1} << 40), "key time out of range");
+
+  const host::ParseResult again = Parse(CommandLine(o));
+  fuzz::Check(again.options.has_value(), "the options written back are refused");
+  fuzz::Check(Same(*again.options, o), "the options written back parse differently");
+  return 0;
+}
