@@ -8,7 +8,7 @@ namespace pc {
 
 namespace {
 // The real clock sleeps in short slices so that the host can handle input in between.
-constexpr auto kLongestSleep = std::chrono::milliseconds(4);
+constexpr auto kLongestSleep = std::chrono::milliseconds(10);
 }  // namespace
 
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
