@@ -88,4 +88,12 @@ TEST_F(Recording, UnusablePathsFailBeforeAnythingRuns) {
   }
 }
 
+TEST_F(Recording, AFullDiskIsAFailureNotASuccess) {
+  // /dev/full accepts the open and fails every write with "no space left".
+  std::filesystem::create_symlink("/dev/full", dir / "full.mkv");
+  const auto r = Run({"--headless", "--record", "full.mkv"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
 }  // namespace
