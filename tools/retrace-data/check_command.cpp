@@ -1,0 +1,110 @@
+// check: every rule of its format that each data file breaks, with where it breaks it.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/commands.h"
+#include "tools/retrace-data/dot_format.h"
+#include "tools/retrace-data/pcx_format.h"
+#include "tools/retrace-data/tsl_format.h"
+
+namespace rdata {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Format { kObject, kBalls, kPicture };
+
+Format FormatOf(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".tsl") return Format::kObject;
+  if (ext == ".dot") return Format::kBalls;
+  if (ext == ".pcx") return Format::kPicture;
+  throw UsageError("cannot tell the format of '" + path.string() + "': check knows .tsl, .dot and .pcx files");
+}
+
+// The findings of one file and a few words on what it holds.
+Findings CheckFile(const fs::path& path, Format format, std::string& summary) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  switch (format) {
+    case Format::kObject: {
+      TslReading r = ReadTsl(bytes);
+      CheckTslShapes(r.object, r.polygon_offsets, r.findings);
+      summary = std::to_string(r.object.vertices.size()) + " vertices, " + std::to_string(r.object.polygons.size()) + " polygons";
+      return r.findings;
+    }
+    case Format::kBalls: {
+      DotReading r = ReadDot(bytes);
+      summary = std::to_string(r.balls.size()) + " balls";
+      return r.findings;
+    }
+    case Format::kPicture: {
+      PcxReading r = ReadPcx(bytes);
+      summary = "320 x 200, 256 colours";
+      return r.findings;
+    }
+  }
+  return {};
+}
+
+int RunCheck(const ParsedArguments& args, Reporter& report) {
+  std::vector<Format> formats;
+  for (const std::string& name : args.operands) formats.push_back(FormatOf(name));
+  bool any_fault = false;
+  for (std::size_t i = 0; i < args.operands.size(); i++) {
+    const std::string& name = args.operands[i];
+    Findings findings;
+    std::string summary;
+    try {
+      findings = CheckFile(name, formats[i], summary);
+    } catch (const DataError& e) {
+      report.out() << e.what() << "\n";
+      any_fault = true;
+      continue;
+    }
+    int faults = 0, warnings = 0;
+    for (const Finding& f : findings.All()) {
+      const bool fault = f.kind == Finding::Kind::kFault;
+      (fault ? faults : warnings)++;
+      report.out() << name << ": " << (fault ? "fault" : "warning") << ": " << (f.where.empty() ? "" : f.where + ": ") << f.what << "\n";
+    }
+    if (faults == 0) {
+      report.out() << name << ": ok (" << summary << (warnings > 0 ? ", " + std::to_string(warnings) + " warnings" : "") << ")\n";
+    } else {
+      report.out() << name << ": " << faults << (faults == 1 ? " fault" : " faults") << "\n";
+      any_fault = true;
+    }
+  }
+  return any_fault ? 1 : 0;
+}
+
+}  // namespace
+
+Command CheckCommand() {
+  Command c;
+  c.name = "check";
+  c.synopsis = "FILE...";
+  c.summary = "every rule each .tsl, .dot or .pcx file breaks, and where";
+  c.min_operands = 1;
+  c.max_operands = 1 << 20;
+  c.help =
+      "Lists every fault of each file, by its place (byte offset, polygon or ball number),\n"
+      "and warnings for what the show tolerates but is likely unintended. The format\n"
+      "follows the extension:\n"
+      "  .tsl  counts within 300 vertices and 300 polygons, 3 to 20 corners, corners that\n"
+      "        name vertices of the file, ramps 1 to 15, no words missing; every polygon\n"
+      "        flat, convex, and not starting with three corners on one line\n"
+      "  .dot  a count of 0 to 100 and all its balls; balls beyond 385 units are warned\n"
+      "        about, those 1024 or more from the origin are faults\n"
+      "  .pcx  a version 5, run-length encoded, 8-bit, one-plane 320 x 200 header, pixel\n"
+      "        data of exactly 64000 pixels with every scan line encoded on its own, the\n"
+      "        0x0C marker and the 768-byte palette at the end\n"
+      "Exit status 1 when any file has a fault or cannot be read.\n";
+  c.run = RunCheck;
+  return c;
+}
+
+}  // namespace rdata

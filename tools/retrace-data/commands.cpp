@@ -1,0 +1,89 @@
+#include "tools/retrace-data/commands.h"
+
+#include <new>
+
+namespace rdata {
+
+void Reporter::Warnings(const std::string& file, const Findings& findings) {
+  for (const Finding& f : findings.All()) {
+    err_ << "retrace-data " << command_ << ": warning: " << file << ": " << (f.where.empty() ? "" : f.where + ": ") << f.what << "\n";
+  }
+}
+
+namespace {
+
+const std::vector<Command>& AllCommands() {
+  static const std::vector<Command> commands{Obj2TslCommand(), Tsl2ObjCommand(), Png2PcxCommand(), Pcx2PngCommand(),
+                                             Xyz2DotCommand(), Dot2XyzCommand(), CheckCommand()};
+  return commands;
+}
+
+void ToolHelp(std::ostream& out) {
+  out << "Usage: retrace-data COMMAND [options] FILE...\n"
+         "\n"
+         "Converts between the show's data files and the formats of modelling and painting\n"
+         "programs, and checks data files against the show's rules.\n"
+         "\n"
+         "Commands:\n";
+  for (const Command& c : AllCommands()) {
+    out << "  " << c.name << std::string(10 - c.name.size(), ' ') << c.summary << "\n";
+  }
+  out << "\n"
+         "'retrace-data COMMAND --help' tells more about a command. An output file is written\n"
+         "whole or not at all. Exit status: 0 done, 1 bad data (or faults found by check),\n"
+         "2 bad arguments.\n";
+}
+
+void CommandHelp(const Command& c, std::ostream& out) {
+  out << "Usage: retrace-data " << c.name << " " << c.synopsis << "\n\n" << c.help;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << "retrace-data: no command given\nTry 'retrace-data --help'.\n";
+    return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    ToolHelp(out);
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& c : AllCommands()) {
+    if (c.name == args[0]) command = &c;
+  }
+  if (command == nullptr) {
+    err << "retrace-data: unknown command '" << args[0] << "'\nTry 'retrace-data --help'.\n";
+    return 2;
+  }
+  Reporter report(out, err, command->name);
+  try {
+    const ParsedArguments parsed = ParseArguments({args.begin() + 1, args.end()}, command->options);
+    if (parsed.help) {
+      CommandHelp(*command, out);
+      return 0;
+    }
+    const int n = static_cast<int>(parsed.operands.size());
+    if (n < command->min_operands || n > command->max_operands) {
+      throw UsageError(command->min_operands == command->max_operands
+                           ? "expected " + std::to_string(command->min_operands) + " file names, got " + std::to_string(n)
+                           : "expected at least " + std::to_string(command->min_operands) + " file name");
+    }
+    return command->run(parsed, report);
+  } catch (const UsageError& e) {
+    err << "retrace-data " << command->name << ": " << e.what() << "\nTry 'retrace-data " << command->name << " --help'.\n";
+    return 2;
+  } catch (const DataError& e) {
+    err << "retrace-data " << command->name << ": " << e.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "retrace-data " << command->name << ": out of memory\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "retrace-data " << command->name << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace rdata

@@ -1,0 +1,51 @@
+// The tool's commands, and how a run of the tool reports: results on standard output,
+// warnings and errors on standard error, exit status 0 (done), 1 (bad data, a failed
+// write, or faults found by check) or 2 (bad arguments).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/retrace-data/arguments.h"
+#include "tools/retrace-data/findings.h"
+
+namespace rdata {
+
+class Reporter {
+ public:
+  Reporter(std::ostream& out, std::ostream& err, std::string command)
+      : out_(out), err_(err), command_(std::move(command)) {}
+  std::ostream& out() { return out_; }
+  // Every warning (and, for conversions, every fault treated as one) of `file`.
+  void Warnings(const std::string& file, const Findings& findings);
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string command_;
+};
+
+struct Command {
+  std::string name;
+  std::string synopsis;  // the operands after the name, e.g. "[options] IN.obj OUT.tsl"
+  std::string summary;   // one line for the tool's --help
+  std::string help;      // the command's --help, after its usage line
+  std::vector<OptionSpec> options;
+  int min_operands = 2;
+  int max_operands = 2;
+  int (*run)(const ParsedArguments& args, Reporter& report) = nullptr;
+};
+
+Command Obj2TslCommand();
+Command Tsl2ObjCommand();
+Command Png2PcxCommand();
+Command Pcx2PngCommand();
+Command Xyz2DotCommand();
+Command Dot2XyzCommand();
+Command CheckCommand();
+
+// The whole tool: args are the arguments after the program name.
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace rdata

@@ -1,0 +1,198 @@
+// obj2tsl and tsl2obj: Wavefront OBJ models to and from the polygon show's object files.
+#include <filesystem>
+#include <set>
+
+#include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/commands.h"
+#include "tools/retrace-data/obj_reader.h"
+#include "tools/retrace-data/obj_to_tsl.h"
+#include "tools/retrace-data/obj_writer.h"
+#include "tools/retrace-data/ramps.h"
+#include "tools/retrace-data/tsl_format.h"
+
+namespace rdata {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+UpAxis UpOption(const ParsedArguments& args) {
+  const auto up = args.Value("up");
+  if (!up || *up == "y") return UpAxis::kY;
+  if (*up == "z") return UpAxis::kZ;
+  throw UsageError("option '--up': '" + *up + "' is neither y nor z");
+}
+
+// A ramp given on the command line: its number, or a name as `usemtl` takes it.
+int RampArgument(const std::string& text, const std::string& option) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 2) {
+    const int n = std::stoi(text);
+    if (n >= 1 && n <= 15) return n;
+  } else if (auto named = RampForName(text)) {
+    return *named;
+  }
+  throw UsageError("option '--" + option + "': '" + text + "' is not a ramp (1 to 15, or a name such as red or light-grey)");
+}
+
+std::string RampList(const TslObject& object) {
+  std::set<int> ramps;
+  for (const TslPolygon& p : object.polygons) ramps.insert(p.ramp);
+  std::string list;
+  for (int r : ramps) {
+    list += ' ';
+    list += std::to_string(r);
+  }
+  return list;
+}
+
+int RunObj2Tsl(const ParsedArguments& args, Reporter& report) {
+  const fs::path in = args.operands[0], out = args.operands[1];
+  ObjToTslOptions options;
+  options.scale = args.Positive("scale");
+  options.fit = args.Positive("fit");
+  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
+  options.center = args.Has("center");
+  options.up = UpOption(args);
+  options.flip = args.Has("flip");
+  options.match_kd = args.Has("match-kd");
+  options.drop_unused = args.Has("drop-unused");
+  options.split = !args.Has("no-split");
+  if (const auto ramp = args.Value("default-ramp")) options.default_ramp = RampArgument(*ramp, "default-ramp");
+  if (args.Has("map")) {
+    for (const std::string& m : args.options.at("map")) {
+      const auto equals = m.rfind('=');
+      if (equals == std::string::npos || equals == 0) throw UsageError("option '--map': '" + m + "' is not NAME=RAMP");
+      options.material_ramps[m.substr(0, equals)] = RampArgument(m.substr(equals + 1), "map");
+    }
+  }
+
+  const std::string text = ReadTextFile(in);
+  Findings notes;
+  ObjModel model;
+  try {
+    model = ParseObj(text, notes);
+  } catch (const DataError& e) {
+    throw DataError(in.string() + ": " + e.what());
+  }
+  std::map<std::string, std::array<double, 3>> colours;
+  if (options.match_kd) {
+    if (model.material_libraries.empty()) throw DataError(in.string() + ": --match-kd: the model names no material file (mtllib)");
+    for (const std::string& library : model.material_libraries) {
+      const fs::path path = in.parent_path() / library;
+      try {
+        for (const auto& [name, kd] : ParseMtlColours(ReadTextFile(path))) colours.emplace(name, kd);
+      } catch (const DataError& e) {
+        throw DataError(path.string() + ": " + e.what());
+      }
+    }
+  }
+  ObjToTslResult result;
+  try {
+    result = ConvertObjToTsl(model, options, colours);
+  } catch (const DataError& e) {
+    report.Warnings(in.string(), notes);
+    throw DataError(in.string() + ": " + e.what());
+  }
+  report.Warnings(in.string(), notes);
+  report.Warnings(in.string(), result.notes);
+  WriteFileAtomically(out, EncodeTsl(result.object));
+  report.out() << out.string() << ": " << result.object.vertices.size() << " vertices, " << result.object.polygons.size()
+               << " polygons, ramps" << RampList(result.object);
+  if (result.split_faces > 0) report.out() << "; " << result.split_faces << " faces split";
+  if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces without area left out";
+  report.out() << "\n";
+  return 0;
+}
+
+int RunTsl2Obj(const ParsedArguments& args, Reporter& report) {
+  const fs::path in = args.operands[0], out = args.operands[1];
+  const UpAxis up = UpOption(args);
+  TslReading reading = ReadTsl(ReadWholeFile(in));
+  if (reading.findings.HasFaults()) {
+    throw DataError(in.string() + ": " + reading.findings.FirstFault() + " ('retrace-data check' lists every fault)");
+  }
+  CheckTslShapes(reading.object, reading.polygon_offsets, reading.findings);
+  report.Warnings(in.string(), reading.findings);
+  std::string mtl_name;
+  if (!args.Has("no-mtl")) {
+    fs::path mtl = out;
+    mtl.replace_extension(".mtl");
+    if (mtl == out) throw UsageError("the OBJ file must not end in .mtl, which is its material file's name");
+    WriteFileAtomically(mtl, WriteMtl(reading.object, in.filename().string()));
+    mtl_name = mtl.filename().string();
+  }
+  WriteFileAtomically(out, WriteObj(reading.object, up, in.filename().string(), mtl_name));
+  report.out() << out.string() << ": " << reading.object.vertices.size() << " vertices, " << reading.object.polygons.size()
+               << " polygons" << (mtl_name.empty() ? "" : ", materials in " + mtl_name) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+Command Obj2TslCommand() {
+  Command c;
+  c.name = "obj2tsl";
+  c.synopsis = "[options] IN.obj OUT.tsl";
+  c.summary = "Wavefront OBJ model to object file (.tsl) of the polygon show";
+  c.options = {{"scale", true}, {"fit", true}, {"center", false}, {"up", true},       {"flip", false},
+               {"map", true},   {"match-kd", false}, {"default-ramp", true}, {"drop-unused", false}, {"no-split", false}};
+  c.help =
+      "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
+      "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
+      "\n"
+      "Axes and winding: the model's front view (looking down -z, y up, as modelling\n"
+      "programs export) is what the show's viewer sees at rest. Faces counter-clockwise\n"
+      "seen from outside, as OBJ wants them, face outward in the show too.\n"
+      "\n"
+      "Faces the show cannot draw as they are (concave, bent out of their plane, more than\n"
+      "20 corners) are split into convex flat polygons; faces with no area in whole units\n"
+      "are left out. Every such change is reported with its line. Texture coordinates,\n"
+      "normals, groups and smoothing are ignored.\n"
+      "\n"
+      "Colours: each face takes the ramp of its material (usemtl):\n"
+      "  ramp1 .. ramp15    that ramp\n"
+      "  a ramp's name      1 light-grey, 2 red, 3 green, 4 yellow, 5 cyan, 6 slate-blue,\n"
+      "                     7 purple, 8 brown, 9 dark-grey, 10 flesh, 11 mid-grey, 12 blue,\n"
+      "                     13 gold, 14 pink, 15 white (case, spaces, '-' and '_' do not\n"
+      "                     matter, gray = grey, a copy's suffix such as .001 is dropped)\n"
+      "  other names        --map NAME=RAMP, or --match-kd\n"
+      "\n"
+      "Options:\n"
+      "  --scale F          multiply every coordinate by F (before rounding)\n"
+      "  --fit R            scale so the farthest vertex lies R units from the origin\n"
+      "                     (the show's objects reach 250 to 850; 400 is a good start)\n"
+      "  --center           move the middle of the model's bounding box to the origin,\n"
+      "                     about which the show turns it\n"
+      "  --up y|z           the model's up axis (default y; z for Z-up programs, whose\n"
+      "                     front view looks down +y)\n"
+      "  --flip             reverse every face, for models wound clockwise\n"
+      "  --map NAME=RAMP    material NAME takes RAMP (a number or a name); repeatable\n"
+      "  --match-kd         other materials take the ramp whose middle colour is nearest\n"
+      "                     their first Kd colour in the model's .mtl files\n"
+      "  --default-ramp R   ramp of faces before any usemtl (default 1)\n"
+      "  --drop-unused      leave out vertices no face uses (kept by default, in order)\n"
+      "  --no-split         refuse faces that would need splitting instead\n";
+  c.run = RunObj2Tsl;
+  return c;
+}
+
+Command Tsl2ObjCommand() {
+  Command c;
+  c.name = "tsl2obj";
+  c.synopsis = "[--up y|z] [--no-mtl] IN.tsl OUT.obj";
+  c.summary = "object file (.tsl) to Wavefront OBJ model and materials";
+  c.options = {{"up", true}, {"no-mtl", false}};
+  c.help =
+      "Writes the object as an OBJ model in the axes and winding obj2tsl reads (so\n"
+      "obj2tsl turns it back into the same bytes), with one material per colour ramp,\n"
+      "named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving each its\n"
+      "ramp's middle colour.\n"
+      "\n"
+      "Options:\n"
+      "  --up y|z   write the model y-up (default) or z-up\n"
+      "  --no-mtl   write no material file and no mtllib line\n";
+  c.run = RunTsl2Obj;
+  return c;
+}
+
+}  // namespace rdata
