@@ -1,16 +1,9 @@
 #include "host/frame_log_sink.h"
 
-#include <zlib.h>
-
+#include "host/crc32.h"
 #include "host/sink_error.h"
 
 namespace host {
-
-namespace {
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
-}
-}  // namespace
 
 std::string FrameLogLine(const pc::Frame& frame) {
   char line[128];

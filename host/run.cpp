@@ -17,6 +17,10 @@
 #include "host/video_sink.h"
 #include "pc/machine.h"
 
+#ifdef RETRACE_WEB
+#include "host/web_backend.h"
+#endif
+
 
 #ifndef RETRACE_VERSION
 #define RETRACE_VERSION "unknown"
@@ -29,9 +33,7 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kCaptureFailedStatus = 3;
 
-}  // namespace
-
-int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
+int RunProgram(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
   const ParseResult parsed = ParseOptions(argc, argv);
   if (!parsed.options) {
     std::fprintf(stderr, "%s: %s\n%s", program_name, parsed.error.c_str(), UsageText(program_name).c_str());
@@ -113,6 +115,17 @@ int Run(int argc, char** argv, const char* program_name, const std::function<int
   };
   finish(log_sink);
   finish(video_sink);
+  return status;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
+  const int status = RunProgram(argc, argv, program_name, program);
+#ifdef RETRACE_WEB
+  // In the browser the program's return from main reaches nobody once it has slept.
+  web::ReportExit(status);
+#endif
   return status;
 }
 

@@ -1,0 +1,55 @@
+# The host of the browser build. Every program links retrace_host, so the link options
+# here make each one an ASYNCIFY module that the page creates with RetraceProgram({...}).
+
+set(RETRACE_WEB_DATA_DIR "${PROJECT_SOURCE_DIR}/build/show" CACHE PATH
+    "A native build's show folder: the data files packaged with each program")
+set(RETRACE_WEB_PROGRAMS "${PROJECT_SOURCE_DIR}/web/programs.json" CACHE FILEPATH
+    "The page's list of programs and the data files each one reads")
+
+add_library(retrace_host STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/crc32.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/interrupt.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/progress.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web_captures.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web_keys.cpp)
+target_include_directories(retrace_host PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(retrace_host PUBLIC retrace_pc)
+target_compile_definitions(retrace_host PRIVATE RETRACE_VERSION="${PROJECT_VERSION}" RETRACE_WEB)
+
+set(library ${CMAKE_CURRENT_SOURCE_DIR}/web/retrace_library.js)
+target_link_options(retrace_host INTERFACE
+  -fexceptions                       # dos::exit and the host end a program by throwing
+  -sASYNCIFY
+  -sASYNCIFY_IMPORTS=retrace_yield_to_browser
+  -sASYNCIFY_STACK_SIZE=65536        # the program's whole call stack is saved at each wait
+  -sMODULARIZE
+  -sEXPORT_NAME=RetraceProgram
+  -sEXPORTED_RUNTIME_METHODS=FS      # the page reads the frame log from the file system
+  -sALLOW_MEMORY_GROWTH
+  -sENVIRONMENT=web
+  "SHELL:--js-library ${library}")
+
+# Each program gets the data files the list names for it, at the root of its file system
+# (its current folder). $<TARGET_PROPERTY:NAME> is the program being linked.
+file(READ ${RETRACE_WEB_PROGRAMS} programs_json)
+string(JSON program_count LENGTH "${programs_json}" show)
+math(EXPR last_program "${program_count} - 1")
+foreach(i RANGE ${last_program})
+  string(JSON program GET "${programs_json}" show ${i})
+  string(JSON file_count LENGTH "${programs_json}" programs ${program} data)
+  if(file_count EQUAL 0)
+    continue()
+  endif()
+  math(EXPR last_file "${file_count} - 1")
+  foreach(j RANGE ${last_file})
+    string(JSON file GET "${programs_json}" programs ${program} data ${j})
+    target_link_options(retrace_host INTERFACE
+      "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${program}>:--preload-file=${RETRACE_WEB_DATA_DIR}/${file}@/${file}>")
+  endforeach()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RETRACE_WEB_PROGRAMS})
