@@ -29,10 +29,16 @@ std::int16_t LoadObject(const char* filename) {
   // A usable file is never longer than this; whatever follows is not read.
   unsigned char bytes[kCountBytes + kRecordBytes * kMaxBalls];
   const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  // A read error (a folder in place of the file, say) is not a short file: say so.
+  const bool unreadable = std::ferror(file) != 0;
   std::fclose(file);
 
   // The whole file is checked before anything is changed, so that a broken file leaves
   // the current object as it was.
+  if (unreadable) {
+    std::printf("\n\nBad ball file %s: the file cannot be read.\n", filename);
+    return 0;
+  }
   if (got < kCountBytes) {
     std::printf("\n\nBad ball file %s: %zu bytes, too short to hold a ball count.\n", filename,
                 got);

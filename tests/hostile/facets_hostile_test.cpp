@@ -1,0 +1,166 @@
+// Broken object files against facets: every cut of every show file through the loader,
+// and a table of hostile files through the whole program. A broken file is turned away
+// whole with one line naming it, and the show goes on with the object loaded before.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "facets/object.h"
+#include "tests/hostile/hostile.h"
+
+namespace {
+
+using hostile::Files;
+using hostile::Special;
+
+const std::vector<std::string> kObjectFiles = {
+    "3dflag.tsl", "sphere.tsl", "head2.tsl",  "star.tsl",  "countach.tsl", "football.tsl",
+    "sword.tsl",  "beer.tsl",   "crook.tsl", "heart.tsl", "tripipe.tsl",  "gundam.tsl"};
+
+class ObjectFileCuts : public ::testing::TestWithParam<std::string> {};
+
+// The show's files end with their last polygon, so every shorter prefix is short of
+// what its counts promise.
+TEST_P(ObjectFileCuts, EveryCutIsRejectedAndTheWholeFileLoads) {
+  const std::string bytes = hostile::ShowFile(GetParam());
+  ASSERT_FALSE(bytes.empty());
+  test_support::TempDir dir;
+  const std::string path = (dir / "cut.tsl").string();
+
+  test_support::WriteFile(path, hostile::ShowFile(GetParam() == "star.tsl" ? "heart.tsl" : "star.tsl"));
+  facets::LoadObject(path.c_str());
+  const facets::ObjectTYPE previous = facets::Object;
+  ASSERT_GT(previous.NumOfPolygons, 0);
+
+  std::vector<std::size_t> changed;
+  testing::internal::CaptureStdout();
+  for (std::size_t length = 0; length < bytes.size(); ++length) {
+    test_support::WriteFile(path, bytes.substr(0, length));
+    facets::LoadObject(path.c_str());
+    if (std::memcmp(&previous, &facets::Object, sizeof previous) != 0) {
+      changed.push_back(length);
+      facets::Object = previous;
+    }
+  }
+  const std::vector<std::string> lines = hostile::NonBlankLines(testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(changed.empty()) << changed.size() << " cuts changed the object, the first "
+                               << changed.front() << " bytes long";
+  ASSERT_EQ(lines.size(), bytes.size()) << "one message per cut";
+  for (std::size_t length = 0; length < lines.size(); ++length) {
+    EXPECT_NE(lines[length].find(path), std::string::npos) << "cut at " << length << ": " << lines[length];
+  }
+
+  test_support::WriteFile(path, bytes + '\x7F');  // a stray byte behind the end is ignored
+  testing::internal::CaptureStdout();
+  facets::LoadObject(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(facets::Object.NumOfVertices, hostile::Word(bytes, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowFiles, ObjectFileCuts, ::testing::ValuesIn(kObjectFiles),
+                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+
+// Word positions in an object file with V vertices: the polygon count, then the first
+// polygon's corner count and its first corner.
+std::size_t PolygonCountWord(const std::string& b) { return 1 + 3 * static_cast<std::size_t>(hostile::Word(b, 0)); }
+std::size_t FirstCornersWord(const std::string& b) { return PolygonCountWord(b) + 1; }
+
+struct HostileObject {
+  const char* name;
+  const char* file;  // the file broken; the one before it in the show plays on
+  std::function<std::string(const std::string&)> make;
+  std::optional<Special> special;
+};
+void PrintTo(const HostileObject& c, std::ostream* os) { *os << c.name; }
+
+auto SetWord(std::function<std::size_t(const std::string&)> where, std::int16_t value) {
+  return [=](const std::string& b) { return hostile::WithWord(b, where(b), value); };
+}
+auto At(std::size_t index) {
+  return [=](const std::string&) { return index; };
+}
+auto Cut(std::function<std::size_t(const std::string&)> length) {
+  return [=](const std::string& b) { return b.substr(0, length(b)); };
+}
+
+std::vector<HostileObject> HostileObjects() {
+  const auto V = [](const std::string& b) { return static_cast<std::int16_t>(hostile::Word(b, 0)); };
+  return {
+      {"vertex_count_minus_1", "sphere.tsl", SetWord(At(0), -1), {}},
+      {"vertex_count_301", "sphere.tsl", SetWord(At(0), 301), {}},
+      {"vertex_count_32767", "sphere.tsl", SetWord(At(0), 32767), {}},
+      {"vertex_count_minus_32768", "sphere.tsl", SetWord(At(0), -32768), {}},
+      {"polygon_count_minus_1", "sphere.tsl", SetWord(PolygonCountWord, -1), {}},
+      {"polygon_count_301", "sphere.tsl", SetWord(PolygonCountWord, 301), {}},
+      {"polygon_count_32767", "sphere.tsl", SetWord(PolygonCountWord, 32767), {}},
+      {"two_corners", "sphere.tsl", SetWord(FirstCornersWord, 2), {}},
+      {"twenty_one_corners", "sphere.tsl", SetWord(FirstCornersWord, 21), {}},
+      {"corner_count_minus_1", "sphere.tsl", SetWord(FirstCornersWord, -1), {}},
+      {"corner_is_the_vertex_count", "sphere.tsl",
+       [=](const std::string& b) { return hostile::WithWord(b, FirstCornersWord(b) + 1, V(b)); }, {}},
+      {"corner_minus_1", "sphere.tsl", [](const std::string& b) { return hostile::WithWord(b, FirstCornersWord(b) + 1, -1); }, {}},
+      {"corner_32767", "sphere.tsl", [](const std::string& b) { return hostile::WithWord(b, FirstCornersWord(b) + 2, 32767); }, {}},
+      {"empty", "sphere.tsl", Cut(At(0)), {}},
+      {"one_byte", "sphere.tsl", Cut(At(1)), {}},
+      {"inside_the_vertices", "sphere.tsl", Cut([](const std::string& b) { return 2 + 6 * (hostile::Word(b, 0) / 2) + 3; }), {}},
+      {"before_the_polygon_count", "sphere.tsl", Cut([](const std::string& b) { return 2 * PolygonCountWord(b); }), {}},
+      {"last_word_missing", "sphere.tsl", Cut([](const std::string& b) { return b.size() - 2; }), {}},
+      {"last_byte_missing", "sphere.tsl", Cut([](const std::string& b) { return b.size() - 1; }), {}},
+      {"folder", "sphere.tsl", nullptr, Special::Folder},
+      {"unreadable", "sphere.tsl", nullptr, Special::Unreadable},
+      {"first_file_broken", "3dflag.tsl", SetWord(At(0), 32767), {}},
+      {"last_file_broken", "gundam.tsl", Cut([](const std::string& b) { return b.size() / 2; }), {}},
+  };
+}
+
+class HostileObjectRun : public ::testing::TestWithParam<HostileObject> {};
+
+// The same show with the broken file's object replaced by the one before it (an empty
+// object for the first file): that is what must be on screen, frame for frame.
+const hostile::Run& ShowWithPreviousObjectFor(const std::string& file) {
+  static std::map<std::string, hostile::Run> runs;
+  if (!runs.contains(file)) {
+    Files files = hostile::ShowFiles(kObjectFiles);
+    const auto at = std::find(kObjectFiles.begin(), kObjectFiles.end(), file);
+    files.contents[file] = at == kObjectFiles.begin() ? hostile::Words({0, 0}) : files.contents[*(at - 1)];
+    runs[file] = hostile::RunHeadless("facets", files);
+  }
+  return runs[file];
+}
+
+TEST_P(HostileObjectRun, IsReportedInOneLineAndThePreviousObjectPlaysOn) {
+  const HostileObject& c = GetParam();
+  if (c.special == Special::Unreadable && hostile::RunningAsRoot()) {
+    GTEST_SKIP() << "running as root: no permission keeps a file from being read";
+  }
+  Files files = hostile::ShowFiles(kObjectFiles);
+  if (c.make) files.contents[c.file] = c.make(files.contents[c.file]);
+  if (c.special) files.special[c.file] = *c.special;
+
+  const hostile::Run run = hostile::RunHeadless("facets", files);
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.err, "");
+  const std::vector<std::string> lines = hostile::NonBlankLines(run.result.out);
+  ASSERT_EQ(lines.size(), 1u) << run.result.out;
+  if (c.special == Special::Unreadable) {
+    EXPECT_EQ(lines[0], "Cannot open input file.");
+  } else {
+    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+  }
+
+  const hostile::Run& expected = ShowWithPreviousObjectFor(c.file);
+  ASSERT_EQ(expected.result.status, 0);
+  ASSERT_EQ(expected.result.out, "");
+  EXPECT_EQ(hostile::FrameDifference(run.frames, expected.frames), "");
+  // Else the comparison would prove nothing: the broken file's own object looks different.
+  EXPECT_NE(hostile::FrameDifference(hostile::RunHeadless("facets", hostile::ShowFiles(kObjectFiles)).frames, expected.frames), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileObjectRun, ::testing::ValuesIn(HostileObjects()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tests/hostile/hostile.h"
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace hostile {
+
+namespace fs = std::filesystem;
+
+std::string ShowFile(const std::string& name) {
+  const fs::path path = test_support::ShowPath(name);
+  if (!fs::is_regular_file(path)) {
+    ADD_FAILURE() << path << " has not been built";
+    return {};
+  }
+  return test_support::ReadFile(path);
+}
+
+std::int16_t Word(const std::string& bytes, std::size_t index) {
+  const auto lo = static_cast<unsigned char>(bytes.at(2 * index));
+  const auto hi = static_cast<unsigned char>(bytes.at(2 * index + 1));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+}
+
+std::string WithWord(std::string bytes, std::size_t index, std::int16_t value) {
+  const auto u = static_cast<std::uint16_t>(value);
+  bytes.at(2 * index) = static_cast<char>(u & 0xFF);
+  bytes.at(2 * index + 1) = static_cast<char>(u >> 8);
+  return bytes;
+}
+
+std::string Words(const std::vector<std::int16_t>& words) {
+  std::string bytes(2 * words.size(), '\0');
+  for (std::size_t i = 0; i < words.size(); ++i) bytes = WithWord(bytes, i, words[i]);
+  return bytes;
+}
+
+Files ShowFiles(const std::vector<std::string>& names) {
+  Files files;
+  for (const std::string& name : names) files.contents[name] = ShowFile(name);
+  return files;
+}
+
+Run RunHeadless(const std::string& program, const Files& files) {
+  test_support::TempDir dir;
+  for (const auto& [name, bytes] : files.contents) {
+    if (!files.special.contains(name)) test_support::WriteFile(dir / name, bytes);
+  }
+  for (const auto& [name, kind] : files.special) {
+    if (kind == Special::Folder) {
+      fs::create_directory(dir / name);
+    } else {
+      test_support::WriteFile(dir / name, files.contents.contains(name) ? files.contents.at(name) : "");
+      fs::permissions(dir / name, fs::perms::none);
+    }
+  }
+  Run run;
+  run.result = test_support::RunProgram(test_support::ShowPath(program),
+                                        {"--headless", "--frame-log", "frames.tsv"}, dir.path());
+  if (fs::exists(dir / "frames.tsv")) run.frames = test_support::ReadFrameLog(dir / "frames.tsv");
+  return run;
+}
+
+std::string FrameDifference(const std::vector<test_support::FrameLogRow>& a,
+                            const std::vector<test_support::FrameLogRow>& b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const test_support::FrameLogRow& x = a[i];
+    const test_support::FrameLogRow& y = b[i];
+    if (x.frame != y.frame || x.retrace != y.retrace || x.time_us != y.time_us ||
+        x.start != y.start || x.pixels != y.pixels || x.dac != y.dac) {
+      std::ostringstream s;
+      s << "frame " << i << " differs: retrace " << x.retrace << " / " << y.retrace << ", start "
+        << x.start << " / " << y.start << ", pixels " << std::hex << x.pixels << " / " << y.pixels
+        << ", dac " << x.dac << " / " << y.dac;
+      return s.str();
+    }
+  }
+  if (a.size() != b.size()) {
+    return std::to_string(a.size()) + " frames against " + std::to_string(b.size());
+  }
+  return {};
+}
+
+std::vector<std::string> NonBlankLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+}  // namespace hostile
