@@ -16,3 +16,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzing each loader and the option parser for 20 s =="
+"$root/scripts/fuzz.sh" 20
