@@ -11,7 +11,10 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   libx11-dev xvfb xauth imagemagick
   clang libclang-rt-14-dev
+  emscripten node-acorn chromium
 )
+# The browser tests install playwright-core with npm (Node from elsewhere brings its own).
+command -v npm > /dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,10 @@ jobs=$(nproc)
 "$root/scripts/setup.sh"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== the show in a browser =="
+"$root/scripts/build-web.sh"
+"$root/tests/web/run.sh"
+
 echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer =="
 BUILD_DIR=build-sanitize BUILD_TYPE=RelWithDebInfo \
   CMAKE_ARGS="-DRETRACE_SANITIZE=ON -DRETRACE_BENCHMARKS=OFF" "$root/scripts/setup.sh"
