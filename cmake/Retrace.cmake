@@ -27,11 +27,11 @@ function(retrace_data target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# retrace_test(<name> SOURCES <files...> LIBS <libraries...>)
+# retrace_test(<name> SOURCES <files...> LIBS <libraries...> [ENVIRONMENT <VAR=value...>])
 #   A GoogleTest executable registered with CTest. RETRACE_SHOW_DIR tells whole-program
 #   tests where the programs and data files are.
 function(retrace_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -39,5 +39,9 @@ function(retrace_test name)
     RETRACE_SHOW_DIR="${RETRACE_SHOW_DIR}"
     RETRACE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  set(properties TIMEOUT 900)
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -12,6 +12,7 @@ namespace curtain {
 pcx_struct pcxbuf;
 Pcx pcxloader;
 unsigned char palette1[PALETTE_SIZE];
+unsigned char* FirstPicture;
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 200;
 constexpr unsigned kHoldMs = 5000;
 constexpr int kFadeSpeed = 1;  // retraces per fade step
-
-// Every loaded picture stays allocated until the program ends. The second load replaces
-// pcxbuf.image, so the first picture's buffer is kept here: still owned, still reachable.
-unsigned char* FirstPicture;
 
 // Loads a picture into pcxbuf, or ends the program (status 0) with the message. The
 // display is left as it is: in Mode X.
