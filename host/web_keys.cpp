@@ -13,11 +13,11 @@ constexpr KeyBytes One(std::uint8_t c) { return {1, {c, 0}}; }
 constexpr KeyBytes Extended(std::uint8_t scan_code) { return {2, {0, scan_code}}; }
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", One(13)},          {"Escape", One(27)},        {"Backspace", One(8)},
-    {"Tab", One(9)},             {"Home", Extended(71)},     {"ArrowUp", Extended(72)},
-    {"PageUp", Extended(73)},    {"ArrowLeft", Extended(75)}, {"ArrowRight", Extended(77)},
-    {"End", Extended(79)},       {"ArrowDown", Extended(80)}, {"PageDown", Extended(81)},
-    {"Insert", Extended(82)},    {"Delete", Extended(83)},
+    {"Enter", One(13)},           {"Escape", One(27)},         {"Backspace", One(8)},
+    {"Home", Extended(71)},       {"ArrowUp", Extended(72)},   {"PageUp", Extended(73)},
+    {"ArrowLeft", Extended(75)},  {"ArrowRight", Extended(77)}, {"End", Extended(79)},
+    {"ArrowDown", Extended(80)},  {"PageDown", Extended(81)},  {"Insert", Extended(82)},
+    {"Delete", Extended(83)},
 };
 
 }  // namespace

@@ -24,9 +24,10 @@ struct KeyModifiers {
   bool meta = false;
 };
 
-// Printable ASCII (32 ... 126), Enter 13, Escape 27, Backspace 8, Tab 9, and the extended
-// keys above. Anything held with Ctrl, Alt or Meta, the function keys and keys outside
-// ASCII give nothing: those stay with the browser (reload, full screen, shortcuts).
+// Printable ASCII (32 ... 126), Enter 13, Escape 27, Backspace 8, and the extended keys
+// above. Anything held with Ctrl, Alt or Meta, Tab, the function keys and keys outside
+// ASCII give nothing: those stay with the browser (moving the focus, reload, full screen,
+// shortcuts).
 KeyBytes BrowserKeyBytes(std::string_view key, KeyModifiers modifiers);
 
 }  // namespace host::web

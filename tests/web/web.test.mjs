@@ -243,6 +243,63 @@ describe('on the real clock', () => {
   });
 });
 
+describe('the canvas scales by whole numbers', () => {
+  // The canvas's size in device pixels, and the room the stage gives it.
+  const measure = (page) => page.evaluate(() => {
+    const canvas = document.getElementById('screen').getBoundingClientRect();
+    const stage = document.getElementById('stage');
+    const ratio = window.devicePixelRatio;
+    return {width: canvas.width * ratio, height: canvas.height * ratio,
+            roomWidth: stage.clientWidth * ratio, roomHeight: stage.clientHeight * ratio,
+            fullscreen: document.fullscreenElement?.id ?? null};
+  });
+  // Layout keeps CSS pixels in 1/64ths, so a size in device pixels may be off by a hair.
+  const kHair = 0.5;
+  const assertWholeScaleThatFits = (size, what) => {
+    const scale = Math.round(size.width / 320);
+    assert.ok(scale >= 1 && Math.abs(size.width - 320 * scale) < kHair, `${what}: width ${size.width}`);
+    assert.ok(Math.abs(size.height - 240 * scale) < kHair, `${what}: ${size.width} x ${size.height}`);
+    assert.ok(size.width <= size.roomWidth + kHair && size.height <= size.roomHeight + kHair,
+              `${what}: larger than the stage`);
+    assert.ok(size.width + 320 > size.roomWidth || size.height + 240 > size.roomHeight,
+              `${what}: scale ${scale} leaves room for a larger one`);
+  };
+
+  const cases = [
+    {viewport: {width: 1100, height: 860}, deviceScaleFactor: 1},
+    {viewport: {width: 500, height: 700}, deviceScaleFactor: 1},
+    {viewport: {width: 900, height: 700}, deviceScaleFactor: 2},
+    {viewport: {width: 1000, height: 760}, deviceScaleFactor: 1.5},
+  ];
+  for (const {viewport, deviceScaleFactor} of cases) {
+    test(`${viewport.width} x ${viewport.height} at ${deviceScaleFactor} device pixels per pixel`, async () => {
+      const page = await browser.newPage({viewport, deviceScaleFactor});
+      try {
+        await page.goto(`${base}/`);
+        await page.waitForFunction(() => document.querySelectorAll('#programs button').length > 1);
+        assertWholeScaleThatFits(await measure(page), 'window');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('the full-screen button fills the screen and scales again', async () => {
+    const page = await browser.newPage({viewport: {width: 1000, height: 700}});
+    try {
+      await page.goto(`${base}/`);
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height >= 480);
+      const size = await measure(page);
+      assertWholeScaleThatFits(size, 'full screen');
+      await page.click('#fullscreen', {force: true}).catch(() => page.evaluate(() => document.exitFullscreen()));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 test('an unknown program is named in the status line', {timeout: 30_000}, async () => {
   const {page} = await openPage('?program=nosuch');
   try {
