@@ -76,6 +76,15 @@
     return factories.get(name);
   }
 
+  // A program's data package, fetched here rather than by the module so that a failed
+  // download is reported instead of leaving the page waiting.
+  async function loadPackage(name) {
+    if (!manifest.programs[name].data?.length) return null;
+    const response = await fetch(`${encodeURIComponent(name)}.data`);
+    if (!response.ok) throw new Error(`cannot load ${name}.data (${response.status} ${response.statusText})`);
+    return response.arrayBuffer();
+  }
+
   function readFrameLog(module) {
     try {
       return module.FS.readFile(kFrameLog, {encoding: 'utf8'});
@@ -90,7 +99,7 @@
     retrace.state = 'loading';
     retrace.program = name;
     setStatus(`Loading ${name}…`);
-    const factory = await loadFactory(name);
+    const [factory, dataPackage] = await Promise.all([loadFactory(name), loadPackage(name)]);
     const args = virtualClock ? ['--headless', '--frame-log', kFrameLog] : [];
     if (keyTimes) args.push('--keys', keyTimes);
 
@@ -100,14 +109,11 @@
       const module = {
         arguments: args,
         canvas,
+        getPreloadedPackage: () => dataPackage,
         print: showText,
         printErr: (line) => {
           showText(line);
           console.warn(`${name}: ${line}`);
-        },
-        // Download progress of the program's data package.
-        setStatus: (text) => {
-          if (text && !ended) setStatus(`Loading ${name}: ${text}`);
         },
         onProgramExit: (status) => {
           ended = true;

@@ -36,13 +36,17 @@ const kContentTypes = {
   '.data': 'application/octet-stream',
 };
 
+// Files the server answers 404 for, as a broken deployment would.
+const withheld = new Set();
+
 // Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it.
 function serve(dir) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.resolve(dir, relative);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!file.startsWith(dir + path.sep) || withheld.has(relative) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }
@@ -300,13 +304,26 @@ describe('the canvas scales by whole numbers', () => {
   });
 });
 
-test('an unknown program is named in the status line', {timeout: 30_000}, async () => {
-  const {page} = await openPage('?program=nosuch');
-  try {
-    const result = await waitForEnd(page, 10_000);
-    assert.equal(result.state, 'error');
-    assert.match(await page.textContent('#status'), /no program named "nosuch"/);
-  } finally {
-    await page.close();
+describe('what cannot be played is said in the status line', () => {
+  const cases = [
+    {query: '?program=nosuch', missing: null, message: /no program named "nosuch"/},
+    {query: '?program=curtain', missing: 'curtain.data', message: /cannot load curtain\.data \(404/},
+    {query: '?program=facets', missing: 'facets.js', message: /cannot load facets\.js/},
+    {query: '?program=nebula', missing: 'nebula.wasm', message: /nebula stopped/},
+  ];
+  for (const {query, missing, message} of cases) {
+    test(missing ? `without ${missing}` : query, {timeout: 30_000}, async () => {
+      if (missing) withheld.add(missing);
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${base}/${query}`);
+        const result = await waitForEnd(page, 20_000);
+        assert.equal(result.state, 'error');
+        assert.match(await page.textContent('#status'), message);
+      } finally {
+        withheld.clear();
+        await page.close();
+      }
+    });
   }
 });
