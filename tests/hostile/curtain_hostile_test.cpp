@@ -129,6 +129,7 @@ std::vector<HostilePicture> HostilePictures() {
        {}},
       {"folder", nullptr, Special::Folder},
       {"unreadable", nullptr, Special::Unreadable},
+      {"broken_link", nullptr, Special::BrokenLink},
   };
 }
 

@@ -112,6 +112,7 @@ std::vector<HostileObject> HostileObjects() {
       {"last_byte_missing", "sphere.tsl", Cut([](const std::string& b) { return b.size() - 1; }), {}},
       {"folder", "sphere.tsl", nullptr, Special::Folder},
       {"unreadable", "sphere.tsl", nullptr, Special::Unreadable},
+      {"broken_link", "sphere.tsl", nullptr, Special::BrokenLink},
       {"first_file_broken", "3dflag.tsl", SetWord(At(0), 32767), {}},
       {"last_file_broken", "gundam.tsl", Cut([](const std::string& b) { return b.size() / 2; }), {}},
   };
@@ -146,7 +147,7 @@ TEST_P(HostileObjectRun, IsReportedInOneLineAndThePreviousObjectPlaysOn) {
   EXPECT_EQ(run.result.err, "");
   const std::vector<std::string> lines = hostile::NonBlankLines(run.result.out);
   ASSERT_EQ(lines.size(), 1u) << run.result.out;
-  if (c.special == Special::Unreadable) {
+  if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {
     EXPECT_EQ(lines[0], "Cannot open input file.");
   } else {
     EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];

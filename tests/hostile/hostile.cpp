@@ -52,6 +52,8 @@ Run RunHeadless(const std::string& program, const Files& files) {
   for (const auto& [name, kind] : files.special) {
     if (kind == Special::Folder) {
       fs::create_directory(dir / name);
+    } else if (kind == Special::BrokenLink) {
+      fs::create_symlink(dir / "nowhere", dir / name);
     } else {
       test_support::WriteFile(dir / name, files.contents.contains(name) ? files.contents.at(name) : "");
       fs::permissions(dir / name, fs::perms::none);

@@ -23,8 +23,9 @@ std::string WithWord(std::string bytes, std::size_t index, std::int16_t value);
 std::string Words(const std::vector<std::int16_t>& words);
 
 // What a folder of data files holds for one run: file name to content. A name mapped
-// to a Special is made in its own way instead.
-enum class Special { Folder, Unreadable };
+// to a Special is made in its own way instead: a folder, the file without any read
+// permission (which keeps out all but root), or a link to nowhere (which keeps out root too).
+enum class Special { Folder, Unreadable, BrokenLink };
 struct Files {
   std::map<std::string, std::string> contents;
   std::map<std::string, Special> special;

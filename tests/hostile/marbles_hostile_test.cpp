@@ -110,6 +110,7 @@ std::vector<HostileBalls> HostileBallFiles() {
       {"last_byte_missing", "coil.dot", Cut([](const std::string& b) { return b.size() - 1; }), {}},
       {"folder", "coil.dot", nullptr, Special::Folder},
       {"unreadable", "coil.dot", nullptr, Special::Unreadable},
+      {"broken_link", "coil.dot", nullptr, Special::BrokenLink},
       {"first_file_broken", "man.dot", Count(101), {}},
       {"last_file_broken", "emblem.dot", Cut([](const std::string& b) { return b.size() - 3; }), {}},
   };
@@ -144,7 +145,7 @@ TEST_P(HostileBallRun, IsReportedInOneLineAndThePreviousObjectPlaysOn) {
   EXPECT_EQ(run.result.err, "");
   const std::vector<std::string> lines = hostile::NonBlankLines(run.result.out);
   ASSERT_EQ(lines.size(), 1u) << run.result.out;
-  if (c.special == Special::Unreadable) {
+  if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {
     EXPECT_EQ(lines[0], "Cannot open input file.");
   } else {
     EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
