@@ -66,6 +66,33 @@ std::optional<std::vector<std::vector<int>>> Triangulate(const std::vector<Point
   return triangles;
 }
 
+// True when two edges that do not share a corner cross or touch: such a polygon has no
+// inside to cut into triangles.
+bool CrossesItself(const std::vector<Point2>& flat) {
+  const std::size_t n = flat.size();
+  auto side = [](const Point2& a, const Point2& b, const Point2& c) {
+    const double v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    return (v > 0) - (v < 0);
+  };
+  auto within = [](const Point2& a, const Point2& b, const Point2& c) {
+    return std::min(a[0], b[0]) <= c[0] && c[0] <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= c[1] &&
+           c[1] <= std::max(a[1], b[1]);
+  };
+  for (std::size_t i = 0; i < n; i++) {
+    for (std::size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+      const Point2 &a = flat[i], &b = flat[(i + 1) % n], &c = flat[j], &d = flat[(j + 1) % n];
+      const int d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+      if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+      if ((d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+          (d4 == 0 && within(a, b, d))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 std::vector<Point3> PointsOf(const std::vector<int>& piece, const std::vector<Point3>& corners) {
   std::vector<Point3> points;
   for (int i : piece) points.push_back(corners[i]);
@@ -102,7 +129,9 @@ void RotateToUsableStart(std::vector<int>& piece, const std::vector<Point3>& cor
 }
 
 std::optional<std::vector<std::vector<int>>> SplitFace(const std::vector<Point3>& corners, int max_corners) {
-  auto pieces = Triangulate(FlattenFace(corners));
+  const auto flat = FlattenFace(corners);
+  if (CrossesItself(flat)) return std::nullopt;
+  auto pieces = Triangulate(flat);
   if (!pieces) return std::nullopt;
   // Join neighbouring pieces for as long as the result stays drawable: fewer polygons for
   // the show's 300, and no needless seams.

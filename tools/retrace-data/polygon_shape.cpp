@@ -52,12 +52,21 @@ int UsableStart(const std::vector<Point3>& corners) {
 }
 
 std::vector<std::array<double, 2>> FlattenFace(const std::vector<Point3>& corners) {
-  const Point3 normal = NewellNormal(corners);
-  const double length = Length(normal);
+  Point3 normal = NewellNormal(corners);
+  double length = Length(normal);
   std::vector<std::array<double, 2>> flat;
   if (length == 0) {
-    for (const Point3& p : corners) flat.push_back({p[0], p[1]});
-    return flat;
+    // No area overall (a polygon crossing itself with equal lobes): the plane of the
+    // first corners that span one serves.
+    const int k = UsableStart(corners);
+    if (k < 0) {
+      for (const Point3& p : corners) flat.push_back({p[0], p[1]});
+      return flat;
+    }
+    const std::size_t n = corners.size();
+    const Point3& a = corners[static_cast<std::size_t>(k)];
+    normal = Cross(Sub(corners[(static_cast<std::size_t>(k) + 1) % n], a), Sub(corners[(static_cast<std::size_t>(k) + 2) % n], a));
+    length = Length(normal);
   }
   const Point3 n{normal[0] / length, normal[1] / length, normal[2] / length};
   // Any direction across the normal, then the third axis so that (u, v, n) is right-handed.
@@ -78,13 +87,19 @@ FaceShape AnalyseFace(const std::vector<Point3>& corners) {
     shape.degenerate = shape.start_collinear = true;
     return shape;
   }
-  shape.start_collinear = UsableStart(corners) != 0;
-  const Point3 normal = NewellNormal(corners);
-  const double length = Length(normal);
-  // Whole-unit corners give a Newell normal of at least 1 whenever there is any area.
-  if (length < 0.5) {
+  const int start = UsableStart(corners);
+  shape.start_collinear = start != 0;
+  if (start < 0) {
     shape.degenerate = true;
     shape.planar = shape.convex = false;
+    return shape;
+  }
+  const Point3 normal = NewellNormal(corners);
+  const double length = Length(normal);
+  // Corners off one line but no area overall: the polygon crosses itself and its two
+  // halves cancel out.
+  if (length < 1e-9) {
+    shape.convex = false;
     return shape;
   }
   Point3 centre{0, 0, 0};

@@ -1,0 +1,269 @@
+// The tool as people run it: arguments and exit status, all-or-nothing output, round
+// trips of every data file of the show, check on good and broken files, and a model from
+// a modelling program converted and played by the polygon show.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/retrace-data/test_data.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::RunResult;
+using test_support::ShowPath;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+const fs::path kTool = RETRACE_DATA_TOOL;
+const fs::path kFixtures = RETRACE_DATA_FIXTURES;
+
+RunResult Tool(const std::vector<std::string>& args, const fs::path& workdir) { return RunProgram(kTool, args, workdir); }
+
+std::string Bytes(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+struct ArgumentCase {
+  std::vector<std::string> args;
+  int status;
+  const char* out;  // part of standard output, or ""
+  const char* err;  // part of standard error, or ""
+};
+
+TEST(ToolArguments, HelpUsageAndExitStatus) {
+  const std::vector<ArgumentCase> cases = {
+      {{}, 2, "", "no command given"},
+      {{"--help"}, 0, "Commands:\n  obj2tsl", ""},
+      {{"bogus"}, 2, "", "unknown command 'bogus'"},
+      {{"obj2tsl"}, 2, "", "obj2tsl: expected 2 file names, got 0\nTry 'retrace-data obj2tsl --help'."},
+      {{"obj2tsl", "--help"}, 0, "Usage: retrace-data obj2tsl [options] IN.obj OUT.tsl", ""},
+      {{"tsl2obj", "-h"}, 0, "--no-mtl", ""},
+      {{"png2pcx", "--help"}, 0, "Palette entry 0", ""},
+      {{"pcx2png", "--help"}, 0, "Usage: retrace-data pcx2png", ""},
+      {{"xyz2dot", "--help"}, 0, "385", ""},
+      {{"dot2xyz", "--help"}, 0, "Usage: retrace-data dot2xyz", ""},
+      {{"check", "--help"}, 0, ".pcx", ""},
+      {{"obj2tsl", "--wat", "a.obj", "b.tsl"}, 2, "", "unknown option '--wat'"},
+      {{"obj2tsl", "--scale", "big", "a.obj", "b.tsl"}, 2, "", "option '--scale': 'big' is not a number"},
+      {{"obj2tsl", "--scale", "2", "--fit", "300", "a.obj", "b.tsl"}, 2, "", "--scale and --fit cannot be given together"},
+      {{"obj2tsl", "--up", "x", "a.obj", "b.tsl"}, 2, "", "'x' is neither y nor z"},
+      {{"obj2tsl", "--map", "Paint", "a.obj", "b.tsl"}, 2, "", "'Paint' is not NAME=RAMP"},
+      {{"obj2tsl", "--map", "Paint=ramp20", "a.obj", "b.tsl"}, 2, "", "'ramp20' is not a ramp"},
+      {{"obj2tsl", "--default-ramp", "0", "a.obj", "b.tsl"}, 2, "", "'0' is not a ramp"},
+      {{"obj2tsl", "--fit"}, 2, "", "option '--fit' needs a value"},
+      {{"xyz2dot", "--fit", "-5", "a.xyz", "b.dot"}, 2, "", "option '--fit' must be above 0"},
+      {{"dot2xyz", "a.dot"}, 2, "", "expected 2 file names, got 1"},
+      {{"check"}, 2, "", "expected at least 1 file name"},
+      {{"check", "notes.txt"}, 2, "", "cannot tell the format of 'notes.txt'"},
+      {{"obj2tsl", "missing.obj", "out.tsl"}, 1, "", "obj2tsl: missing.obj: cannot open: No such file or directory"},
+  };
+  TempDir dir;
+  for (const ArgumentCase& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    const RunResult r = Tool(c.args, dir.path());
+    EXPECT_EQ(r.status, c.status) << line << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << line << "\n" << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(ToolOutput, AFailedConversionLeavesTheOldFileWhole) {
+  TempDir dir;
+  WriteFile(dir / "out.tsl", "old contents");
+  WriteFile(dir / "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n");
+  const RunResult r = Tool({"obj2tsl", "bad.obj", "out.tsl"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "retrace-data obj2tsl: bad.obj: line 3: face corner 3 names vertex 7, but the file has 2 vertices\n");
+  EXPECT_EQ(ReadFile(dir / "out.tsl"), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << "a temporary file is left";
+}
+
+TEST(ToolOutput, ReplacesTheFileWholeAndLeavesNothingElse) {
+  TempDir dir;
+  WriteFile(dir / "out.dot", "old contents that are longer than the new file");
+  WriteFile(dir / "in.xyz", "1 2 3\n");
+  const RunResult r = Tool({"xyz2dot", "in.xyz", "out.dot"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "out.dot: 1 balls\n");
+  EXPECT_EQ(ReadFile(dir / "out.dot"), Bytes(rdata_test::Words({1, 1, 2, 3})));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(ToolOutput, AMissingFolderIsAClearError) {
+  TempDir dir;
+  WriteFile(dir / "in.xyz", "1 2 3\n");
+  const RunResult r = Tool({"xyz2dot", "in.xyz", "nowhere/out.dot"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nowhere/out.dot: cannot create a file in nowhere"), std::string::npos) << r.err;
+}
+
+const std::vector<std::string> kObjects = {"3dflag", "sphere", "head2", "star", "countach", "football",
+                                           "sword",  "beer",   "crook", "heart", "tripipe", "gundam"};
+const std::vector<std::string> kBalls = {"man", "coil", "sphere", "emblem"};
+const std::vector<std::string> kPictures = {"presents", "orrery"};
+
+TEST(ToolRoundTrip, EveryObjectOfTheShowComesBackByteForByte) {
+  TempDir dir;
+  for (const std::string& name : kObjects) {
+    const fs::path show = ShowPath(name + ".tsl");
+    ASSERT_EQ(Tool({"tsl2obj", show.string(), name + ".obj"}, dir.path()).status, 0) << name;
+    const RunResult back = Tool({"obj2tsl", name + ".obj", name + ".tsl"}, dir.path());
+    ASSERT_EQ(back.status, 0) << name << back.err;
+    EXPECT_EQ(back.err, "") << name;  // nothing split, dropped or warned about
+    EXPECT_EQ(ReadFile(dir / (name + ".tsl")), ReadFile(show)) << name;
+  }
+}
+
+TEST(ToolRoundTrip, EveryBallObjectComesBackByteForByte) {
+  TempDir dir;
+  for (const std::string& name : kBalls) {
+    const fs::path show = ShowPath(name + ".dot");
+    ASSERT_EQ(Tool({"dot2xyz", show.string(), name + ".xyz"}, dir.path()).status, 0) << name;
+    const RunResult back = Tool({"xyz2dot", name + ".xyz", name + ".dot"}, dir.path());
+    ASSERT_EQ(back.status, 0) << name << back.err;
+    EXPECT_EQ(ReadFile(dir / (name + ".dot")), ReadFile(show)) << name;
+  }
+}
+
+TEST(ToolRoundTrip, EveryPictureComesBackPixelForPixel) {
+  TempDir dir;
+  for (const std::string& name : kPictures) {
+    const fs::path show = ShowPath(name + ".pcx");
+    ASSERT_EQ(Tool({"pcx2png", show.string(), name + ".png"}, dir.path()).status, 0) << name;
+    const RunResult back = Tool({"png2pcx", name + ".png", name + ".pcx"}, dir.path());
+    ASSERT_EQ(back.status, 0) << name << back.err;
+    EXPECT_EQ(back.err, "") << name;  // entry 0 was black already: nothing moved
+    ASSERT_EQ(Tool({"pcx2png", name + ".pcx", name + ".2.png"}, dir.path()).status, 0);
+    const auto first = test_support::ReadIndexedPng(dir / (name + ".png"));
+    const auto second = test_support::ReadIndexedPng(dir / (name + ".2.png"));
+    EXPECT_EQ(first.width, 320);
+    EXPECT_EQ(first.height, 200);
+    EXPECT_EQ(first.pixels, second.pixels) << name;
+    EXPECT_EQ(first.palette, second.palette) << name;
+    // The palette is the file's, exactly: its last 768 bytes.
+    const std::string file = ReadFile(show);
+    EXPECT_EQ(std::string(first.palette.begin(), first.palette.end()), file.substr(file.size() - 768)) << name;
+  }
+}
+
+TEST(ToolCheck, EveryDataFileOfTheShowPasses) {
+  std::vector<std::string> args{"check"};
+  for (const auto& n : kObjects) args.push_back(ShowPath(n + ".tsl").string());
+  for (const auto& n : kBalls) args.push_back(ShowPath(n + ".dot").string());
+  for (const auto& n : kPictures) args.push_back(ShowPath(n + ".pcx").string());
+  const RunResult r = Tool(args, fs::current_path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("fault"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  std::size_t ok = 0;
+  for (std::size_t at = r.out.find(": ok ("); at != std::string::npos; at = r.out.find(": ok (", at + 1)) ok++;
+  EXPECT_EQ(ok, args.size() - 1);
+}
+
+TEST(ToolCheck, ReportsEachFaultOfBrokenFiles) {
+  using rdata_test::Words;
+  TempDir dir;
+  const std::string pcx = ReadFile(ShowPath("presents.pcx"));
+  std::string bad_marker = pcx;
+  bad_marker[bad_marker.size() - 769] = 0x0B;
+  std::string short_pcx = pcx.substr(0, 5000);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"counts.tsl", Bytes(Words({301}))},
+      {"corners.tsl", Bytes(Words({3, 0, 0, 0, -9, 0, 0, 0, 0, 9, 2, 3, 0, 1, 5, 1, 2, 0, 1, 1}))},
+      {"ramp.tsl", Bytes(Words({3, 0, 0, 0, -9, 0, 0, 0, 0, 9, 1, 3, 0, 1, 2, 0}))},
+      {"flat.tsl", Bytes(Words({3, 0, 0, 0, 5, 0, 0, 10, 0, 0, 1, 3, 0, 1, 2, 1}))},
+      {"many.dot", Bytes(Words({101}))},
+      {"short.dot", Bytes(Words({2, 1, 2, 3}))},
+      {"far.dot", Bytes(Words({1, 2000, 0, 0}))},
+      {"marker.pcx", bad_marker},
+      {"short.pcx", short_pcx},
+  };
+  std::vector<std::string> args{"check", "good.dot"};
+  WriteFile(dir / "good.dot", Bytes(Words({1, 0, 0, 0})));
+  for (const auto& [name, bytes] : files) {
+    WriteFile(dir / name, bytes);
+    args.push_back(name);
+  }
+  args.push_back("absent.tsl");
+  const RunResult r = Tool(args, dir.path());
+  EXPECT_EQ(r.status, 1);
+  for (const char* line : {
+           "good.dot: ok (1 balls)\n",
+           "counts.tsl: fault: byte 0: vertex count 301 is above the show's limit of 300\n",
+           "counts.tsl: fault: byte 2: the file ends (at 2 bytes) inside vertex 0 of 301\n",
+           "corners.tsl: fault: polygon 0 at byte 22: corner 2 (byte 28) names vertex 5, but the file has 3 vertices (0 to 2)\n",
+           "corners.tsl: fault: polygon 1 at byte 32: has 2 corners; the show takes 3 to 20\n",
+           "corners.tsl: 2 faults\n",
+           "ramp.tsl: fault: polygon 0 at byte 22: ramp 0 (byte 30) is not one of the colour ramps 1 to 15\n",
+           "flat.tsl: fault: polygon 0 at byte 22: has no area: all its corners lie on one line\n",
+           "many.dot: fault: byte 0: ball count 101 is outside 0 to 100\n",
+           "short.dot: fault: byte 8: the file ends inside ball 1: 2 balls need 14 bytes, the file has 8\n",
+           "far.dot: fault: ball 0 at byte 2: lies 2000 units from the origin",
+           "marker.pcx: fault: byte 52145: the palette marker is 0x0B, not 0x0C\n",
+           "short.pcx: fault: ",
+           "absent.tsl: cannot open: No such file or directory\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n--- in ---\n" << r.out;
+  }
+}
+
+// Every displayed frame's colour indexes of a run of facets in `folder`.
+std::set<int> IndexesShown(const fs::path& frames, int first, int last, int step) {
+  std::set<int> shown;
+  for (int f = first; f <= last; f += step) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", f);
+    const auto image = test_support::ReadIndexedPng(frames / name);
+    shown.insert(image.pixels.begin(), image.pixels.end());
+  }
+  return shown;
+}
+
+bool AnyInRamp(const std::set<int>& shown, int ramp) {
+  return shown.lower_bound(16 * ramp) != shown.end() && *shown.lower_bound(16 * ramp) < 16 * ramp + 16;
+}
+
+TEST(ToolModel, AModelFromAModellingProgramPlaysInThePolygonShow) {
+  TempDir dir;
+  for (const char* f : {"lbracket.obj", "lbracket.mtl"}) fs::copy_file(kFixtures / f, dir / f);
+  const RunResult convert = Tool({"obj2tsl", "--center", "--fit", "400", "--match-kd", "lbracket.obj", "bracket.tsl"}, dir.path());
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(convert.out, "bracket.tsl: 12 vertices, 10 polygons, ramps 2 7 12; 2 faces split\n");
+  EXPECT_NE(convert.err.find("lbracket.obj: line 29: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  EXPECT_NE(convert.err.find("lbracket.obj: line 30: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  const RunResult check = Tool({"check", "bracket.tsl"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+
+  // The show folder with the bracket in place of the first object.
+  const fs::path show = dir / "show";
+  fs::create_directory(show);
+  fs::copy_file(ShowPath("facets"), show / "facets");
+  for (const auto& name : kObjects) fs::copy_file(ShowPath(name + ".tsl"), show / (name + ".tsl"));
+  fs::copy_file(dir / "bracket.tsl", show / "3dflag.tsl", fs::copy_options::overwrite_existing);
+  fs::create_directory(dir / "frames");
+  const RunResult play = RunProgram(show / "facets", {"--headless", "--frames", (dir / "frames").string(), "--frame-log", (dir / "bracket.log").string()}, show);
+  ASSERT_EQ(play.status, 0) << play.err;
+  EXPECT_EQ(play.out, "") << "facets did not take the object as it is";
+
+  // The first scene shows the bracket's ramps (red caps, blue sides, purple tops), none
+  // of the flag's (1, 9, 13, 15).
+  const std::set<int> shown = IndexesShown(dir / "frames", 0, 700, 20);
+  for (int ramp : {2, 7, 12}) EXPECT_TRUE(AnyInRamp(shown, ramp)) << "ramp " << ramp;
+  for (int ramp : {1, 9, 13, 15}) EXPECT_FALSE(AnyInRamp(shown, ramp)) << "ramp " << ramp;
+
+  // The other eleven scenes play as they always do: the run ends on the same frame.
+  const RunResult original = RunProgram(ShowPath("facets"), {"--headless", "--frame-log", (dir / "show.log").string()}, ShowPath(""));
+  ASSERT_EQ(original.status, 0);
+  const auto with_bracket = test_support::ReadFrameLog(dir / "bracket.log");
+  const auto as_shipped = test_support::ReadFrameLog(dir / "show.log");
+  ASSERT_EQ(with_bracket.size(), as_shipped.size());
+  EXPECT_NE(with_bracket[300].pixels, as_shipped[300].pixels);
+  EXPECT_EQ(with_bracket.back().pixels, as_shipped.back().pixels);
+}
+
+}  // namespace
