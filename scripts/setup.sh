@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   libx11-dev xvfb xauth imagemagick
+  libimagequant-dev
   clang libclang-rt-14-dev
   emscripten node-acorn chromium
 )
