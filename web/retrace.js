@@ -94,12 +94,13 @@
   }
 
   // Runs one program to its end; resolves with its exit status and, on the virtual clock,
-  // its frame log.
-  async function runProgram(name) {
+  // its frame log; or with null when another choice came while it was loading.
+  async function runProgram(name, stillWanted) {
     retrace.state = 'loading';
     retrace.program = name;
     setStatus(`Loading ${name}…`);
     const [factory, dataPackage] = await Promise.all([loadFactory(name), loadPackage(name)]);
+    if (!stillWanted()) return null;
     const args = virtualClock ? ['--headless', '--frame-log', kFrameLog] : [];
     if (keyTimes) args.push('--keys', keyTimes);
 
@@ -177,7 +178,7 @@
     stopButton.disabled = false;
     try {
       for (const name of names) {
-        const result = await runProgram(name);
+        const result = await runProgram(name, () => mine === selection);
         if (mine !== selection) return;  // a newer choice stopped this one
         retrace.exitStatus = result.status;
         retrace.exitStatuses[name] = result.status;

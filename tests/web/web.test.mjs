@@ -36,8 +36,10 @@ const kContentTypes = {
   '.data': 'application/octet-stream',
 };
 
-// Files the server answers 404 for, as a broken deployment would.
+// Files the server answers 404 for, as a broken deployment would, and files it answers
+// late (name -> milliseconds), as a slow network would.
 const withheld = new Set();
+const delayed = new Map();
 
 // Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it.
 function serve(dir) {
@@ -50,11 +52,13 @@ function serve(dir) {
       response.writeHead(404).end('not found');
       return;
     }
-    response.writeHead(200, {
-      'Content-Type': kContentTypes[path.extname(file)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
-    fs.createReadStream(file).pipe(response);
+    setTimeout(() => {
+      response.writeHead(200, {
+        'Content-Type': kContentTypes[path.extname(file)] ?? 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
+      fs.createReadStream(file).pipe(response);
+    }, delayed.get(relative) ?? 0);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -210,6 +214,24 @@ describe('on the real clock', () => {
       await page.screenshot({path: screenshotPath});
       assert.deepEqual(problems, []);
     } finally {
+      await page.close();
+    }
+  });
+
+  test('a program chosen while another loads is the only one that plays', {timeout: 60_000}, async () => {
+    delayed.set('nebula.js', 1500);
+    const {page, problems} = await openPage('?program=nebula');
+    try {
+      await page.waitForFunction(() => window.retrace.program === 'nebula' && window.retrace.state === 'loading');
+      await page.click('button[data-program="marbles"]');
+      await page.waitForFunction(() => window.retrace.program === 'marbles' && window.retrace.state === 'running',
+                                 null, {timeout: 20_000});
+      await page.waitForTimeout(2500);  // nebula's script has come by now
+      assert.match(await page.textContent('#status'), /^marbles/);
+      assert.equal(await page.evaluate(() => window.retrace.program), 'marbles');
+      assert.deepEqual(problems, []);
+    } finally {
+      delayed.clear();
       await page.close();
     }
   });
