@@ -4,10 +4,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "host/png_sink.h"
@@ -45,9 +45,19 @@ struct FrameDeleter {
 struct PacketDeleter {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct SwsDeleter {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
+// BT.709 with the limited ("TV") range, as the stream is tagged: what browsers expect of
+// H.264 at this size.
+struct Yuv {
+  std::uint8_t y;
+  int u, v;  // kept unrounded-friendly as integers for the 2 x 2 chroma average
 };
+Yuv ToYuv(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double u = (b - y) / 1.8556;
+  const double v = (r - y) / 1.5748;
+  return {static_cast<std::uint8_t>(16.0 + 219.0 * y / 255.0 + 0.5), static_cast<int>(128.0 + 224.0 * u / 255.0 + 0.5),
+          static_cast<int>(128.0 + 224.0 * v / 255.0 + 0.5)};
+}
 
 }  // namespace
 
@@ -61,8 +71,11 @@ struct VideoSink::Encoder {
   AVStream* stream = nullptr;
   std::unique_ptr<AVFrame, FrameDeleter> frame;
   std::unique_ptr<AVPacket, PacketDeleter> packet;
-  std::unique_ptr<SwsContext, SwsDeleter> to_yuv;
-  std::vector<std::uint8_t> rgb;  // the scaled picture, 3 bytes a pixel
+  std::vector<int> source_x;  // the emulated pixel column of each recorded column
+  std::vector<int> source_y;  // and row
+  std::vector<std::uint8_t> previous_pixels = std::vector<std::uint8_t>(pc::kScreenPixels);
+  std::uint8_t previous_dac[pc::kPaletteBytes] = {};
+  bool has_previous = false;
   std::int64_t first_retrace = -1;
   std::int64_t frames = 0;
   bool finished = false;
@@ -95,16 +108,21 @@ struct VideoSink::Encoder {
     codec->framerate = av_inv_q(kFrameDuration);
     codec->pix_fmt = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
     codec->gop_size = lossless ? 1 : 600;
+    if (lossless) codec->slices = 12;  // lets FFV1 encode one frame on several threads
     codec->thread_count = 0;  // as many as the machine has
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (lossless) {
       av_opt_set_int(codec->priv_data, "level", 3, 0);
       av_opt_set_int(codec->priv_data, "slicecrc", 1, 0);
     } else {
-      av_opt_set(codec->priv_data, "preset", "veryfast", 0);
-      av_opt_set(codec->priv_data, "tune", "animation", 0);
+      // Flat colours compress well even with the fastest settings, which keep recording
+      // many times faster than the show plays.
+      av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
       av_opt_set(codec->priv_data, "crf", "16", 0);
-      codec->profile = FF_PROFILE_H264_HIGH;
+      codec->colorspace = AVCOL_SPC_BT709;
+      codec->color_primaries = AVCOL_PRI_BT709;
+      codec->color_trc = AVCOL_TRC_BT709;
+      codec->color_range = AVCOL_RANGE_MPEG;
     }
     Check(avcodec_open2(codec.get(), encoder, nullptr), "cannot open the encoder");
 
@@ -129,12 +147,8 @@ struct VideoSink::Encoder {
     frame->height = height;
     Check(av_frame_get_buffer(frame.get(), 0), "out of memory");
     packet.reset(av_packet_alloc());
-    rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    if (!lossless) {
-      to_yuv.reset(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                                  SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-      if (!to_yuv) Fail("cannot set up the colour conversion");
-    }
+    for (int x = 0; x < width; ++x) source_x.push_back(x / scale);
+    for (int y = 0; y < height; ++y) source_y.push_back(y / scale);
   }
 
   void Drain() {
@@ -150,18 +164,28 @@ struct VideoSink::Encoder {
     }
   }
 
-  void Encode(const pc::Frame& f) {
-    if (first_retrace < 0) first_retrace = f.retrace;
+  void Encode(std::int64_t retrace, const std::uint8_t* pixels, const std::uint8_t* dac) {
+    if (first_retrace < 0) first_retrace = retrace;
     Check(av_frame_make_writable(frame.get()), "out of memory");
     std::uint8_t colours[256][3];
     for (int i = 0; i < 256; ++i)
-      for (int c = 0; c < 3; ++c) colours[i][c] = ExpandDac(f.dac[3 * i + c]);
+      for (int c = 0; c < 3; ++c) colours[i][c] = ExpandDac(dac[3 * i + c]);
+    // The frame buffer keeps the previous picture: only emulated lines that changed (or
+    // all of them, when the palette did) are converted again.
+    const bool palette_changed = !has_previous || std::memcmp(dac, previous_dac, sizeof previous_dac) != 0;
+    bool line_changed[240];
+    for (int sy = 0; sy < 240; ++sy)
+      line_changed[sy] = palette_changed || std::memcmp(pixels + sy * 320, previous_pixels.data() + sy * 320, 320) != 0;
+    std::memcpy(previous_dac, dac, sizeof previous_dac);
+    std::memcpy(previous_pixels.data(), pixels, previous_pixels.size());
+    has_previous = true;
     if (lossless) {
       for (int y = 0; y < height; ++y) {
+        if (!line_changed[source_y[y]]) continue;
         std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-        const std::uint8_t* src = f.pixels.data() + (y / scale) * 320;
+        const std::uint8_t* src = pixels + source_y[y] * 320;
         for (int x = 0; x < width; ++x) {
-          const std::uint8_t* c = colours[src[x / scale]];
+          const std::uint8_t* c = colours[src[source_x[x]]];
           row[4 * x] = c[2];
           row[4 * x + 1] = c[1];
           row[4 * x + 2] = c[0];
@@ -169,21 +193,40 @@ struct VideoSink::Encoder {
         }
       }
     } else {
-      for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
-        const std::uint8_t* src = f.pixels.data() + (y / scale) * 320;
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* c = colours[src[x / scale]];
-          row[3 * x] = c[0];
-          row[3 * x + 1] = c[1];
-          row[3 * x + 2] = c[2];
+      Yuv yuv[256];
+      for (int i = 0; i < 256; ++i) yuv[i] = ToYuv(colours[i][0], colours[i][1], colours[i][2]);
+      // Luma: each emulated line once, repeated `scale` times.
+      for (int sy = 0; sy < 240; ++sy) {
+        if (!line_changed[sy]) continue;
+        const std::uint8_t* src = pixels + sy * 320;
+        std::uint8_t* first = frame->data[0] + static_cast<std::ptrdiff_t>(sy * scale) * frame->linesize[0];
+        std::uint8_t* out = first;
+        for (int sx = 0; sx < 320; ++sx) {
+          const std::uint8_t luma = yuv[src[sx]].y;
+          for (int k = 0; k < scale; ++k) *out++ = luma;
+        }
+        for (int k = 1; k < scale; ++k)
+          std::memcpy(first + static_cast<std::ptrdiff_t>(k) * frame->linesize[0], first, static_cast<std::size_t>(width));
+      }
+      // Chroma at half resolution: the average of each 2 x 2 block.
+      for (int cy = 0; cy < height / 2; ++cy) {
+        if (!line_changed[source_y[2 * cy]] && !line_changed[source_y[2 * cy + 1]]) continue;
+        std::uint8_t* u_row = frame->data[1] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[1];
+        std::uint8_t* v_row = frame->data[2] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[2];
+        const std::uint8_t* top = pixels + source_y[2 * cy] * 320;
+        const std::uint8_t* bottom = pixels + source_y[2 * cy + 1] * 320;
+        for (int cx = 0; cx < width / 2; ++cx) {
+          const int a = source_x[2 * cx], b = source_x[2 * cx + 1];
+          const Yuv& p = yuv[top[a]];
+          const Yuv& q = yuv[top[b]];
+          const Yuv& r = yuv[bottom[a]];
+          const Yuv& t = yuv[bottom[b]];
+          u_row[cx] = static_cast<std::uint8_t>((p.u + q.u + r.u + t.u + 2) / 4);
+          v_row[cx] = static_cast<std::uint8_t>((p.v + q.v + r.v + t.v + 2) / 4);
         }
       }
-      const std::uint8_t* planes[1] = {rgb.data()};
-      const int strides[1] = {width * 3};
-      sws_scale(to_yuv.get(), planes, strides, 0, height, frame->data, frame->linesize);
     }
-    frame->pts = f.retrace - first_retrace;
+    frame->pts = retrace - first_retrace;
     Check(avcodec_send_frame(codec.get(), frame.get()), "the encoder failed");
     ++frames;
     Drain();
@@ -205,6 +248,17 @@ struct VideoSink::Encoder {
   }
 };
 
+struct VideoSink::QueuedFrame {
+  std::int64_t retrace = 0;
+  std::uint8_t pixels[pc::kScreenPixels];
+  std::uint8_t dac[pc::kPaletteBytes];
+};
+
+namespace {
+// Frames waiting for the encoder; the emulation waits when this many are queued.
+constexpr std::size_t kQueueLength = 8;
+}  // namespace
+
 VideoSink::VideoSink(const std::string& path, int scale) : encoder_(std::make_unique<Encoder>()) {
   av_log_set_level(AV_LOG_ERROR);
   encoder_->path = path;
@@ -217,9 +271,11 @@ VideoSink::VideoSink(const std::string& path, int scale) : encoder_(std::make_un
     if (created) std::filesystem::remove(path);
     throw;
   }
+  worker_ = std::thread([this] { EncodeQueuedFrames(); });
 }
 
 VideoSink::~VideoSink() {
+  StopWorker();
   if (encoder_ && !encoder_->finished) {
     // Not finished: the file lacks its index and would not play. Remove it rather than
     // leave something that looks like a recording.
@@ -231,12 +287,72 @@ VideoSink::~VideoSink() {
 }
 
 void VideoSink::OnFrame(const pc::Frame& frame) {
-  if (encoder_->finished) return;
-  encoder_->Encode(frame);
+  std::unique_ptr<QueuedFrame> slot;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failure_ || queue_.size() < kQueueLength; });
+    if (failure_) {
+      failure_reported_ = true;
+      std::rethrow_exception(failure_);
+    }
+    if (!spare_.empty()) {
+      slot = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!slot) slot = std::make_unique<QueuedFrame>();
+  slot->retrace = frame.retrace;
+  std::memcpy(slot->pixels, frame.pixels.data(), sizeof slot->pixels);
+  std::memcpy(slot->dac, frame.dac.data(), sizeof slot->dac);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(slot));
+  }
+  changed_.notify_all();
+}
+
+void VideoSink::EncodeQueuedFrames() {
+  for (;;) {
+    std::unique_ptr<QueuedFrame> next;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and everything is encoded
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    try {
+      encoder_->Encode(next->retrace, next->pixels, next->dac);
+    } catch (const SinkError&) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+      queue_.clear();
+      changed_.notify_all();
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      spare_.push_back(std::move(next));
+    }
+    changed_.notify_all();
+  }
+}
+
+void VideoSink::StopWorker() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
 }
 
 void VideoSink::Finish() {
+  StopWorker();
   try {
+    if (failure_ && failure_reported_) throw SinkError("");  // said already; only clean up
+    if (failure_) std::rethrow_exception(failure_);
     encoder_->Close();
   } catch (const SinkError&) {
     const std::string path = encoder_->path;
@@ -244,10 +360,8 @@ void VideoSink::Finish() {
     encoder_.reset();
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    throw;
+    if (!failure_reported_) throw;
   }
 }
-
-std::int64_t VideoSink::frames_written() const { return encoder_ ? encoder_->frames : 0; }
 
 }  // namespace host

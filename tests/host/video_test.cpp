@@ -67,9 +67,10 @@ TEST_F(Recording, LosslessVideoHoldsExactlyTheDisplayedFrames) {
 TEST_F(Recording, Mp4IsH264AtTheDisplaysRate) {
   const auto r = Run({"--headless", "--record", "show.mp4"});
   ASSERT_EQ(r.status, 0) << r.err;
+  // 8-bit 4:2:0 in a profile every browser decodes.
   EXPECT_EQ(Probe(dir / "show.mp4", "codec_name,profile,pix_fmt,width,height,r_frame_rate,nb_read_frames"),
-            "codec_name=h264\nprofile=High\nwidth=960\nheight=720\npix_fmt=yuv420p\nr_frame_rate=5035/84\n"
-            "nb_read_frames=7\n");
+            "codec_name=h264\nprofile=Constrained Baseline\nwidth=960\nheight=720\npix_fmt=yuv420p\n"
+            "r_frame_rate=5035/84\nnb_read_frames=7\n");
 }
 
 TEST_F(Recording, ExitDeepInsideLeavesAPlayableFile) {
