@@ -2,18 +2,20 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for SECONDS
 # (default 60), seeded with the show's own data files and a few command lines.
 # Any crash, hang or broken invariant stops with the failing input saved in
-# build-fuzz/findings/ and a non-zero exit status.
+# build-fuzz/findings/ and a non-zero exit status. FUZZ_BUILD_DIR and FUZZ_JOBS override
+# the build folder and the number of build jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=${1:-60}
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRETRACE_FUZZ=ON -DRETRACE_TESTS=OFF -DRETRACE_BENCHMARKS=OFF -DRETRACE_WINDOW=OFF \
   -DRETRACE_SKIP_DIRS=tools >/dev/null
 # The fuzzers, and the data files that seed them.
 data=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(objects_data\|balls_data\|pictures_data\)$/\1/p')
-cmake --build "$build" -j "$(nproc)" --target fuzzers $data
+cmake --build "$build" -j "$jobs" --target fuzzers $data
 
 show="$build/show"
 seed() {  # seed <target> <files...>: adds the files to the target's corpus
