@@ -11,14 +11,16 @@
 #include "host/frame_log_sink.h"
 #include "host/interrupt.h"
 #include "host/options.h"
-#include "host/png_sink.h"
-#include "host/progress.h"
 #include "host/sink_error.h"
-#include "host/video_sink.h"
 #include "pc/machine.h"
 
+// The browser build has no PNG or video encoder: the frame log is its only capture.
 #ifdef RETRACE_WEB
 #include "host/web_backend.h"
+#else
+#include "host/png_sink.h"
+#include "host/progress.h"
+#include "host/video_sink.h"
 #endif
 
 
@@ -49,15 +51,29 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     return 0;
   }
 
+#ifdef RETRACE_WEB
+  if (!options.frames_dir.empty() || !options.record_path.empty()) {
+    std::fprintf(stderr, "%s: the browser build writes no PNG frames and no video; --frame-log works\n",
+                 program_name);
+    return kUsageStatus;
+  }
+#endif
+
   // Every capture is opened before the program runs, so a bad path costs nothing.
-  std::unique_ptr<PngFrameSink> png_sink;
   std::unique_ptr<FrameLogSink> log_sink;
+#ifndef RETRACE_WEB
+  std::unique_ptr<PngFrameSink> png_sink;
   std::unique_ptr<VideoSink> video_sink;
   std::unique_ptr<ProgressLine> progress;
+#endif
   try {
+#ifndef RETRACE_WEB
     if (!options.frames_dir.empty()) png_sink = std::make_unique<PngFrameSink>(options.frames_dir);
+#endif
     if (!options.frame_log_path.empty()) log_sink = std::make_unique<FrameLogSink>(options.frame_log_path);
+#ifndef RETRACE_WEB
     if (!options.record_path.empty()) video_sink = std::make_unique<VideoSink>(options.record_path, options.record_scale);
+#endif
   } catch (const SinkError& e) {
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
     return kUsageStatus;
@@ -77,13 +93,17 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
 
   pc::Machine machine(backend->MakeClock());
   if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
+#ifndef RETRACE_WEB
   if (png_sink) machine.AddSink(png_sink.get());
+#endif
   if (log_sink) machine.AddSink(log_sink.get());
+#ifndef RETRACE_WEB
   if (video_sink) machine.AddSink(video_sink.get());
   if (video_sink && options.headless && isatty(STDERR_FILENO)) {
     progress = std::make_unique<ProgressLine>(program_name);
     machine.AddSink(progress.get());
   }
+#endif
   for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
   InterruptWatch interrupt_watch(backend->events());
   machine.SetEventSource(&interrupt_watch);
@@ -102,7 +122,9 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     }
   }
   std::fflush(stdout);
+#ifndef RETRACE_WEB
   if (progress) progress->Finish();
+#endif
   // Complete every capture, whichever way the program ended.
   auto finish = [&](auto& sink) {
     if (!sink) return;
@@ -114,7 +136,9 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     }
   };
   finish(log_sink);
+#ifndef RETRACE_WEB
   finish(video_sink);
+#endif
   return status;
 }
 

@@ -11,10 +11,8 @@ add_library(retrace_host STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/interrupt.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/progress.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_captures.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_keys.cpp)
 target_include_directories(retrace_host PUBLIC ${PROJECT_SOURCE_DIR})
