@@ -199,7 +199,7 @@ TEST(ObjConvert, SplitsWhatTheShowCannotDraw) {
   refuse.split = false;
   EXPECT_EQ(ConvertError(l, refuse), "line 7: face is concave and --no-split is given");
   EXPECT_EQ(ConvertError("v 0 0 0\nv 100 100 0\nv 100 0 0\nv 0 60 0\nf 1 2 3 4\n"),
-            "line 5: face crosses itself and cannot be split into polygons");
+            "line 5: face crosses itself, seen along its normal, and cannot be split into polygons");
 }
 
 TEST(ObjConvert, LeavesOutFacesWithoutAreaInWholeUnits) {

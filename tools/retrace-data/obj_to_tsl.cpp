@@ -198,7 +198,7 @@ ObjToTslResult ConvertObjToTsl(const ObjModel& model, const ObjToTslOptions& opt
     const std::string trouble = Trouble(shape, ring.size());
     if (!options.split) throw DataError(Line(face.line) + ": face is " + trouble + " and --no-split is given");
     const auto pieces = SplitFace(points, kMaxPolygonCorners);
-    if (!pieces) throw DataError(Line(face.line) + ": face crosses itself and cannot be split into polygons");
+    if (!pieces) throw DataError(Line(face.line) + ": face crosses itself, seen along its normal, and cannot be split into polygons");
     for (const auto& piece : *pieces) {
       TslPolygon polygon{{}, ramp};
       for (int i : piece) polygon.corners.push_back(ring[static_cast<std::size_t>(i)]);
