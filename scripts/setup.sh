@@ -4,18 +4,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What building and playing the show needs.
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
-  libx11-dev xvfb xauth imagemagick
+  libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   libimagequant-dev
-  clang libclang-rt-14-dev
-  emscripten node-acorn chromium
 )
-# The browser tests install playwright-core with npm (Node from elsewhere brings its own).
-command -v npm > /dev/null || packages+=(npm)
+# What the tests need besides: a private X server for the window tests, ImageMagick's
+# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser.
+if [ -n "${WITH_TEST_TOOLS:-}" ]; then
+  packages+=(
+    libx11-dev xvfb xauth imagemagick
+    clang libclang-rt-14-dev
+    emscripten node-acorn chromium
+  )
+  # The browser tests install playwright-core with npm (Node from elsewhere brings its own).
+  command -v npm > /dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

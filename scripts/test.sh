@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs=$(nproc)
+export WITH_TEST_TOOLS=1
 
 "$root/scripts/setup.sh"
 ctest --test-dir build --output-on-failure -j "$jobs"
