@@ -27,12 +27,12 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::
     if (a[1] != '-') throw UsageError("unknown option '" + a + "'");
     const auto equals = a.find('=');
     const std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     for (const OptionSpec& s : specs) {
-      if (s.name == name) spec = &s;
+      if (s.name == name) known = &s;
     }
-    if (spec == nullptr) throw UsageError("unknown option '--" + name + "'");
-    if (!spec->takes_value) {
+    if (known == nullptr) throw UsageError("unknown option '--" + name + "'");
+    if (!known->takes_value) {
       if (equals != std::string::npos) throw UsageError("option '--" + name + "' takes no value");
       parsed.options[name].push_back("");
     } else if (equals != std::string::npos) {
