@@ -14,6 +14,7 @@
 
 namespace {
 
+using hostile::BrokenObjectFile;
 using hostile::Files;
 using hostile::Special;
 
@@ -69,14 +70,6 @@ INSTANTIATE_TEST_SUITE_P(ShowFiles, ObjectFileCuts, ::testing::ValuesIn(kObjectF
 std::size_t PolygonCountWord(const std::string& b) { return 1 + 3 * static_cast<std::size_t>(hostile::Word(b, 0)); }
 std::size_t FirstCornersWord(const std::string& b) { return PolygonCountWord(b) + 1; }
 
-struct HostileObject {
-  const char* name;
-  const char* file;  // the file broken; the one before it in the show plays on
-  std::function<std::string(const std::string&)> make;
-  std::optional<Special> special;
-};
-void PrintTo(const HostileObject& c, std::ostream* os) { *os << c.name; }
-
 auto SetWord(std::function<std::size_t(const std::string&)> where, std::int16_t value) {
   return [=](const std::string& b) { return hostile::WithWord(b, where(b), value); };
 }
@@ -87,7 +80,7 @@ auto Cut(std::function<std::size_t(const std::string&)> length) {
   return [=](const std::string& b) { return b.substr(0, length(b)); };
 }
 
-std::vector<HostileObject> HostileObjects() {
+std::vector<BrokenObjectFile> HostileObjects() {
   const auto V = [](const std::string& b) { return static_cast<std::int16_t>(hostile::Word(b, 0)); };
   return {
       {"vertex_count_minus_1", "sphere.tsl", SetWord(At(0), -1), {}},
@@ -118,47 +111,10 @@ std::vector<HostileObject> HostileObjects() {
   };
 }
 
-class HostileObjectRun : public ::testing::TestWithParam<HostileObject> {};
-
-// The same show with the broken file's object replaced by the one before it (an empty
-// object for the first file): that is what must be on screen, frame for frame.
-const hostile::Run& ShowWithPreviousObjectFor(const std::string& file) {
-  static std::map<std::string, hostile::Run> runs;
-  if (!runs.contains(file)) {
-    Files files = hostile::ShowFiles(kObjectFiles);
-    const auto at = std::find(kObjectFiles.begin(), kObjectFiles.end(), file);
-    files.contents[file] = at == kObjectFiles.begin() ? hostile::Words({0, 0}) : files.contents[*(at - 1)];
-    runs[file] = hostile::RunHeadless("facets", files);
-  }
-  return runs[file];
-}
+class HostileObjectRun : public ::testing::TestWithParam<BrokenObjectFile> {};
 
 TEST_P(HostileObjectRun, IsReportedInOneLineAndThePreviousObjectPlaysOn) {
-  const HostileObject& c = GetParam();
-  if (c.special == Special::Unreadable && hostile::RunningAsRoot()) {
-    GTEST_SKIP() << "running as root: no permission keeps a file from being read";
-  }
-  Files files = hostile::ShowFiles(kObjectFiles);
-  if (c.make) files.contents[c.file] = c.make(files.contents[c.file]);
-  if (c.special) files.special[c.file] = *c.special;
-
-  const hostile::Run run = hostile::RunHeadless("facets", files);
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
-  const std::vector<std::string> lines = hostile::NonBlankLines(run.result.out);
-  ASSERT_EQ(lines.size(), 1u) << run.result.out;
-  if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {
-    EXPECT_EQ(lines[0], "Cannot open input file.");
-  } else {
-    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
-  }
-
-  const hostile::Run& expected = ShowWithPreviousObjectFor(c.file);
-  ASSERT_EQ(expected.result.status, 0);
-  ASSERT_EQ(expected.result.out, "");
-  EXPECT_EQ(hostile::FrameDifference(run.frames, expected.frames), "");
-  // Else the comparison would prove nothing: the broken file's own object looks different.
-  EXPECT_NE(hostile::FrameDifference(hostile::RunHeadless("facets", hostile::ShowFiles(kObjectFiles)).frames, expected.frames), "");
+  hostile::ExpectReportedWhilePreviousObjectPlaysOn("facets", kObjectFiles, GetParam(), hostile::Words({0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileObjectRun, ::testing::ValuesIn(HostileObjects()),

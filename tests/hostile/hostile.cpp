@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -96,5 +98,54 @@ std::vector<std::string> NonBlankLines(const std::string& out) {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+void PrintTo(const BrokenObjectFile& c, std::ostream* os) { *os << c.name; }
+
+namespace {
+
+// The same show with the broken file's object replaced by the one before it (the empty
+// object for the first file): that is what must be on screen, frame for frame.
+const Run& ShowWithPreviousObjectFor(const std::string& program, const std::vector<std::string>& names,
+                                     const std::string& file, const std::string& empty_object) {
+  static std::map<std::pair<std::string, std::string>, Run> runs;
+  const auto key = std::make_pair(program, file);
+  if (!runs.contains(key)) {
+    Files files = ShowFiles(names);
+    const auto at = std::find(names.begin(), names.end(), file);
+    files.contents[file] = at == names.begin() ? empty_object : files.contents[*(at - 1)];
+    runs[key] = RunHeadless(program, files);
+  }
+  return runs[key];
+}
+
+}  // namespace
+
+void ExpectReportedWhilePreviousObjectPlaysOn(const std::string& program, const std::vector<std::string>& names,
+                                              const BrokenObjectFile& c, const std::string& empty_object) {
+  if (c.special == Special::Unreadable && RunningAsRoot()) {
+    GTEST_SKIP() << "running as root: no permission keeps a file from being read";
+  }
+  Files files = ShowFiles(names);
+  if (c.make) files.contents[c.file] = c.make(files.contents[c.file]);
+  if (c.special) files.special[c.file] = *c.special;
+
+  const Run run = RunHeadless(program, files);
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.err, "");
+  const std::vector<std::string> lines = NonBlankLines(run.result.out);
+  ASSERT_EQ(lines.size(), 1u) << run.result.out;
+  if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {
+    EXPECT_EQ(lines[0], "Cannot open input file.");
+  } else {
+    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+  }
+
+  const Run& expected = ShowWithPreviousObjectFor(program, names, c.file, empty_object);
+  ASSERT_EQ(expected.result.status, 0);
+  ASSERT_EQ(expected.result.out, "");
+  EXPECT_EQ(FrameDifference(run.frames, expected.frames), "");
+  // Else the comparison would prove nothing: the broken file's own object looks different.
+  EXPECT_NE(FrameDifference(RunHeadless(program, ShowFiles(names)).frames, expected.frames), "");
+}
 
 }  // namespace hostile

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,5 +53,21 @@ std::vector<std::string> NonBlankLines(const std::string& out);
 
 // True when the tests run as root, whom no file permission keeps out.
 bool RunningAsRoot();
+
+// One broken file of a show whose data files each hold an object played in turn.
+struct BrokenObjectFile {
+  const char* name;
+  const char* file;  // the file broken; the one before it in the show plays on
+  std::function<std::string(const std::string&)> make;  // its bytes as broken
+  std::optional<Special> special;                        // or made in its own way instead
+};
+void PrintTo(const BrokenObjectFile& c, std::ostream* os);
+
+// Runs `program` in a folder of its show files `names` with `broken` in place, and expects
+// exit status 0, one line of output naming the broken file ("Cannot open input file."
+// where it cannot be opened at all), and on screen, frame for frame, the show with the
+// broken file's object replaced by the one before it (`empty_object` for the first file).
+void ExpectReportedWhilePreviousObjectPlaysOn(const std::string& program, const std::vector<std::string>& names,
+                                              const BrokenObjectFile& broken, const std::string& empty_object);
 
 }  // namespace hostile

@@ -14,6 +14,7 @@
 
 namespace {
 
+using hostile::BrokenObjectFile;
 using hostile::Files;
 using hostile::Special;
 
@@ -81,14 +82,6 @@ TEST(BallFileFolder, IsReportedAsUnreadableAndKeepsTheObject) {
   EXPECT_EQ(marbles::Ball[0].oz, 6 * 65536);
 }
 
-struct HostileBalls {
-  const char* name;
-  const char* file;  // the file broken; the one before it in the show plays on
-  std::function<std::string(const std::string&)> make;
-  std::optional<Special> special;
-};
-void PrintTo(const HostileBalls& c, std::ostream* os) { *os << c.name; }
-
 auto Count(std::int16_t n) {
   return [=](const std::string& b) { return hostile::WithWord(b, 0, n); };
 }
@@ -96,7 +89,7 @@ auto Cut(std::function<std::size_t(const std::string&)> length) {
   return [=](const std::string& b) { return b.substr(0, length(b)); };
 }
 
-std::vector<HostileBalls> HostileBallFiles() {
+std::vector<BrokenObjectFile> HostileBallFiles() {
   return {
       {"count_minus_1", "coil.dot", Count(-1), {}},
       {"count_101", "coil.dot", Count(101), {}},
@@ -116,47 +109,10 @@ std::vector<HostileBalls> HostileBallFiles() {
   };
 }
 
-class HostileBallRun : public ::testing::TestWithParam<HostileBalls> {};
-
-// The same show with the broken file's object replaced by the one before it (an empty
-// object for the first file): that is what must be on screen, frame for frame.
-const hostile::Run& ShowWithPreviousObjectFor(const std::string& file) {
-  static std::map<std::string, hostile::Run> runs;
-  if (!runs.contains(file)) {
-    Files files = hostile::ShowFiles(kBallFiles);
-    const auto at = std::find(kBallFiles.begin(), kBallFiles.end(), file);
-    files.contents[file] = at == kBallFiles.begin() ? hostile::Words({0}) : files.contents[*(at - 1)];
-    runs[file] = hostile::RunHeadless("marbles", files);
-  }
-  return runs[file];
-}
+class HostileBallRun : public ::testing::TestWithParam<BrokenObjectFile> {};
 
 TEST_P(HostileBallRun, IsReportedInOneLineAndThePreviousObjectPlaysOn) {
-  const HostileBalls& c = GetParam();
-  if (c.special == Special::Unreadable && hostile::RunningAsRoot()) {
-    GTEST_SKIP() << "running as root: no permission keeps a file from being read";
-  }
-  Files files = hostile::ShowFiles(kBallFiles);
-  if (c.make) files.contents[c.file] = c.make(files.contents[c.file]);
-  if (c.special) files.special[c.file] = *c.special;
-
-  const hostile::Run run = hostile::RunHeadless("marbles", files);
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
-  const std::vector<std::string> lines = hostile::NonBlankLines(run.result.out);
-  ASSERT_EQ(lines.size(), 1u) << run.result.out;
-  if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {
-    EXPECT_EQ(lines[0], "Cannot open input file.");
-  } else {
-    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
-  }
-
-  const hostile::Run& expected = ShowWithPreviousObjectFor(c.file);
-  ASSERT_EQ(expected.result.status, 0);
-  ASSERT_EQ(expected.result.out, "");
-  EXPECT_EQ(hostile::FrameDifference(run.frames, expected.frames), "");
-  // Else the comparison would prove nothing: the broken file's own object looks different.
-  EXPECT_NE(hostile::FrameDifference(hostile::RunHeadless("marbles", hostile::ShowFiles(kBallFiles)).frames, expected.frames), "");
+  hostile::ExpectReportedWhilePreviousObjectPlaysOn("marbles", kBallFiles, GetParam(), hostile::Words({0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileBallRun, ::testing::ValuesIn(HostileBallFiles()),
