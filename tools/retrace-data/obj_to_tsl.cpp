@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/retrace-data/face_splitter.h"
+#include "tools/retrace-data/placement.h"
 #include "tools/retrace-data/ramps.h"
 
 namespace rdata {
@@ -55,25 +56,7 @@ std::vector<std::array<std::int16_t, 3>> PlaceVertices(const ObjModel& model, co
     points.push_back(ObjToShowAxes(model.vertices[i], options.up));
     lines.push_back(model.vertex_lines[i]);
   }
-  if (options.center && !points.empty()) {
-    Point3 low = points[0], high = points[0];
-    for (const Point3& p : points) {
-      for (int k = 0; k < 3; k++) {
-        low[k] = std::min(low[k], p[k]);
-        high[k] = std::max(high[k], p[k]);
-      }
-    }
-    for (Point3& p : points) {
-      for (int k = 0; k < 3; k++) p[k] -= (low[k] + high[k]) / 2;
-    }
-  }
-  double factor = options.scale.value_or(1.0);
-  if (options.fit) {
-    double farthest = 0;
-    for (const Point3& p : points) farthest = std::max(farthest, std::hypot(p[0], p[1], p[2]));
-    if (farthest == 0) throw DataError("--fit: every vertex lies at the origin, so there is nothing to scale");
-    factor = *options.fit / farthest;
-  }
+  const double factor = CentreAndScale(points, {options.scale, options.fit, options.center}, "vertex");
   std::vector<std::array<std::int16_t, 3>> placed;
   for (std::size_t i = 0; i < points.size(); i++) {
     std::array<std::int16_t, 3> v{};

@@ -43,25 +43,7 @@ std::vector<Ball> PlaceBalls(const PointList& list, const PlacementOptions& opti
                     std::to_string(list.lines[kMaxBalls]) + " holds the 101st)");
   }
   std::vector<Point3> points = list.points;
-  if (options.center && !points.empty()) {
-    Point3 low = points[0], high = points[0];
-    for (const Point3& p : points) {
-      for (int k = 0; k < 3; k++) {
-        low[k] = std::min(low[k], p[k]);
-        high[k] = std::max(high[k], p[k]);
-      }
-    }
-    for (Point3& p : points) {
-      for (int k = 0; k < 3; k++) p[k] -= (low[k] + high[k]) / 2;
-    }
-  }
-  double factor = options.scale.value_or(1.0);
-  if (options.fit) {
-    double farthest = 0;
-    for (const Point3& p : points) farthest = std::max(farthest, std::hypot(p[0], p[1], p[2]));
-    if (farthest == 0) throw DataError("--fit: every point lies at the origin, so there is nothing to scale");
-    factor = *options.fit / farthest;
-  }
+  const double factor = CentreAndScale(points, options, "point");
   std::vector<Ball> balls;
   for (std::size_t i = 0; i < points.size(); i++) {
     Ball b{};

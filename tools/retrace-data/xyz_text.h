@@ -2,12 +2,12 @@
 // '#' starts a comment, blank lines are skipped. Axes as the ball files'.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/retrace-data/dot_format.h"
 #include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/placement.h"
 #include "tools/retrace-data/polygon_shape.h"
 
 namespace rdata {
@@ -19,12 +19,6 @@ struct PointList {
 
 // DataError "line N: ..." for a line that is not three numbers.
 PointList ParseXyz(const std::string& text);
-
-struct PlacementOptions {
-  std::optional<double> scale;
-  std::optional<double> fit;  // scale so the farthest point lies this far from the origin
-  bool center = false;        // move the middle of the bounding box to the origin
-};
 
 // Centres, scales and rounds the points to whole units; DataError for more than 100
 // points, a coordinate beyond 16 bits, or a point 1024 units or more from the origin.
