@@ -13,31 +13,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Repeat(int count, std::uint8_t value) { return Bytes(static_cast<std::size_t>(count), value); }
-
-struct LineCase {
-  const char* name;
-  Bytes line;
-  Bytes code;
-};
-
-TEST(EncodePcxLine, CodesRunsAndLiterals) {
-  const LineCase cases[] = {
-      {"literals below 0xC0 stand for themselves", {0x00, 0x01, 0xBF}, {0x00, 0x01, 0xBF}},
-      {"a repeat of two is a run", {5, 5, 6}, {0xC2, 5, 6}},
-      {"a single 0xC0 is a run of one", {0xC0}, {0xC1, 0xC0}},
-      {"a single 0xFF is a run of one", {7, 0xFF, 7}, {7, 0xC1, 0xFF, 7}},
-      {"63 is the longest run", Repeat(63, 9), {0xFF, 9}},
-      {"64 is a run and a literal", Repeat(64, 9), {0xFF, 9, 9}},
-      {"65 is two runs", Repeat(65, 9), {0xFF, 9, 0xC2, 9}},
-      {"a long run of a high value", Repeat(64, 0xC5), {0xFF, 0xC5, 0xC1, 0xC5}},
-      {"126 is two full runs", Repeat(126, 0), {0xFF, 0, 0xFF, 0}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(EncodePcxLine(c.line.data(), static_cast<int>(c.line.size())), c.code) << c.name;
-  }
-}
-
 // A picture that gives the encoder every chance to go wrong: rows of one value that continue
 // into the next row, runs of every length from 1 to 70 ending anywhere in a line, values of
 // 0xC0 and above alone and in runs, and every byte value somewhere.

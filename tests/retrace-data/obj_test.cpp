@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/retrace-data/test_data.h"
+#include "tests/formats/test_data.h"
 #include "tools/retrace-data/obj_reader.h"
 #include "tools/retrace-data/obj_to_tsl.h"
 #include "tools/retrace-data/ramps.h"
@@ -12,8 +12,8 @@
 namespace rdata {
 namespace {
 
-using rdata_test::Describe;
-using rdata_test::Has;
+using formats_test::Describe;
+using formats_test::Has;
 using Kind = Finding::Kind;
 
 ObjModel Parse(const std::string& text) {

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <set>
 
-#include "tests/retrace-data/test_data.h"
+#include "tests/formats/test_data.h"
 #include "tools/retrace-data/png_io.h"
 #include "tools/retrace-data/quantizer.h"
 
 namespace rdata {
 namespace {
 
-using rdata_test::Describe;
-using rdata_test::Has;
+using formats_test::Describe;
+using formats_test::Has;
 using Kind = Finding::Kind;
 
 using Rgb = std::array<std::uint8_t, 3>;

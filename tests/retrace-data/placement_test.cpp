@@ -1,7 +1,7 @@
 // Centring and scaling points before they are rounded to the show's whole units.
 #include <gtest/gtest.h>
 
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/placement.h"
 
 namespace rdata {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/retrace-data/test_data.h"
+#include "tests/formats/test_data.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(ToolOutput, ReplacesTheFileWholeAndLeavesNothingElse) {
   const RunResult r = Tool({"xyz2dot", "in.xyz", "out.dot"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "out.dot: 1 balls\n");
-  EXPECT_EQ(ReadFile(dir / "out.dot"), Bytes(rdata_test::Words({1, 1, 2, 3})));
+  EXPECT_EQ(ReadFile(dir / "out.dot"), Bytes(formats_test::Words({1, 1, 2, 3})));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -166,7 +166,7 @@ TEST(ToolCheck, EveryDataFileOfTheShowPasses) {
 }
 
 TEST(ToolCheck, ReportsEachFaultOfBrokenFiles) {
-  using rdata_test::Words;
+  using formats_test::Words;
   TempDir dir;
   const std::string pcx = ReadFile(ShowPath("presents.pcx"));
   std::string bad_marker = pcx;

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "tools/retrace-data/findings.h"
-
 namespace rdata {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {

@@ -3,10 +3,17 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace rdata {
+
+// A bad command line: the message, then a hint to --help; exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct OptionSpec {
   std::string name;  // without the dashes

@@ -3,7 +3,7 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
-#include "tools/retrace-data/dot_format.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/xyz_text.h"
 
 namespace rdata {

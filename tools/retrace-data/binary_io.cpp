@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 
 namespace rdata {
 
@@ -81,18 +81,6 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
 
 void WriteFileAtomically(const fs::path& path, const std::string& text) {
   WriteFileAtomically(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-void PutWord(std::vector<std::uint8_t>& out, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(bits >> 8));
-}
-
-std::int16_t WordReader::Next() {
-  const auto bits = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-  pos_ += 2;
-  return static_cast<std::int16_t>(bits);
 }
 
 }  // namespace rdata

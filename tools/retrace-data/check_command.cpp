@@ -5,9 +5,8 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
-#include "tools/retrace-data/dot_format.h"
-#include "tools/retrace-data/pcx_format.h"
-#include "tools/retrace-data/tsl_format.h"
+#include "tools/retrace-data/formats.h"
+#include "tools/retrace-data/shape_check.h"
 
 namespace rdata {
 

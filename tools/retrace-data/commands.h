@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/retrace-data/arguments.h"
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 
 namespace rdata {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/polygon_shape.h"
 
 namespace rdata {

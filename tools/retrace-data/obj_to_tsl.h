@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/obj_reader.h"
-#include "tools/retrace-data/tsl_format.h"
 
 namespace rdata {
 

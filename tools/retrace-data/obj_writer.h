@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/obj_to_tsl.h"
-#include "tools/retrace-data/tsl_format.h"
 
 namespace rdata {
 

@@ -4,11 +4,12 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/obj_reader.h"
 #include "tools/retrace-data/obj_to_tsl.h"
 #include "tools/retrace-data/obj_writer.h"
 #include "tools/retrace-data/ramps.h"
-#include "tools/retrace-data/tsl_format.h"
+#include "tools/retrace-data/shape_check.h"
 
 namespace rdata {
 

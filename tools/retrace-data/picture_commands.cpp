@@ -3,7 +3,7 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
-#include "tools/retrace-data/pcx_format.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/png_io.h"
 #include "tools/retrace-data/quantizer.h"
 
@@ -29,7 +29,9 @@ int RunPng2Pcx(const ParsedArguments& args, Reporter& report) {
   Findings notes;
   const Picture picture = png.paletted ? FromPalettedPng(png, args.Has("keep-indexes"), notes) : FromTrueColourPng(png, notes);
   report.Warnings(in.string(), notes);
-  WriteFileAtomically(out, EncodePcx(picture));
+  formats::PcxHeaderExtras header;
+  header.screen_size = true;
+  WriteFileAtomically(out, EncodePcx(picture, header));
   report.out() << out.string() << ": 320 x 200, 256 colours\n";
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 
 namespace rdata {
 

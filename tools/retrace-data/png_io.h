@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 
 namespace rdata {
 

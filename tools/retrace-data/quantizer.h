@@ -3,8 +3,7 @@
 // lines 200 to 239, below the picture, show entry 0.
 #pragma once
 
-#include "tools/retrace-data/findings.h"
-#include "tools/retrace-data/pcx_format.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/png_io.h"
 
 namespace rdata {

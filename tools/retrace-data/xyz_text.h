@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/retrace-data/dot_format.h"
-#include "tools/retrace-data/findings.h"
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/placement.h"
 #include "tools/retrace-data/polygon_shape.h"
 

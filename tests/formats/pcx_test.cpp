@@ -1,21 +1,80 @@
-// PCX pictures: encoding that the show's own reader takes back exactly, and every fault
-// of a broken file with its place.
+// PCX pictures: encoding that the show's own reader takes back exactly, the header
+// fields writers choose, and every fault of a broken file with its place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 
+#include "assets/formats/pcx.h"
 #include "curtain/pcx.h"
-#include "tests/retrace-data/test_data.h"
+#include "tests/formats/test_data.h"
 #include "tests/support/support.h"
-#include "tools/retrace-data/pcx_format.h"
 
-namespace rdata {
+namespace formats {
 namespace {
 
-using rdata_test::Describe;
-using rdata_test::Has;
+using formats_test::Describe;
+using formats_test::Has;
 using Kind = Finding::Kind;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Repeat(int count, std::uint8_t value) { return Bytes(static_cast<std::size_t>(count), value); }
+
+struct LineCase {
+  const char* name;
+  Bytes line;
+  Bytes code;
+};
+
+TEST(EncodePcxLine, CodesRunsAndLiterals) {
+  const LineCase cases[] = {
+      {"literals below 0xC0 stand for themselves", {0x00, 0x01, 0xBF}, {0x00, 0x01, 0xBF}},
+      {"a repeat of two is a run", {5, 5, 6}, {0xC2, 5, 6}},
+      {"a single 0xC0 is a run of one", {0xC0}, {0xC1, 0xC0}},
+      {"a single 0xFF is a run of one", {7, 0xFF, 7}, {7, 0xC1, 0xFF, 7}},
+      {"63 is the longest run", Repeat(63, 9), {0xFF, 9}},
+      {"64 is a run and a literal", Repeat(64, 9), {0xFF, 9, 9}},
+      {"65 is two runs", Repeat(65, 9), {0xFF, 9, 0xC2, 9}},
+      {"a long run of a high value", Repeat(64, 0xC5), {0xFF, 0xC5, 0xC1, 0xC5}},
+      {"126 is two full runs", Repeat(126, 0), {0xFF, 0, 0xFF, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodePcxLine(c.line.data(), static_cast<int>(c.line.size())), c.code) << c.name;
+  }
+}
+
+// Only the header fields a writer asks for are filled: the palette's first 16 colours
+// (bytes 16-63) and the screen size (bytes 70-73); the rest of the header stays the same.
+TEST(PcxEncode, HeaderExtrasFillOnlyTheirOwnFields) {
+  Picture picture;
+  picture.width = 4;
+  picture.height = 2;
+  picture.pixels = Bytes(8, 3);
+  for (std::size_t i = 0; i < kPcxPaletteSize; i++) picture.palette[i] = static_cast<std::uint8_t>(i + 1);
+  const Bytes plain = EncodePcx(picture, {});
+  struct Case {
+    const char* name;
+    PcxHeaderExtras extras;
+    std::size_t from, to;  // the header bytes it fills
+  };
+  const Case cases[] = {{"first 16 colours", {true, false}, 16, 64}, {"screen size", {false, true}, 70, 74}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = EncodePcx(picture, c.extras);
+    ASSERT_EQ(file.size(), plain.size());
+    for (std::size_t i = 0; i < file.size(); i++) {
+      if (i < c.from || i >= c.to) {
+        EXPECT_EQ(file[i], plain[i]) << "byte " << i;
+      }
+    }
+    for (std::size_t i = c.from; i < c.to; i++) EXPECT_EQ(plain[i], 0) << "byte " << i;
+  }
+  const Bytes colours = EncodePcx(picture, {true, false});
+  EXPECT_TRUE(std::equal(colours.begin() + 16, colours.begin() + 64, picture.palette.begin()));
+  const Bytes screen = EncodePcx(picture, {false, true});
+  EXPECT_EQ(Bytes(screen.begin() + 70, screen.begin() + 74), (Bytes{4, 0, 2, 0}));
+}
 
 // Stripes, a gradient of every index (0xC0 and up included) and long runs.
 Picture TestPicture() {
@@ -30,7 +89,7 @@ Picture TestPicture() {
 
 TEST(PcxEncode, ReadsBackToTheSamePicture) {
   const Picture picture = TestPicture();
-  const PcxReading r = ReadPcx(EncodePcx(picture));
+  const PcxReading r = ReadPcx(EncodePcx(picture, {}));
   EXPECT_TRUE(r.usable);
   EXPECT_TRUE(r.findings.All().empty()) << Describe(r.findings);
   EXPECT_EQ(r.picture.pixels, picture.pixels);
@@ -40,7 +99,7 @@ TEST(PcxEncode, ReadsBackToTheSamePicture) {
 TEST(PcxEncode, TheShowsReaderLoadsItExactly) {
   const Picture picture = TestPicture();
   test_support::TempDir dir;
-  const std::vector<std::uint8_t> encoded = EncodePcx(picture);
+  const std::vector<std::uint8_t> encoded = EncodePcx(picture, {});
   const std::string bytes(encoded.begin(), encoded.end());
   test_support::WriteFile(dir / "test.pcx", bytes);
   curtain::Pcx reader;
@@ -55,7 +114,7 @@ TEST(PcxEncode, HeaderAndRuns) {
   Picture picture;
   std::fill(picture.pixels.begin(), picture.pixels.end(), 7);
   picture.pixels[0] = 0xC5;  // a high value alone must be written as a run of one
-  const auto bytes = EncodePcx(picture);
+  const auto bytes = EncodePcx(picture, {});
   const std::vector<std::uint8_t> header_start{0x0A, 5, 1, 8, 0, 0, 0, 0, 0x3F, 0x01, 0xC7, 0};
   EXPECT_TRUE(std::equal(header_start.begin(), header_start.end(), bytes.begin()));
   EXPECT_EQ(bytes[65], 1);
@@ -73,7 +132,7 @@ TEST(PcxEncode, HeaderAndRuns) {
 // A file from parts: a valid header (changed by `edit`), the data, the marker, a palette.
 std::vector<std::uint8_t> Pcx(const std::vector<std::uint8_t>& data, const std::function<void(std::vector<std::uint8_t>&)>& edit = {},
                               int marker = 0x0C, bool palette = true) {
-  std::vector<std::uint8_t> header = EncodePcx(Picture());
+  std::vector<std::uint8_t> header = EncodePcx(Picture(), {});
   header.resize(128);
   if (edit) edit(header);
   std::vector<std::uint8_t> file = header;
@@ -159,4 +218,4 @@ TEST(PcxRead, ManyRunsAcrossLinesAreCountedNotListed) {
 }
 
 }  // namespace
-}  // namespace rdata
+}  // namespace formats

@@ -1,4 +1,4 @@
-// Small builders of the show's binary files for the tool's tests.
+// Small builders of the show's binary files, and looks at what a reader found, for tests.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/retrace-data/findings.h"
+#include "assets/formats/findings.h"
 
-namespace rdata_test {
+namespace formats_test {
 
 inline std::vector<std::uint8_t> Words(std::initializer_list<int> words) {
   std::vector<std::uint8_t> bytes;
@@ -21,27 +21,27 @@ inline std::vector<std::uint8_t> Words(std::initializer_list<int> words) {
 }
 
 // Every finding as "fault|warning: where: what", one per line, for failure messages.
-inline std::string Describe(const rdata::Findings& findings) {
+inline std::string Describe(const formats::Findings& findings) {
   std::string text;
-  for (const rdata::Finding& f : findings.All()) {
-    text += (f.kind == rdata::Finding::Kind::kFault ? "fault: " : "warning: ") + f.where + ": " + f.what + "\n";
+  for (const formats::Finding& f : findings.All()) {
+    text += (f.kind == formats::Finding::Kind::kFault ? "fault: " : "warning: ") + f.where + ": " + f.what + "\n";
   }
   return text;
 }
 
 // True when some finding of the kind has `where` beginning with `where` and `what`
 // containing `what`.
-inline bool Has(const rdata::Findings& findings, rdata::Finding::Kind kind, const std::string& where, const std::string& what) {
-  for (const rdata::Finding& f : findings.All()) {
+inline bool Has(const formats::Findings& findings, formats::Finding::Kind kind, const std::string& where, const std::string& what) {
+  for (const formats::Finding& f : findings.All()) {
     if (f.kind == kind && f.where.rfind(where, 0) == 0 && f.what.find(what) != std::string::npos) return true;
   }
   return false;
 }
 
-inline int CountFaults(const rdata::Findings& findings) {
+inline int CountFaults(const formats::Findings& findings) {
   int n = 0;
-  for (const rdata::Finding& f : findings.All()) n += f.kind == rdata::Finding::Kind::kFault ? 1 : 0;
+  for (const formats::Finding& f : findings.All()) n += f.kind == formats::Finding::Kind::kFault ? 1 : 0;
   return n;
 }
 
-}  // namespace rdata_test
+}  // namespace formats_test

@@ -1,11 +1,12 @@
-#include "tools/retrace-data/pcx_format.h"
+#include "assets/formats/pcx.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 
-namespace rdata {
+namespace formats {
 
 namespace {
 
@@ -137,7 +138,26 @@ PcxReading ReadPcx(std::span<const std::uint8_t> bytes) {
   return r;
 }
 
-std::vector<std::uint8_t> EncodePcx(const Picture& picture) {
+std::vector<std::uint8_t> EncodePcxLine(const std::uint8_t* line, int length) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(length) + length / 8);
+  int x = 0;
+  while (x < length) {
+    const std::uint8_t value = line[x];
+    int run = 1;
+    while (x + run < length && run < kPcxMaxRun && line[x + run] == value) ++run;
+    if (run > 1 || value >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+    out.push_back(value);
+    x += run;
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> EncodePcx(const Picture& picture, const PcxHeaderExtras& extras) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.width % 2 != 0 || picture.width > 65534 ||
+      picture.height > 65536 || picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height) {
+    throw std::invalid_argument("PCX picture must have an even width and one byte per pixel");
+  }
   std::vector<std::uint8_t> out(kPcxHeaderSize, 0);
   auto put_word = [&](std::size_t at, int value) {
     out[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -149,29 +169,25 @@ std::vector<std::uint8_t> EncodePcx(const Picture& picture) {
   out[3] = 8;     // bits per pixel
   put_word(4, 0);
   put_word(6, 0);
-  put_word(8, kPictureWidth - 1);
-  put_word(10, kPictureHeight - 1);
+  put_word(8, picture.width - 1);  // xmax and ymax, inclusive
+  put_word(10, picture.height - 1);
   put_word(12, 72);  // resolution in dots per inch
   put_word(14, 72);
+  if (extras.first_16_colours) std::copy_n(picture.palette.begin(), 48, out.begin() + 16);
   out[65] = 1;  // one plane
-  put_word(66, kPictureWidth);
-  put_word(68, 1);  // colour palette
-  put_word(70, kPictureWidth);  // screen size the picture was made for
-  put_word(72, kPictureHeight);
-  for (int y = 0; y < kPictureHeight; y++) {
-    const std::uint8_t* line = picture.pixels.data() + static_cast<std::size_t>(y) * kPictureWidth;
-    for (int x = 0; x < kPictureWidth;) {
-      const std::uint8_t value = line[x];
-      int run = 1;
-      while (x + run < kPictureWidth && run < 63 && line[x + run] == value) run++;
-      if (run > 1 || value >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-      out.push_back(value);
-      x += run;
-    }
+  put_word(66, picture.width);  // bytes per scan line
+  put_word(68, 1);              // colour palette
+  if (extras.screen_size) {
+    put_word(70, picture.width);
+    put_word(72, picture.height);
   }
-  out.push_back(0x0C);
+  for (int y = 0; y < picture.height; y++) {
+    const auto line = EncodePcxLine(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width, picture.width);
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  out.push_back(kPcxPaletteMarker);
   out.insert(out.end(), picture.palette.begin(), picture.palette.end());
   return out;
 }
 
-}  // namespace rdata
+}  // namespace formats

@@ -1,15 +1,19 @@
-// Object files: reading with every fault found and placed, shape checks, and encoding.
+// Object files: reading with every fault found and placed, strict reading, and encoding.
 #include <gtest/gtest.h>
 
-#include "tests/retrace-data/test_data.h"
-#include "tools/retrace-data/tsl_format.h"
+#include <stdexcept>
+#include <string>
 
-namespace rdata {
+#include "assets/formats/tsl.h"
+#include "tests/formats/test_data.h"
+#include "tests/support/support.h"
+
+namespace formats {
 namespace {
 
-using rdata_test::Describe;
-using rdata_test::Has;
-using rdata_test::Words;
+using formats_test::Describe;
+using formats_test::Has;
+using formats_test::Words;
 using Kind = Finding::Kind;
 
 // A unit square in the x-z plane facing +y, as a valid file of 4 vertices, 1 polygon.
@@ -39,8 +43,7 @@ class TslFaults : public testing::TestWithParam<BrokenTsl> {};
 
 TEST_P(TslFaults, FoundWithTheirPlace) {
   const BrokenTsl& c = GetParam();
-  TslReading r = ReadTsl(c.bytes);
-  CheckTslShapes(r.object, r.polygon_offsets, r.findings);
+  const TslReading r = ReadTsl(c.bytes);
   EXPECT_TRUE(Has(r.findings, c.kind, c.where, c.what)) << Describe(r.findings);
 }
 
@@ -69,20 +72,6 @@ const std::vector<BrokenTsl> kBrokenTsl = {
     {"NegativeCornerCount", Words({3, 0, 0, 0, 9, 0, 0, 0, 0, 9, 1, -3}), Kind::kFault, "polygon 0", "corner count -3 is negative"},
     {"TrailingBytes", [] { auto b = Square(); b.push_back(0); b.push_back(1); return b; }(), Kind::kWarning, "byte 40",
      "2 bytes after the last polygon"},
-    {"CollinearCorners", Words({3, 0, 0, 0, 5, 0, 0, 10, 0, 0, 1, 3, 0, 1, 2, 1}), Kind::kFault, "polygon 0 at byte 22",
-     "no area: all its corners lie on one line"},
-    {"CollinearStart", Words({4, 0, 0, 0, -5, 0, 0, -10, 0, 0, -10, 0, 10, 1, 4, 0, 1, 2, 3, 1}), Kind::kFault, "polygon 0",
-     "first three corners lie on one line"},
-    {"RepeatedStart", Words({3, 0, 0, 0, -10, 0, 0, -10, 0, 10, 1, 4, 0, 0, 1, 2, 1}), Kind::kFault, "polygon 0",
-     "first three corners lie on one line"},
-    {"Bent", Words({4, 0, 0, 0, -100, 0, 0, -100, 0, 100, 0, 40, 100, 1, 4, 0, 1, 2, 3, 1}), Kind::kFault, "polygon 0",
-     "is bent: a corner lies"},
-    // A quad in the x-z plane with its notch at (-50, 20).
-    {"Concave", Words({4, 0, 0, 0, -100, 0, 0, -50, 0, 20, 0, 0, 100, 1, 4, 0, 1, 2, 3, 1}), Kind::kFault, "polygon 0",
-     "concave or crosses itself"},
-    // A bow tie: its edges cross.
-    {"CrossesItself", Words({4, 0, 0, 0, -100, 0, 100, 0, 0, 60, -100, 0, 0, 1, 4, 0, 1, 2, 3, 1}), Kind::kFault, "polygon 0",
-     "concave or crosses itself"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TslFaults, testing::ValuesIn(kBrokenTsl),
@@ -96,11 +85,59 @@ TEST(TslRead, ReadsOnPastFaultsToFindLaterOnes) {
   EXPECT_EQ(r.object.polygons.size(), 2u);
 }
 
-TEST(TslShapes, SlightRoundingOffThePlaneIsNoFault) {
-  // A quad one unit out of its plane over 200 units: what rounding to whole units does.
-  TslReading r = ReadTsl(Words({4, 0, 0, 0, -200, 0, 0, -200, 1, 200, 0, 0, 200, 1, 4, 0, 1, 2, 3, 3}));
-  CheckTslShapes(r.object, r.polygon_offsets, r.findings);
-  EXPECT_TRUE(r.findings.All().empty()) << Describe(r.findings);
+// The strict reader takes what the show takes and turns away the rest with the first fault.
+TEST(TslDecode, RejectsFilesThatBreakTheFormat) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", {}, "vertex count"},
+      {"odd byte", {3}, "vertex count"},
+      {"negative vertex count", Words({-1}), "vertex count -1"},
+      {"301 vertices", Words({301}), "vertex count 301"},
+      {"vertices cut short", Words({2, 1, 2, 3, 4}), "inside vertex 1 of 2"},
+      {"no polygon count", Words({0}), "polygon count"},
+      {"301 polygons", Words({0, 301}), "polygon count 301"},
+      {"two corners", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 0, 1, 5}), "2 corners"},
+      {"21 corners", Words({0, 1, 21}), "21 corners"},
+      {"corner beyond the vertices", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 3, 0, 1, 3, 5}), "vertex 3"},
+      {"negative corner", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 3, 0, -1, 2, 5}), "vertex -1"},
+      {"ramp 0", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 3, 0, 1, 2, 0}), "ramp 0"},
+      {"ramp 16", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 3, 0, 1, 2, 16}), "ramp 16"},
+      {"polygon cut short", Words({3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 3, 0, 1}), "inside polygon 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      DecodeTsl(c.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(TslDecode, LetsBytesAfterTheLastPolygonPass) {
+  auto bytes = Square();
+  bytes.push_back(0x7F);
+  const TslObject object = DecodeTsl(bytes);
+  EXPECT_EQ(object.vertices.size(), 4u);
+  EXPECT_EQ(object.polygons.size(), 1u);
+}
+
+TEST(TslDecode, ReadsAFileAndNamesOneItCannotOpen) {
+  test_support::TempDir dir;
+  const auto bytes = Square();
+  test_support::WriteFile(dir / "square.tsl", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(ReadTslFile(dir / "square.tsl").polygons.size(), 1u);
+  try {
+    ReadTslFile(dir / "missing.tsl");
+    ADD_FAILURE() << "read";
+  } catch (const DataError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot open " + (dir / "missing.tsl").string());
+  }
 }
 
 TEST(TslEncode, WritesTheWordsItReads) {
@@ -123,4 +160,4 @@ TEST(TslEncode, RefusesWhatBreaksTheLimits) {
 }
 
 }  // namespace
-}  // namespace rdata
+}  // namespace formats

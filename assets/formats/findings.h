@@ -1,12 +1,12 @@
-// What a reader or a check found wrong with a file, and the two errors a command can end
-// with: bad arguments (exit status 2) and bad data or a failed write (exit status 1).
+// What a reader found wrong with a file, and the error of data a format cannot hold.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace rdata {
+namespace formats {
 
 // A rule a file breaks (a fault) or something that works but is likely unintended (a
 // warning). `where` names the place: "byte 130", "polygon 4 at byte 212", "line 17".
@@ -30,19 +30,14 @@ class Findings {
   std::vector<Finding> all_;
 };
 
-// A bad command line: the message, then a hint to --help; exit status 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Input that cannot be converted, or an output that cannot be written; exit status 1.
+// Data that cannot be written in a format or read from a file, or a file that cannot be
+// read or written.
 class DataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// "at byte N" for messages about binary files.
+// "byte N" for messages about binary files.
 std::string AtByte(std::size_t offset);
 
-}  // namespace rdata
+}  // namespace formats

@@ -1,8 +1,8 @@
-#include "tools/retrace-data/findings.h"
+#include "assets/formats/findings.h"
 
 #include <algorithm>
 
-namespace rdata {
+namespace formats {
 
 void Findings::Fault(std::string where, std::string what) {
   all_.push_back({Finding::Kind::kFault, std::move(where), std::move(what)});
@@ -25,4 +25,4 @@ std::string Findings::FirstFault() const {
 
 std::string AtByte(std::size_t offset) { return "byte " + std::to_string(offset); }
 
-}  // namespace rdata
+}  // namespace formats

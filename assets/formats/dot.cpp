@@ -1,11 +1,11 @@
-#include "tools/retrace-data/dot_format.h"
+#include "assets/formats/dot.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "tools/retrace-data/binary_io.h"
+#include "assets/formats/bytes.h"
 
-namespace rdata {
+namespace formats {
 
 DotReading ReadDot(std::span<const std::uint8_t> bytes) {
   DotReading r;
@@ -66,4 +66,4 @@ std::vector<std::uint8_t> EncodeDot(const std::vector<Ball>& balls) {
   return out;
 }
 
-}  // namespace rdata
+}  // namespace formats

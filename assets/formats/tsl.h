@@ -10,12 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
-#include "tools/retrace-data/findings.h"
+#include "assets/formats/findings.h"
 
-namespace rdata {
+namespace formats {
 
 inline constexpr int kMaxObjectVertices = 300;
 inline constexpr int kMaxObjectPolygons = 300;
@@ -47,10 +49,10 @@ struct TslReading {
 // missing at the end, and bytes after the last polygon (a warning).
 TslReading ReadTsl(std::span<const std::uint8_t> bytes);
 
-// Notes every polygon the show cannot draw as it is: first three corners on one line (no
-// normal), bent out of its plane, concave or crossing itself. Polygons with a corner index
-// out of range are skipped (ReadTsl reports them).
-void CheckTslShapes(const TslObject& object, const std::vector<std::size_t>& polygon_offsets, Findings& findings);
+// The object of a file that breaks no rule of the format (bytes after the last polygon
+// are let pass, as the show does); DataError with the first fault otherwise.
+TslObject DecodeTsl(std::span<const std::uint8_t> bytes);
+TslObject ReadTslFile(const std::filesystem::path& path);
 
 // The file's bytes; DataError when the object breaks a limit of the format.
 std::vector<std::uint8_t> EncodeTsl(const TslObject& object);
@@ -58,4 +60,4 @@ std::vector<std::uint8_t> EncodeTsl(const TslObject& object);
 // "polygon 3 at byte 812"
 std::string PolygonPlace(std::size_t index, const std::vector<std::size_t>& offsets);
 
-}  // namespace rdata
+}  // namespace formats

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/retrace-data/findings.h"
+#include "assets/formats/findings.h"
 
-namespace rdata {
+namespace formats {
 
 inline constexpr int kMaxBalls = 100;
 // Balls within this distance of the origin stay wholly on the screen in every turn.
@@ -41,4 +41,4 @@ void CheckBallDistances(const std::vector<Ball>& balls, const std::function<std:
 // The file's bytes; DataError for more than 100 balls.
 std::vector<std::uint8_t> EncodeDot(const std::vector<Ball>& balls);
 
-}  // namespace rdata
+}  // namespace formats
