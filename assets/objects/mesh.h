@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/formats/tsl.h"
 #include "assets/objects/vec3.h"
 
 namespace objects {
 
-inline constexpr int kMaxVertices = 300;
-inline constexpr int kMaxPolygons = 300;
-inline constexpr int kMinCorners = 3;
-inline constexpr int kMaxCorners = 20;
-inline constexpr int kFirstRamp = 1;
-inline constexpr int kLastRamp = 15;
+// The object file's limits.
+inline constexpr int kMaxVertices = formats::kMaxObjectVertices;
+inline constexpr int kMaxPolygons = formats::kMaxObjectPolygons;
+inline constexpr int kMinCorners = formats::kMinPolygonCorners;
+inline constexpr int kMaxCorners = formats::kMaxPolygonCorners;
+inline constexpr int kFirstRamp = formats::kFirstRamp;
+inline constexpr int kLastRamp = formats::kLastRamp;
 
 // A face may bend this far (object units) out of the plane of its first three corners
 // and still be written whole; rounding the corners to whole units moves them by up to

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "assets/objects/preview/sequences.h"
+#include "assets/objects/vec3.h"
 #include "facets/depth_order.h"
 #include "facets/object.h"
 #include "facets/projection.h"

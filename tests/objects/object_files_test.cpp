@@ -8,16 +8,19 @@
 #include <iterator>
 #include <map>
 
-#include "assets/objects/tsl_file.h"
+#include "assets/formats/tsl.h"
 #include "assets/objects/vec3.h"
 
 namespace objects {
 namespace {
 
+using formats::TslObject;
+using formats::TslPolygon;
+
 const char* const kFiles[] = {"3dflag.tsl",   "sphere.tsl", "head2.tsl", "star.tsl",  "countach.tsl", "football.tsl",
                               "sword.tsl",    "beer.tsl",   "crook.tsl", "heart.tsl", "tripipe.tsl",  "gundam.tsl"};
 
-TslObject Load(const std::string& name) { return ReadTsl(std::filesystem::path(RETRACE_SHOW_DIR) / name); }
+TslObject Load(const std::string& name) { return formats::ReadTslFile(std::filesystem::path(RETRACE_SHOW_DIR) / name); }
 
 Vec3 At(const TslObject& o, int i) {
   const auto& v = o.vertices[static_cast<std::size_t>(i)];
@@ -58,7 +61,7 @@ TEST(ObjectFiles, EveryFileKeepsToTheFormatAndEndsWithItsLastPolygon) {
     SCOPED_TRACE(name);
     const auto path = std::filesystem::path(RETRACE_SHOW_DIR) / name;
     TslObject o;
-    ASSERT_NO_THROW(o = ReadTsl(path));  // counts, corner counts, indexes, ramps
+    ASSERT_NO_THROW(o = formats::ReadTslFile(path));  // counts, corner counts, indexes, ramps
     EXPECT_GE(o.vertices.size(), 4u);
     EXPECT_GE(o.polygons.size(), 4u);
     std::size_t words = 2 + 3 * o.vertices.size();

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   try {
     for (const auto& sequence : objects::preview::ShowSequences()) {
       if (!only.empty() && sequence.file != only) continue;
-      objects::TslObject object = objects::ReadTsl(in / sequence.file);
+      formats::TslObject object = formats::ReadTslFile(in / sequence.file);
       if (sequence.shifts_pivot) objects::preview::ShiftCarPivot(object);
       const std::string stem = std::filesystem::path(sequence.file).stem().string();
       for (std::size_t f = 0; f < sequence.poses.size(); f += static_cast<std::size_t>(every)) {

@@ -42,7 +42,7 @@ int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
 }  // namespace
 
-std::vector<ScreenVertex> Project(const TslObject& object, const Pose& pose) {
+std::vector<ScreenVertex> Project(const formats::TslObject& object, const Pose& pose) {
   const Tables& t = AngleTables();
   const Fixed cx = t.cosine[pose.Ax], sx = t.sine[pose.Ax], cy = t.cosine[pose.Ay], sy = t.sine[pose.Ay];
   const Fixed cz = t.cosine[pose.Az], sz = t.sine[pose.Az];
@@ -66,7 +66,7 @@ std::vector<ScreenVertex> Project(const TslObject& object, const Pose& pose) {
   return screen;
 }
 
-std::vector<int> PaintingOrder(const TslObject& object, const std::vector<ScreenVertex>& screen) {
+std::vector<int> PaintingOrder(const formats::TslObject& object, const std::vector<ScreenVertex>& screen) {
   std::vector<int> order;
   std::vector<int> key(object.polygons.size());
   for (std::size_t i = 0; i < object.polygons.size(); i++) {
@@ -86,11 +86,11 @@ std::vector<int> PaintingOrder(const TslObject& object, const std::vector<Screen
   return order;
 }
 
-std::vector<int> ShadedColours(const TslObject& object, const Pose& pose) {
+std::vector<int> ShadedColours(const formats::TslObject& object, const Pose& pose) {
   const Tables& t = AngleTables();
   const Fixed cx = t.cosine[pose.Ax], sx = t.sine[pose.Ax], cy = t.cosine[pose.Ay], sy = t.sine[pose.Ay];
   std::vector<int> colours;
-  for (const TslPolygon& p : object.polygons) {
+  for (const formats::TslPolygon& p : object.polygons) {
     const auto& a = object.vertices[p.corners[0]];
     const auto& b = object.vertices[p.corners[1]];
     const auto& c = object.vertices[p.corners[2]];
@@ -131,7 +131,7 @@ void FillTriangle(std::vector<std::uint8_t>& pixels, int x0, int y0, int x1, int
   }
 }
 
-std::vector<std::uint8_t> Render(const TslObject& object, const Pose& pose) {
+std::vector<std::uint8_t> Render(const formats::TslObject& object, const Pose& pose) {
   std::vector<std::uint8_t> pixels(kWidth * kHeight, 0);
   const auto screen = Project(object, pose);
   const auto colours = ShadedColours(object, pose);

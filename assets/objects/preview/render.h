@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/objects/tsl_file.h"
+#include "assets/formats/tsl.h"
 
 namespace objects::preview {
 
@@ -26,13 +26,13 @@ struct ScreenVertex {
 };
 
 // The projected vertices of an object in a pose.
-std::vector<ScreenVertex> Project(const TslObject& object, const Pose& pose);
+std::vector<ScreenVertex> Project(const formats::TslObject& object, const Pose& pose);
 
 // Indexes of the polygons the show would paint, in painting order (far to near).
-std::vector<int> PaintingOrder(const TslObject& object, const std::vector<ScreenVertex>& screen);
+std::vector<int> PaintingOrder(const formats::TslObject& object, const std::vector<ScreenVertex>& screen);
 
 // Palette index of each polygon: its ramp's entry for how squarely it faces the light.
-std::vector<int> ShadedColours(const TslObject& object, const Pose& pose);
+std::vector<int> ShadedColours(const formats::TslObject& object, const Pose& pose);
 
 // Fills the triangle as the kit does (top row never drawn, ends of a row included, the
 // four rightmost columns clipped away).
@@ -40,7 +40,7 @@ void FillTriangle(std::vector<std::uint8_t>& pixels, int x0, int y0, int x1, int
                   std::uint8_t colour);
 
 // One frame: 320 x 240 palette indexes, black where nothing is drawn.
-std::vector<std::uint8_t> Render(const TslObject& object, const Pose& pose);
+std::vector<std::uint8_t> Render(const formats::TslObject& object, const Pose& pose);
 
 // The show's 256-entry palette, 6-bit components.
 std::array<std::uint8_t, 768> ShowPalette();

@@ -52,7 +52,7 @@ std::vector<Pose> RiseAndTilt(Recorder& r) {
 
 }  // namespace
 
-void ShiftCarPivot(TslObject& object) {
+void ShiftCarPivot(formats::TslObject& object) {
   for (std::size_t i = 0; i < 165 && i < object.vertices.size(); i++) {
     object.vertices[i][0] = static_cast<std::int16_t>(object.vertices[i][0] - 400);
     object.vertices[i][2] = static_cast<std::int16_t>(object.vertices[i][2] + 200);

@@ -19,6 +19,6 @@ struct Sequence {
 std::vector<Sequence> ShowSequences();
 
 // The car sequence's pivot shift: x - 400 and z + 200 on vertices 0 to 164.
-void ShiftCarPivot(TslObject& object);
+void ShiftCarPivot(formats::TslObject& object);
 
 }  // namespace objects::preview
