@@ -1,9 +1,11 @@
-// Ball files: a little-endian 16-bit count, then x, y, z of every ball as 16-bit whole units.
+// The ball files of the show, written only when every ball of a figure is drawn whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include "assets/formats/dot.h"
 
 namespace balls {
 
@@ -15,8 +17,8 @@ struct Point {
 
 // What the show can draw: at most this many balls, none farther from the origin than the
 // radius (so that every sprite stays on the screen in every turn).
-inline constexpr std::size_t kMaxBalls = 100;
-inline constexpr int kMaxRadius = 385;
+inline constexpr std::size_t kMaxBalls = formats::kMaxBalls;
+inline constexpr int kMaxRadius = static_cast<int>(formats::kSafeBallRadius);
 
 // The file's bytes; throws std::invalid_argument for a figure outside the limits.
 std::vector<std::uint8_t> EncodeBallFile(const std::vector<Point>& balls);
