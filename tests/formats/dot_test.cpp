@@ -20,13 +20,7 @@ TEST(DotRead, AValidFileHasNoFindings) {
   EXPECT_EQ(r.balls, (std::vector<Ball>{{1, -2, 3}, {0, 0, -385}}));
 }
 
-struct BrokenDot {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  Kind kind;
-  const char* where;
-  const char* what;
-};
+using BrokenDot = formats_test::BrokenFile;
 
 class DotFaults : public testing::TestWithParam<BrokenDot> {};
 

@@ -10,6 +10,15 @@
 
 namespace formats_test {
 
+// A broken file and one thing its reader must find in it, for tables of cases.
+struct BrokenFile {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  formats::Finding::Kind kind;
+  const char* where;
+  const char* what;
+};
+
 inline std::vector<std::uint8_t> Words(std::initializer_list<int> words) {
   std::vector<std::uint8_t> bytes;
   for (int w : words) {

@@ -31,13 +31,7 @@ TEST(TslRead, AValidFileHasNoFindings) {
   EXPECT_EQ(r.polygon_offsets, (std::vector<std::size_t>{28}));
 }
 
-struct BrokenTsl {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  Kind kind;
-  const char* where;
-  const char* what;
-};
+using BrokenTsl = formats_test::BrokenFile;
 
 class TslFaults : public testing::TestWithParam<BrokenTsl> {};
 

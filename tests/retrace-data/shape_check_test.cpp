@@ -13,13 +13,7 @@ using formats_test::Has;
 using formats_test::Words;
 using Kind = Finding::Kind;
 
-struct BrokenTsl {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  Kind kind;
-  const char* where;
-  const char* what;
-};
+using BrokenTsl = formats_test::BrokenFile;
 
 class TslShapeFaults : public testing::TestWithParam<BrokenTsl> {};
 
