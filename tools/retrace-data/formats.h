@@ -9,18 +9,14 @@
 
 namespace rdata {
 
-using formats::AtByte;
 using formats::DataError;  // bad data or a failed write: exit status 1
 using formats::Finding;
 using formats::Findings;
 
 using formats::EncodeTsl;
-using formats::kFirstRamp;
-using formats::kLastRamp;
 using formats::kMaxObjectPolygons;
 using formats::kMaxObjectVertices;
 using formats::kMaxPolygonCorners;
-using formats::kMinPolygonCorners;
 using formats::PolygonPlace;
 using formats::ReadTsl;
 using formats::TslObject;
@@ -32,15 +28,10 @@ using formats::CheckBallDistances;
 using formats::DotReading;
 using formats::EncodeDot;
 using formats::kMaxBalls;
-using formats::kSafeBallRadius;
-using formats::kViewerDistance;
 using formats::ReadDot;
 
 using formats::EncodePcx;
-using formats::kPcxHeaderSize;
-using formats::kPcxPaletteSize;
 using formats::kPictureHeight;
-using formats::kPicturePixels;
 using formats::kPictureWidth;
 using formats::PcxReading;
 using formats::Picture;
