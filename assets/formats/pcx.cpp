@@ -10,6 +10,9 @@ namespace formats {
 
 namespace {
 
+// A byte of this value or above is a run: its low six bits count, the next byte repeats.
+constexpr std::uint8_t kRunFlag = 0xC0;
+
 int Word(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)));
 }
@@ -86,7 +89,7 @@ PcxReading ReadPcx(std::span<const std::uint8_t> bytes) {
     f.Fault(AtByte(bytes.size()), "the file is " + std::to_string(bytes.size()) +
                                       " bytes, too short for a header, the 0x0C marker and a 768-byte palette");
   } else {
-    if (bytes[data_end] != 0x0C) f.Fault(AtByte(data_end), "the palette marker is " + Hex(bytes[data_end]) + ", not 0x0C");
+    if (bytes[data_end] != kPcxPaletteMarker) f.Fault(AtByte(data_end), "the palette marker is " + Hex(bytes[data_end]) + ", not 0x0C");
     std::copy(bytes.end() - static_cast<std::ptrdiff_t>(kPcxPaletteSize), bytes.end(), r.picture.palette.begin());
   }
 
@@ -105,7 +108,7 @@ PcxReading ReadPcx(std::span<const std::uint8_t> bytes) {
     const std::size_t at = pos;
     std::size_t count = 1;
     std::uint8_t value = bytes[pos++];
-    if (value >= 0xC0) {
+    if (value >= kRunFlag) {
       count = value & 0x3F;
       if (pos >= data_end) {
         f.Fault(AtByte(at), "the picture data ends inside a run, after " + std::to_string(produced) + " of 64000 pixels");
@@ -146,7 +149,7 @@ std::vector<std::uint8_t> EncodePcxLine(const std::uint8_t* line, int length) {
     const std::uint8_t value = line[x];
     int run = 1;
     while (x + run < length && run < kPcxMaxRun && line[x + run] == value) ++run;
-    if (run > 1 || value >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+    if (run > 1 || value >= kRunFlag) out.push_back(static_cast<std::uint8_t>(kRunFlag | run));
     out.push_back(value);
     x += run;
   }
