@@ -45,3 +45,16 @@ function(retrace_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
+
+# retrace_add_subfolders()
+#   Adds every subfolder of the current folder that has a CMakeLists.txt, except those
+#   named in RETRACE_SKIP_DIRS.
+function(retrace_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${child})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT relative IN_LIST RETRACE_SKIP_DIRS)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
