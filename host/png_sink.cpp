@@ -38,10 +38,9 @@ bool EncodeWithLibpng(png_structp png, png_infop info, std::vector<std::uint8_t>
 }  // namespace
 
 std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels, int width, int height,
-                                           std::span<const std::uint8_t, 768> dac6) {
+                                           const pc::RgbPalette& palette) {
   png_color colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = {ExpandDac(dac6[3 * i]), ExpandDac(dac6[3 * i + 1]), ExpandDac(dac6[3 * i + 2])};
+  for (int i = 0; i < 256; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) throw SinkError("cannot start the PNG encoder");
@@ -60,7 +59,7 @@ PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) {
 }
 
 void PngFrameSink::OnFrame(const pc::Frame& frame) {
-  const std::vector<std::uint8_t> png = EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, frame.dac);
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, *frame.rgb);
   char name[32];
   std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame.index));
   const std::filesystem::path path = dir_ / name;

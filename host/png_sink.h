@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/frame.h"
 
 namespace host {
 
 // Encodes a paletted picture as PNG. Throws SinkError when libpng fails.
 std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels, int width, int height,
-                                           std::span<const std::uint8_t, 768> dac6);
-
-// Expands a 6-bit DAC component to 8 bits.
-constexpr std::uint8_t ExpandDac(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+                                           const pc::RgbPalette& palette);
 
 class PngFrameSink final : public pc::FrameSink {
  public:

@@ -161,7 +161,7 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_.get(), nullptr, &texels, &pitch) != 0) return;
-  ConvertFrame(frame.pixels, frame.dac, texels, pitch);
+  ConvertFrame(frame.pixels, *frame.rgb, texels, pitch);
   SDL_UnlockTexture(texture_.get());
   std::ranges::copy(frame.pixels, shown_pixels_.begin());
   std::ranges::copy(frame.dac, shown_dac_.begin());

@@ -20,14 +20,11 @@ PictureRect LetterboxRect(int width, int height) {
   return r;
 }
 
-void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
-                  std::span<const std::uint8_t, pc::kPaletteBytes> dac, void* out, int pitch) {
+void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
+                  void* out, int pitch) {
   std::array<std::uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = static_cast<std::uint32_t>(ExpandDacComponent(dac[3 * i])) << 16 |
-                 static_cast<std::uint32_t>(ExpandDacComponent(dac[3 * i + 1])) << 8 |
-                 ExpandDacComponent(dac[3 * i + 2]);
-  }
+  for (int i = 0; i < 256; ++i)
+    colours[i] = std::uint32_t{palette[i].r} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].b;
   auto* row_bytes = static_cast<std::uint8_t*>(out);
   std::array<std::uint32_t, pc::kScreenWidth> row;
   for (int y = 0; y < pc::kScreenHeight; ++y, row_bytes += pitch) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/vga.h"
+#include "pc/frame.h"
 
 namespace host {
 
@@ -25,16 +25,9 @@ int FittingScale(int width, int height);
 // not fit, the picture stays centred and its edges are cut off.
 PictureRect LetterboxRect(int width, int height);
 
-// A 6-bit DAC component as 8 bits: the top bits repeated into the low ones, so 0 stays 0
-// and 63 becomes 255.
-constexpr std::uint8_t ExpandDacComponent(std::uint8_t v) {
-  v &= 63;
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
-// Writes the frame's colour indexes, looked up in its DAC, as 0x00RRGGBB pixels into
-// `out`, 240 rows of 320 pixels, `pitch` bytes from one row to the next.
-void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
-                  std::span<const std::uint8_t, pc::kPaletteBytes> dac, void* out, int pitch);
+// Writes the frame's colour indexes, looked up in its expanded DAC, as 0x00RRGGBB pixels
+// into `out`, 240 rows of 320 pixels, `pitch` bytes from one row to the next.
+void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
+                  void* out, int pitch);
 
 }  // namespace host

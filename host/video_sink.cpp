@@ -10,7 +10,6 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
-#include "host/png_sink.h"
 #include "host/sink_error.h"
 
 namespace host {
@@ -164,12 +163,12 @@ struct VideoSink::Encoder {
     }
   }
 
-  void Encode(std::int64_t retrace, const std::uint8_t* pixels, const std::uint8_t* dac) {
+  void Encode(std::int64_t retrace, const std::uint8_t* pixels, const std::uint8_t* dac, const pc::RgbPalette& rgb) {
     if (first_retrace < 0) first_retrace = retrace;
     Check(av_frame_make_writable(frame.get()), "out of memory");
     std::uint8_t colours[256][3];
     for (int i = 0; i < 256; ++i)
-      for (int c = 0; c < 3; ++c) colours[i][c] = ExpandDac(dac[3 * i + c]);
+      colours[i][0] = rgb[i].r, colours[i][1] = rgb[i].g, colours[i][2] = rgb[i].b;
     // The frame buffer keeps the previous picture: only emulated lines that changed (or
     // all of them, when the palette did) are converted again.
     const bool palette_changed = !has_previous || std::memcmp(dac, previous_dac, sizeof previous_dac) != 0;
@@ -252,6 +251,7 @@ struct VideoSink::QueuedFrame {
   std::int64_t retrace = 0;
   std::uint8_t pixels[pc::kScreenPixels];
   std::uint8_t dac[pc::kPaletteBytes];
+  pc::RgbPalette rgb;
 };
 
 namespace {
@@ -304,6 +304,7 @@ void VideoSink::OnFrame(const pc::Frame& frame) {
   slot->retrace = frame.retrace;
   std::memcpy(slot->pixels, frame.pixels.data(), sizeof slot->pixels);
   std::memcpy(slot->dac, frame.dac.data(), sizeof slot->dac);
+  slot->rgb = *frame.rgb;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(slot));
@@ -322,7 +323,7 @@ void VideoSink::EncodeQueuedFrames() {
       queue_.pop_front();
     }
     try {
-      encoder_->Encode(next->retrace, next->pixels, next->dac);
+      encoder_->Encode(next->retrace, next->pixels, next->dac, next->rgb);
     } catch (const SinkError&) {
       std::lock_guard lock(mutex_);
       failure_ = std::current_exception();

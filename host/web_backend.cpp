@@ -35,7 +35,7 @@ class CanvasDisplay final : public pc::FrameSink {
 
   void OnFrame(const pc::Frame& frame) override {
     std::copy(frame.pixels.begin(), frame.pixels.end(), pixels_.begin());
-    std::copy(frame.dac.begin(), frame.dac.end(), dac_.begin());
+    palette_ = *frame.rgb;
     pending_ = true;
   }
 
@@ -44,10 +44,9 @@ class CanvasDisplay final : public pc::FrameSink {
     pending_ = false;
     std::array<std::uint32_t, 256> colour{};
     for (std::size_t i = 0; i < colour.size(); ++i) {
-      // RGBA bytes in memory order; 6-bit DAC components widened as (v << 2) | (v >> 4).
-      auto widen = [](std::uint8_t v) { return std::uint32_t((v << 2) | (v >> 4)); };
-      colour[i] = widen(dac_[3 * i]) | widen(dac_[3 * i + 1]) << 8 | widen(dac_[3 * i + 2]) << 16 |
-                  0xFF000000u;
+      // RGBA bytes in memory order.
+      colour[i] = std::uint32_t{palette_[i].r} | std::uint32_t{palette_[i].g} << 8 |
+                  std::uint32_t{palette_[i].b} << 16 | 0xFF000000u;
     }
     std::transform(pixels_.begin(), pixels_.end(), rgba_.begin(), [&](std::uint8_t p) { return colour[p]; });
     retrace_draw_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
@@ -55,7 +54,7 @@ class CanvasDisplay final : public pc::FrameSink {
 
  private:
   std::vector<std::uint8_t> pixels_;
-  std::array<std::uint8_t, pc::kPaletteBytes> dac_{};
+  pc::RgbPalette palette_{};
   std::vector<std::uint32_t> rgba_;
   bool pending_ = false;
 };

@@ -117,10 +117,21 @@ void Machine::ProcessUntil(Ticks t) {
 void Machine::Compose(std::int64_t retrace) {
   vga_.ReadWindow(vga_.latched_start(), frame_pixels_.data());
   frame_dac_ = vga_.dac();
+  if (frame_dac_ != expanded_dac_) {
+    expanded_dac_ = frame_dac_;
+    frame_rgb_ = ExpandDac(expanded_dac_);
+  }
   const Frame frame{frames_displayed_++, retrace, vga_.latched_start(),
                     std::span<const std::uint8_t, kScreenPixels>(frame_pixels_.data(), kScreenPixels),
-                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes)};
+                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_};
   for (FrameSink* sink : sinks_) sink->OnFrame(frame);
+}
+
+RgbPalette ExpandDac(std::span<const std::uint8_t, kPaletteBytes> dac) {
+  RgbPalette rgb;
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = {ExpandDacComponent(dac[3 * i]), ExpandDacComponent(dac[3 * i + 1]), ExpandDacComponent(dac[3 * i + 2])};
+  return rgb;
 }
 
 Machine& CurrentMachine() {

@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/frame.h"
 #include "pc/timing.h"
 #include "pc/vga.h"
 
 namespace pc {
-
-// One displayed frame, as composed at the start of the active display after retrace n.
-struct Frame {
-  std::int64_t index = 0;    // displayed frames counted from 0
-  std::int64_t retrace = 0;  // n
-  std::uint16_t start = 0;   // latched CRTC start address
-  std::span<const std::uint8_t, kScreenPixels> pixels;  // colour indexes, row by row
-  std::span<const std::uint8_t, kPaletteBytes> dac;      // 6-bit components
-  std::int64_t time_us() const { return RetraceMicroseconds(retrace); }
-};
-
-class FrameSink {
- public:
-  virtual ~FrameSink() = default;
-  virtual void OnFrame(const Frame& frame) = 0;
-};
 
 // The host's side of waiting: delivers input while the program runs. Pump may throw
 // ProgramExit (window closed, Ctrl-C).
@@ -100,6 +85,8 @@ class Machine {
   std::int64_t frames_displayed_ = 0;
   std::vector<std::uint8_t> frame_pixels_;
   Palette frame_dac_{};
+  Palette expanded_dac_{};  // the DAC that frame_rgb_ was expanded from
+  RgbPalette frame_rgb_ = ExpandDac(expanded_dac_);
 };
 
 // The machine the kit and the runtime act on.

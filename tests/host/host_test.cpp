@@ -60,21 +60,21 @@ TEST(FrameLog, LineFormat) {
 }
 
 TEST(Png, PaletteIsExpandedFromSixBits) {
-  EXPECT_EQ(host::ExpandDac(0), 0);
-  EXPECT_EQ(host::ExpandDac(1), 4);
-  EXPECT_EQ(host::ExpandDac(32), 130);
-  EXPECT_EQ(host::ExpandDac(63), 255);
+  EXPECT_EQ(pc::ExpandDacComponent(0), 0);
+  EXPECT_EQ(pc::ExpandDacComponent(1), 4);
+  EXPECT_EQ(pc::ExpandDacComponent(32), 130);
+  EXPECT_EQ(pc::ExpandDacComponent(63), 255);
   std::vector<std::uint8_t> pixels(320 * 240);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
   std::vector<std::uint8_t> dac(768);
   for (int i = 0; i < 768; ++i) dac[i] = static_cast<std::uint8_t>(i % 64);
   TempDir dir;
-  const auto png = host::EncodeIndexedPng(pixels, 320, 240, std::span<const std::uint8_t, 768>(dac.data(), 768));
+  const auto png = host::EncodeIndexedPng(pixels, 320, 240, pc::ExpandDac(std::span<const std::uint8_t, 768>(dac.data(), 768)));
   test_support::WriteFile(dir / "f.png", std::string(png.begin(), png.end()));
   const auto image = test_support::ReadIndexedPng(dir / "f.png");
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.pixels, pixels);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(image.palette[i], host::ExpandDac(dac[i])) << i;
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(image.palette[i], pc::ExpandDacComponent(dac[i])) << i;
 }
 
 class Probe : public ::testing::Test {

@@ -34,13 +34,13 @@ TEST(LetterboxTest, LargestWholeScaleCentred) {
 }
 
 TEST(DacComponentTest, SixBitsWidenToEight) {
-  EXPECT_EQ(host::ExpandDacComponent(0), 0);
-  EXPECT_EQ(host::ExpandDacComponent(1), 4);
-  EXPECT_EQ(host::ExpandDacComponent(16), 65);
-  EXPECT_EQ(host::ExpandDacComponent(32), 130);
-  EXPECT_EQ(host::ExpandDacComponent(62), 251);
-  EXPECT_EQ(host::ExpandDacComponent(63), 255);
-  EXPECT_EQ(host::ExpandDacComponent(64 + 63), 255);  // only the low six bits count
+  EXPECT_EQ(pc::ExpandDacComponent(0), 0);
+  EXPECT_EQ(pc::ExpandDacComponent(1), 4);
+  EXPECT_EQ(pc::ExpandDacComponent(16), 65);
+  EXPECT_EQ(pc::ExpandDacComponent(32), 130);
+  EXPECT_EQ(pc::ExpandDacComponent(62), 251);
+  EXPECT_EQ(pc::ExpandDacComponent(63), 255);
+  EXPECT_EQ(pc::ExpandDacComponent(64 + 63), 255);  // only the low six bits count
 }
 
 TEST(ConvertFrameTest, LooksUpEveryPixelAndKeepsToThePitch) {
@@ -56,13 +56,13 @@ TEST(ConvertFrameTest, LooksUpEveryPixelAndKeepsToThePitch) {
   constexpr int kPitch = 320 * 4 + 12;
   std::vector<std::uint8_t> out(kPitch * 240, 0xAB);
   host::ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels>(pixels.data(), pc::kScreenPixels),
-                     dac, out.data(), kPitch);
+                     pc::ExpandDac(dac), out.data(), kPitch);
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {
       const int index = pixels[y * 320 + x];
-      const std::uint32_t expected = host::ExpandDacComponent(dac[3 * index]) << 16 |
-                                     host::ExpandDacComponent(dac[3 * index + 1]) << 8 |
-                                     host::ExpandDacComponent(dac[3 * index + 2]);
+      const std::uint32_t expected = pc::ExpandDacComponent(dac[3 * index]) << 16 |
+                                     pc::ExpandDacComponent(dac[3 * index + 1]) << 8 |
+                                     pc::ExpandDacComponent(dac[3 * index + 2]);
       std::uint32_t got;
       std::memcpy(&got, &out[y * kPitch + x * 4], 4);
       ASSERT_EQ(got, expected) << "at (" << x << ", " << y << ")";
