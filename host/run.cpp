@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/ending.h"
 #include "host/frame_log_sink.h"
 #include "host/interrupt.h"
 #include "host/options.h"
@@ -108,7 +109,24 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
   InterruptWatch interrupt_watch(backend->events());
   machine.SetEventSource(&interrupt_watch);
 
+  // Complete every capture, whichever way the program ended.
   int status = 0;
+  auto finish = [&](auto& sink) {
+    if (!sink) return;
+    try {
+      sink->Finish();
+    } catch (const SinkError& e) {
+      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+      if (status == 0) status = kCaptureFailedStatus;
+    }
+  };
+  auto finish_all = [&] {
+    finish(log_sink);
+#ifndef RETRACE_WEB
+    finish(video_sink);
+#endif
+  };
+  SetCaptureFinisher(finish_all);
   {
     pc::MachineScope scope(machine);
     try {
@@ -125,20 +143,8 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
 #ifndef RETRACE_WEB
   if (progress) progress->Finish();
 #endif
-  // Complete every capture, whichever way the program ended.
-  auto finish = [&](auto& sink) {
-    if (!sink) return;
-    try {
-      sink->Finish();
-    } catch (const SinkError& e) {
-      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-      if (status == 0) status = kCaptureFailedStatus;
-    }
-  };
-  finish(log_sink);
-#ifndef RETRACE_WEB
-  finish(video_sink);
-#endif
+  SetCaptureFinisher(nullptr);
+  finish_all();
   return status;
 }
 

@@ -75,15 +75,16 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
  public:
   bool Open(const WindowOptions& options, std::string* error);
 
-  std::unique_ptr<pc::Clock> MakeClock() override {
-    auto clock = std::make_unique<pc::RealClock>();
-    clock_ = clock.get();
-    return clock;
-  }
+  std::unique_ptr<pc::Clock> MakeClock() override { return std::make_unique<pc::RealClock>(); }
   pc::FrameSink* display() override { return this; }
   pc::EventSource* events() override { return this; }
 
   void OnFrame(const pc::Frame& frame) override;
+  // Text mode has no frames; its screen is the terminal, so the window goes black.
+  void OnDisplayOff() override {
+    showing_picture_ = false;
+    Present();
+  }
   void Pump(pc::Machine& machine) override;
 
  private:
@@ -96,7 +97,6 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   SdlPtr<SDL_Window> window_;
   SdlPtr<SDL_Renderer> renderer_;
   SdlPtr<SDL_Texture> texture_;
-  pc::Clock* clock_ = nullptr;  // owned by the machine, which outlives every frame and pump
 
   // What the window shows: black, or the texture, which holds the frame copied below.
   bool showing_picture_ = false;
@@ -151,7 +151,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
 
 void WindowBackend::OnFrame(const pc::Frame& frame) {
   // When the next frame is already due, this one would only hold the program up.
-  if (clock_ != nullptr && clock_->Now() >= pc::CompositionTime(frame.retrace + 1)) return;
+  if (frame.behind) return;
   // A program waiting on the retrace shows the same picture again and again; drawing it
   // again would cost the host's time for nothing.
   if (showing_picture_ && std::ranges::equal(frame.pixels, shown_pixels_) &&
@@ -176,11 +176,6 @@ void WindowBackend::Pump(pc::Machine& machine) {
 
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event, machine);
-  // Text mode has no frames; its screen is the terminal, so the window goes black.
-  if (showing_picture_ && machine.vga().mode() == pc::Vga::Mode::kText) {
-    showing_picture_ = false;
-    redraw_ = true;
-  }
   if (redraw_) Present();
 }
 

@@ -33,6 +33,9 @@ struct Frame {
   std::span<const std::uint8_t, kScreenPixels> pixels;  // colour indexes, row by row
   std::span<const std::uint8_t, kPaletteBytes> dac;      // 6-bit components
   const RgbPalette* rgb = nullptr;                        // dac expanded; never null from the machine
+  // The next frame was already due when this one was delivered (a real-clock run that fell
+  // behind): a display may skip it; captures never do.
+  bool behind = false;
   std::int64_t time_us() const { return RetraceMicroseconds(retrace); }
 };
 
@@ -40,6 +43,8 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void OnFrame(const Frame& frame) = 0;
+  // The display left Mode X (text mode): no frame follows until it returns.
+  virtual void OnDisplayOff() {}
 };
 
 }  // namespace pc

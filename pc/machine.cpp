@@ -89,7 +89,10 @@ void Machine::EnterModeX() {
 
 void Machine::EnterTextMode() {
   Now();
+  const bool was_showing = vga_.mode() == Vga::Mode::kModeX;
   vga_.SetMode(Vga::Mode::kText);
+  if (was_showing)
+    for (FrameSink* sink : sinks_) sink->OnDisplayOff();
 }
 
 void Machine::ProcessUntil(Ticks t) {
@@ -102,7 +105,7 @@ void Machine::ProcessUntil(Ticks t) {
       vga_.LatchStartAddress();
       latched_next_ = true;
     } else {
-      if (vga_.mode() == Vga::Mode::kModeX) Compose(next_retrace_);
+      if (vga_.mode() == Vga::Mode::kModeX) Compose(next_retrace_, t);
       latched_next_ = false;
       ++next_retrace_;
     }
@@ -114,7 +117,7 @@ void Machine::ProcessUntil(Ticks t) {
   processed_until_ = t;
 }
 
-void Machine::Compose(std::int64_t retrace) {
+void Machine::Compose(std::int64_t retrace, Ticks now) {
   vga_.ReadWindow(vga_.latched_start(), frame_pixels_.data());
   frame_dac_ = vga_.dac();
   if (frame_dac_ != expanded_dac_) {
@@ -123,7 +126,8 @@ void Machine::Compose(std::int64_t retrace) {
   }
   const Frame frame{frames_displayed_++, retrace, vga_.latched_start(),
                     std::span<const std::uint8_t, kScreenPixels>(frame_pixels_.data(), kScreenPixels),
-                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_};
+                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_,
+                    now >= CompositionTime(retrace + 1)};
   for (FrameSink* sink : sinks_) sink->OnFrame(frame);
 }
 

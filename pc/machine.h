@@ -70,7 +70,7 @@ class Machine {
 
  private:
   void ProcessUntil(Ticks t);
-  void Compose(std::int64_t retrace);
+  void Compose(std::int64_t retrace, Ticks now);
 
   Vga vga_;
   std::unique_ptr<Clock> clock_;
