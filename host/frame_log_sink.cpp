@@ -14,22 +14,12 @@ std::string FrameLogLine(const pc::Frame& frame) {
   return line;
 }
 
-FrameLogSink::FrameLogSink(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w"), std::fclose) {
-  if (!file_) throw SinkError("cannot write the frame log " + path);
-  if (std::fprintf(file_.get(), "%s\n", kFrameLogHeader) < 0) throw SinkError("cannot write the frame log " + path);
+FrameLogSink::FrameLogSink(const std::string& path) : file_(path, "the frame log") {
+  file_.Write(std::string(kFrameLogHeader) + "\n");
 }
 
-void FrameLogSink::OnFrame(const pc::Frame& frame) {
-  if (!file_) return;
-  if (std::fprintf(file_.get(), "%s\n", FrameLogLine(frame).c_str()) < 0)
-    throw SinkError("cannot write the frame log " + path_ + " (disk full?)");
-}
+void FrameLogSink::OnFrame(const pc::Frame& frame) { file_.Write(FrameLogLine(frame) + "\n"); }
 
-void FrameLogSink::Finish() {
-  if (!file_) return;
-  const bool flushed = std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
-  const bool closed = std::fclose(file_.release()) == 0;
-  if (!flushed || !closed) throw SinkError("cannot write the frame log " + path_ + " (disk full?)");
-}
+void FrameLogSink::Finish() { file_.Commit(); }
 
 }  // namespace host

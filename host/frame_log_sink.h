@@ -3,9 +3,11 @@
 // 768 DAC bytes (lower-case hex, 8 digits).
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
+
+#include "host/capture.h"
+#include "host/output_file.h"
 
 #include "pc/machine.h"
 
@@ -16,17 +18,18 @@ inline constexpr const char* kFrameLogHeader = "frame\tretrace\ttime_us\tstart\t
 // The line of one frame, without its newline.
 std::string FrameLogLine(const pc::Frame& frame);
 
-class FrameLogSink final : public pc::FrameSink {
+class FrameLogSink final : public Capture {
  public:
-  // Opens the file and writes the header; throws SinkError when it cannot.
+  // Opens the file ("-": standard output) and writes the header; throws SinkError when
+  // it cannot.
   explicit FrameLogSink(const std::string& path);
   void OnFrame(const pc::Frame& frame) override;
-  // Flushes and closes; throws SinkError when the data did not reach the file.
-  void Finish();
+  // Writes what is left and gives the file its name; throws SinkError when the data did
+  // not reach it.
+  void Finish() override;
 
  private:
-  std::string path_;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+  OutputFile file_;
 };
 
 }  // namespace host

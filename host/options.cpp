@@ -36,7 +36,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") continue;  // the programs ignore other arguments
+    // The programs ignore plain arguments; a single dash is a mistyped option, never ignored.
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    if (arg[1] != '-') return {std::nullopt, "unknown option " + std::string(arg) + " (options start with --)"};
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
     if (const auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -108,7 +110,15 @@ std::string UsageText(const std::string& program_name) {
          "  --record-scale N     recording size N x 320 by N x 240 (default 3)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
-         "  --help, --version    print and exit\n";
+         "  --help, --version    print and exit\n"
+         "\n"
+         "--frame-log - writes the log to standard output. Files are written under a temporary\n"
+         "name beside their own and take it when complete; FIFOs and devices are written as they are.\n"
+         "\n"
+         "Exit status: the program's own (0); 1 standard output could not be written; 2 bad\n"
+         "options, an unusable output or no window; 3 a capture failed during the run;\n"
+         "130 Ctrl-C; 128 + N another signal N (129 SIGHUP, 131 SIGQUIT, 143 SIGTERM);\n"
+         "141 the reader of an output went away. Every ending finishes every capture.\n";
 }
 
 }  // namespace host

@@ -26,7 +26,8 @@ struct ParseResult {
   std::string error;               // why, when options is empty
 };
 
-// Parses argv[1..]; unknown options starting with "--" are errors, other arguments are ignored.
+// Parses argv[1..]; unknown options (anything starting with "-" but "-" alone) are errors,
+// other arguments are ignored.
 ParseResult ParseOptions(int argc, const char* const* argv);
 
 std::string UsageText(const std::string& program_name);

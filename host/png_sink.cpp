@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/output_file.h"
 #include "host/sink_error.h"
 
 namespace host {
@@ -62,12 +63,10 @@ void PngFrameSink::OnFrame(const pc::Frame& frame) {
   const std::vector<std::uint8_t> png = EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, *frame.rgb);
   char name[32];
   std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame.index));
-  const std::filesystem::path path = dir_ / name;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f) throw SinkError("cannot write " + path.string());
-  const bool written = std::fwrite(png.data(), 1, png.size(), f.get()) == png.size();
-  const bool closed = std::fclose(f.release()) == 0;
-  if (!written || !closed) throw SinkError("cannot write " + path.string() + " (disk full?)");
+  // Written beside its name and renamed when whole: no reader ever sees half a picture.
+  OutputFile file((dir_ / name).string(), "the frame", OutputFile::OnFailure::kDiscard);
+  file.Write(png);
+  file.Commit();
 }
 
 }  // namespace host

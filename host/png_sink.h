@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture.h"
 #include "pc/frame.h"
 
 namespace host {
@@ -16,7 +17,7 @@ namespace host {
 std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels, int width, int height,
                                            const pc::RgbPalette& palette);
 
-class PngFrameSink final : public pc::FrameSink {
+class PngFrameSink final : public Capture {
  public:
   // Creates the folder if needed; throws SinkError when it cannot be made.
   explicit PngFrameSink(std::filesystem::path dir);

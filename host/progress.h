@@ -5,15 +5,16 @@
 #include <chrono>
 #include <string>
 
+#include "host/capture.h"
 #include "pc/machine.h"
 
 namespace host {
 
-class ProgressLine final : public pc::FrameSink {
+class ProgressLine final : public Capture {
  public:
   explicit ProgressLine(std::string program_name);
   void OnFrame(const pc::Frame& frame) override;
-  void Finish();
+  void Finish() override;
 
  private:
   void Print(const pc::Frame& frame);

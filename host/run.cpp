@@ -1,29 +1,20 @@
 #include "host/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/backend.h"
+#include "host/capture.h"
 #include "host/ending.h"
 #include "host/frame_log_sink.h"
-#include "host/interrupt.h"
 #include "host/options.h"
+#include "host/platform.h"
 #include "host/sink_error.h"
+#include "host/standard_streams.h"
+#include "host/stop_signals.h"
 #include "pc/machine.h"
-
-// The browser build has no PNG or video encoder: the frame log is its only capture.
-#ifdef RETRACE_WEB
-#include "host/web_backend.h"
-#else
-#include "host/png_sink.h"
-#include "host/progress.h"
-#include "host/video_sink.h"
-#endif
-
 
 #ifndef RETRACE_VERSION
 #define RETRACE_VERSION "unknown"
@@ -36,48 +27,74 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kCaptureFailedStatus = 3;
 
-int RunProgram(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
+// Prints a host message once; the program's own text is flushed first so the two keep
+// their order on a terminal.
+void Say(const std::string& program_name, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), message.c_str());
+}
+
+// The status a capture's failure gives the run: a closed reader ends it quietly, as a
+// filter does; any other failure is reported.
+int CaptureFailure(const SinkError& e, const std::string& program_name) {
+  if (dynamic_cast<const ClosedReader*>(&e)) return kClosedReaderStatus;
+  Say(program_name, e.what());
+  return kCaptureFailedStatus;
+}
+
+// Finishes every capture, each once; a failure is reported and, when the run had not
+// already failed, becomes its status.
+void FinishCaptures(std::vector<std::unique_ptr<Capture>>& captures, const std::string& program_name, int* status) {
+  for (auto& capture : captures) {
+    try {
+      capture->Finish();
+    } catch (const SinkError& e) {
+      const int failure = CaptureFailure(e, program_name);
+      if (*status == 0) *status = failure;
+    } catch (const pc::ProgramExit&) {
+      // A stop signal while finishing: what could be written has been.
+    }
+  }
+  captures.clear();
+}
+
+int RunProgram(int argc, char** argv, const std::string& program_name, const std::function<int()>& program) {
   const ParseResult parsed = ParseOptions(argc, argv);
   if (!parsed.options) {
-    std::fprintf(stderr, "%s: %s\n%s", program_name, parsed.error.c_str(), UsageText(program_name).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", program_name.c_str(), parsed.error.c_str(), UsageText(program_name).c_str());
     return kUsageStatus;
   }
   const Options& options = *parsed.options;
   if (options.help) {
     std::fputs(UsageText(program_name).c_str(), stdout);
-    return 0;
+    return CheckStandardOutput(0, program_name);
   }
   if (options.version) {
-    std::printf("%s (Retrace) %s\n", program_name, RETRACE_VERSION);
-    return 0;
+    std::printf("%s (Retrace) %s\n", program_name.c_str(), RETRACE_VERSION);
+    return CheckStandardOutput(0, program_name);
   }
-
-#ifdef RETRACE_WEB
-  if (!options.frames_dir.empty() || !options.record_path.empty()) {
-    std::fprintf(stderr, "%s: the browser build writes no PNG frames and no video; --frame-log works\n",
-                 program_name);
+  if (const std::string error = CheckPlatformOptions(options); !error.empty()) {
+    Say(program_name, error);
     return kUsageStatus;
   }
-#endif
 
-  // Every capture is opened before the program runs, so a bad path costs nothing.
-  std::unique_ptr<FrameLogSink> log_sink;
-#ifndef RETRACE_WEB
-  std::unique_ptr<PngFrameSink> png_sink;
-  std::unique_ptr<VideoSink> video_sink;
-  std::unique_ptr<ProgressLine> progress;
-#endif
+  // Stop signals are watched from before the first capture opens, so that every way the
+  // run ends finishes what was opened.
+  StopSignals stop_signals;
+  int status = 0;
+  std::vector<std::unique_ptr<Capture>> captures;
   try {
-#ifndef RETRACE_WEB
-    if (!options.frames_dir.empty()) png_sink = std::make_unique<PngFrameSink>(options.frames_dir);
-#endif
-    if (!options.frame_log_path.empty()) log_sink = std::make_unique<FrameLogSink>(options.frame_log_path);
-#ifndef RETRACE_WEB
-    if (!options.record_path.empty()) video_sink = std::make_unique<VideoSink>(options.record_path, options.record_scale);
-#endif
+    if (!options.frame_log_path.empty()) captures.push_back(std::make_unique<FrameLogSink>(options.frame_log_path));
+    for (auto& capture : OpenPlatformCaptures(options, program_name)) captures.push_back(std::move(capture));
   } catch (const SinkError& e) {
-    std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-    return kUsageStatus;
+    Say(program_name, e.what());
+    status = kUsageStatus;
+  } catch (const pc::ProgramExit& exit) {
+    status = exit.status;  // stopped while an output waited for its reader
+  }
+  if (status != 0) {
+    FinishCaptures(captures, program_name, &status);
+    return status;
   }
 
   std::unique_ptr<Backend> backend;
@@ -87,46 +104,21 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     std::string error;
     backend = MakeWindowBackend(WindowOptions{program_name, options.scale, options.fullscreen}, &error);
     if (!backend) {
-      std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
-      return kUsageStatus;
+      Say(program_name, "cannot open a window: " + error);
+      status = kUsageStatus;
+      FinishCaptures(captures, program_name, &status);
+      return status;
     }
   }
 
   pc::Machine machine(backend->MakeClock());
   if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
-#ifndef RETRACE_WEB
-  if (png_sink) machine.AddSink(png_sink.get());
-#endif
-  if (log_sink) machine.AddSink(log_sink.get());
-#ifndef RETRACE_WEB
-  if (video_sink) machine.AddSink(video_sink.get());
-  if (video_sink && options.headless && isatty(STDERR_FILENO)) {
-    progress = std::make_unique<ProgressLine>(program_name);
-    machine.AddSink(progress.get());
-  }
-#endif
+  for (auto& capture : captures) machine.AddSink(capture.get());
   for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
-  InterruptWatch interrupt_watch(backend->events());
-  machine.SetEventSource(&interrupt_watch);
+  StopWatch stop_watch(backend->events());
+  machine.SetEventSource(&stop_watch);
 
-  // Complete every capture, whichever way the program ended.
-  int status = 0;
-  auto finish = [&](auto& sink) {
-    if (!sink) return;
-    try {
-      sink->Finish();
-    } catch (const SinkError& e) {
-      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-      if (status == 0) status = kCaptureFailedStatus;
-    }
-  };
-  auto finish_all = [&] {
-    finish(log_sink);
-#ifndef RETRACE_WEB
-    finish(video_sink);
-#endif
-  };
-  SetCaptureFinisher(finish_all);
+  SetCaptureFinisher([&] { FinishCaptures(captures, program_name, &status); });
   {
     pc::MachineScope scope(machine);
     try {
@@ -134,28 +126,23 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     } catch (const pc::ProgramExit& exit) {
       status = exit.status;
     } catch (const SinkError& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
-      status = kCaptureFailedStatus;
+      status = CaptureFailure(e, program_name);
     }
   }
-  std::fflush(stdout);
-#ifndef RETRACE_WEB
-  if (progress) progress->Finish();
-#endif
   SetCaptureFinisher(nullptr);
-  finish_all();
+  // A stop signal decides the status, however the program went on after it arrived.
+  if (StopSignal() != 0) status = StopStatus();
+  status = CheckStandardOutput(status, program_name);
+  FinishCaptures(captures, program_name, &status);
   return status;
 }
 
 }  // namespace
 
 int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
+  GuardStandardStreams();
   const int status = RunProgram(argc, argv, program_name, program);
-#ifdef RETRACE_WEB
-  // In the browser the program's return from main reaches nobody once it has slept.
-  web::ReportExit(status);
-#endif
+  ReportRunEnded(status);
   return status;
 }
 

@@ -11,4 +11,13 @@ class SinkError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whoever read an output has gone (a closed pipe): the run stops quietly, as a filter
+// does, with kClosedReaderStatus.
+class ClosedReader : public SinkError {
+ public:
+  using SinkError::SinkError;
+};
+
+inline constexpr int kClosedReaderStatus = 128 + 13;  // as if ended by SIGPIPE
+
 }  // namespace host

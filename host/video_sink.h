@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/capture.h"
 #include "pc/machine.h"
 
 namespace host {
 
-class VideoSink final : public pc::FrameSink {
+class VideoSink final : public Capture {
  public:
   // Opens the file and the encoder; throws SinkError with the reason when it cannot
   // (unknown extension, unwritable path).
@@ -32,7 +33,7 @@ class VideoSink final : public pc::FrameSink {
   // Encodes what is queued, drains the encoder and writes the file's index; throws
   // SinkError when the file could not be completed. A recording that was not finished is
   // removed when the sink goes.
-  void Finish();
+  void Finish() override;
 
  private:
   struct Encoder;

@@ -10,7 +10,10 @@ add_library(retrace_host STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/crc32.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ending.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/interrupt.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/output_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/standard_streams.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/stop_signals.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/web_platform.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp

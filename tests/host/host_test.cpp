@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <vector>
 
 #include "host/frame_log_sink.h"
@@ -20,22 +21,42 @@ std::optional<host::Options> Parse(std::vector<const char*> args) {
   return host::ParseOptions(static_cast<int>(args.size()), args.data()).options;
 }
 
-TEST(Options, AcceptsEveryOption) {
-  const auto o = Parse({"--headless", "--frames", "out", "--frame-log=log.tsv", "--keys", "5000,10,0", "--scale", "3",
-                        "--fullscreen", "ignored", "-x"});
-  ASSERT_TRUE(o);
-  EXPECT_TRUE(o->headless);
-  EXPECT_EQ(o->frames_dir, "out");
-  EXPECT_EQ(o->frame_log_path, "log.tsv");
-  EXPECT_EQ(o->key_times_ms, (std::vector<std::int64_t>{5000, 10, 0}));
-  EXPECT_EQ(o->scale, 3);
-  EXPECT_TRUE(o->fullscreen);
+// Every option, each given once, with what it sets.
+struct OptionCase {
+  std::vector<const char*> args;
+  std::function<bool(const host::Options&)> holds;
+  const char* what;
+};
+
+TEST(Options, EachOptionSetsItsField) {
+  const std::vector<OptionCase> cases = {
+      {{}, [](const host::Options& o) { return !o.headless && o.scale == 0 && o.record_scale == 3; }, "defaults"},
+      {{"--headless"}, [](const host::Options& o) { return o.headless; }, "--headless"},
+      {{"--frames", "out"}, [](const host::Options& o) { return o.frames_dir == "out"; }, "--frames"},
+      {{"--frame-log=log.tsv"}, [](const host::Options& o) { return o.frame_log_path == "log.tsv"; }, "--frame-log="},
+      {{"--frame-log", "-"}, [](const host::Options& o) { return o.frame_log_path == "-"; }, "--frame-log -"},
+      {{"--keys", "5000,10,0"},
+       [](const host::Options& o) { return o.key_times_ms == std::vector<std::int64_t>{5000, 10, 0}; }, "--keys"},
+      {{"--scale", "3"}, [](const host::Options& o) { return o.scale == 3; }, "--scale"},
+      {{"--fullscreen"}, [](const host::Options& o) { return o.fullscreen; }, "--fullscreen"},
+      {{"--record", "a.mkv"}, [](const host::Options& o) { return o.record_path == "a.mkv"; }, "--record"},
+      {{"--record-scale", "2"}, [](const host::Options& o) { return o.record_scale == 2; }, "--record-scale"},
+      {{"--help"}, [](const host::Options& o) { return o.help; }, "--help"},
+      {{"--version"}, [](const host::Options& o) { return o.version; }, "--version"},
+      {{"ignored", "-", "--headless"}, [](const host::Options& o) { return o.headless; }, "plain arguments"},
+  };
+  for (const OptionCase& c : cases) {
+    const auto o = Parse(c.args);
+    ASSERT_TRUE(o) << c.what;
+    EXPECT_TRUE(c.holds(*o)) << c.what;
+  }
 }
 
 TEST(Options, RejectsBadOptions) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--bogus"},      {"--frames"},       {"--keys", "5,x"}, {"--keys", ""},  {"--keys", "1,,2"},
-      {"--keys", "-5"}, {"--scale", "0"},   {"--scale", "2x"}, {"--headless=1"}, {"--frame-log="},
+      {"--bogus"},        {"--frames"},         {"--keys", "5,x"}, {"--keys", ""},     {"--keys", "1,,2"},
+      {"--keys", "-5"},   {"--scale", "0"},     {"--scale", "2x"}, {"--headless=1"},   {"--frame-log="},
+      {"-h"},             {"-x", "--headless"}, {"--record"},      {"--record-scale", "17"},
   };
   for (const auto& args : bad) {
     auto with_name = args;

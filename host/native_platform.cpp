@@ -1,0 +1,25 @@
+// The native build: PNG frames, video, and a progress line while recording headless.
+#include <unistd.h>
+
+#include "host/platform.h"
+#include "host/png_sink.h"
+#include "host/progress.h"
+#include "host/video_sink.h"
+
+namespace host {
+
+std::string CheckPlatformOptions(const Options&) { return {}; }
+
+std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& options, const std::string& program_name) {
+  std::vector<std::unique_ptr<Capture>> captures;
+  if (!options.frames_dir.empty()) captures.push_back(std::make_unique<PngFrameSink>(options.frames_dir));
+  if (!options.record_path.empty()) {
+    captures.push_back(std::make_unique<VideoSink>(options.record_path, options.record_scale));
+    if (options.headless && isatty(STDERR_FILENO)) captures.push_back(std::make_unique<ProgressLine>(program_name));
+  }
+  return captures;
+}
+
+void ReportRunEnded(int) {}
+
+}  // namespace host
