@@ -114,6 +114,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   if (failed_ || done_) return;
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  // Whoever reads a pipe or a terminal sees each write as it comes.
+  if (!is_regular()) Flush();
 }
 
 void OutputFile::Write(const std::string& text) {

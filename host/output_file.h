@@ -30,7 +30,8 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Buffers `bytes`; writes when the buffer is full. On an error throws SinkError (once:
+  // Buffers `bytes`; writes when the buffer is full (a regular file) or at once (a pipe,
+  // FIFO, device or standard output). On an error throws SinkError (once:
   // a failed output ignores further writes), ClosedReader when nobody reads any more, or
   // pc::ProgramExit when a stop signal interrupted a blocked write.
   void Write(std::span<const std::uint8_t> bytes);
