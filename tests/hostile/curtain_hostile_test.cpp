@@ -25,7 +25,7 @@ constexpr std::size_t kPaletteTail = 1 + curtain::PALETTE_SIZE;  // marker byte 
 // palette; its pixel stream ends where the marker byte begins.
 std::string SmallPicture() {
   std::string b(curtain::PCX_HEADER_SIZE, '\0');
-  b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[8] = 0x3F, b[9] = 1, b[10] = 199, b[65] = 1, b[66] = 0x40, b[67] = 1;
+  b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[8] = 0x3F, b[9] = 1, b[10] = static_cast<char>(199), b[65] = 1, b[66] = 0x40, b[67] = 1;
   for (int i = 0; i < 249; ++i) b += {'\xC0', static_cast<char>(i)};  // 63744 pixels
   b += {'\xC1', '\xC5'};                                              // one pixel of 0xC5
   for (int i = 0; i < 255; ++i) b += static_cast<char>(i % 0xC0);     // the last 255
