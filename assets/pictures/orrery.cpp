@@ -372,7 +372,10 @@ Vec3 Shade(const World& w, const Ray& ray, const Hit& hit, int depth, Random& rn
     const Vec3 facing = Normalize(-kKeyCentre);
     const Vec3 side = Normalize(Cross(facing, {0, 1, 0}));
     const Vec3 up = Cross(side, facing);
-    const Vec3 target = kKeyCentre + side * ((rng.Next() - 0.5) * kKeySize) + up * ((rng.Next() - 0.5) * kKeySize);
+    // Two draws in two statements: the order of the operands of + is the compiler's choice.
+    const double along_up = rng.Next() - 0.5;
+    const double along_side = rng.Next() - 0.5;
+    const Vec3 target = kKeyCentre + side * (along_side * kKeySize) + up * (along_up * kKeySize);
     add_light(target, kKeyLight);
   }
 
