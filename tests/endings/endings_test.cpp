@@ -216,7 +216,9 @@ TEST_P(Endings, LeaveWholeCaptures) {
     std::string error;
     server = window_harness::Xvfb::Start(&error);
     ASSERT_TRUE(server) << error;
-    l.environment = {{"DISPLAY", server->display_name()}, {"SDL_VIDEODRIVER", "x11"}};
+    // The OpenGL driver keeps allocations the leak check cannot tell apart (sanitizer builds).
+    l.environment = {{"DISPLAY", server->display_name()}, {"SDL_VIDEODRIVER", "x11"},
+                     {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}};
     l.args.insert(l.args.end(), {"--scale", "1"});
 #else
     GTEST_SKIP() << "built without the window backend";
