@@ -73,7 +73,8 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
 #endif
     if (!options.frame_log_path.empty()) log_sink = std::make_unique<FrameLogSink>(options.frame_log_path);
 #ifndef RETRACE_WEB
-    if (!options.record_path.empty()) video_sink = std::make_unique<VideoSink>(options.record_path, options.record_scale);
+    if (!options.record_path.empty()) video_sink = std::make_unique<VideoSink>(
+          VideoSettings{options.record_path, options.record_scale, options.record_quality, nullptr});
 #endif
   } catch (const SinkError& e) {
     std::fprintf(stderr, "%s: %s\n", program_name, e.what());
