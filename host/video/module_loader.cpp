@@ -31,7 +31,7 @@ const ModuleApi* Load(std::string* error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
     // Kept for the life of the process: encoders made by it may live until exit.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
       *error = "cannot load the video module " + path.string() + " (it needs FFmpeg's libraries): " + dlerror();
       return nullptr;
