@@ -32,7 +32,8 @@ struct VideoSettings {
   std::string quality;  // "fast", "share", "lossless"; empty: share for .mp4, lossless for .mkv
   // Asked while the sink waits on a blocked output (a FIFO nobody reads): once it is
   // true, a wait that makes no progress for half a second gives up, so that a stop ends
-  // the run within a second.
+  // the run within a second. Called from the sink's encoding thread too: it must be
+  // thread-safe (reading an atomic or sig_atomic_t flag is).
   std::function<bool()> stop_requested;
 };
 
