@@ -56,7 +56,13 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
     fail("a lossless recording is a .mkv file (FFV1): MP4 players show no exact pixels");
   encoder.scale = settings_.scale;
 
-  const video::ModuleApi& module = video::LoadModule();
+  const video::ModuleApi* loaded = nullptr;
+  try {
+    loaded = &video::LoadModule();
+  } catch (const SinkError& e) {
+    throw SinkError(std::string("cannot record: ") + e.what());
+  }
+  const video::ModuleApi& module = *loaded;
   try {
     file_ = std::make_unique<video::OutputFile>(path, settings_.stop_requested);
   } catch (const SinkError& e) {

@@ -69,7 +69,7 @@ double TimeToFirstFrame(const fs::path& exe, bool record) {
   const int watch = inotify_init1(IN_CLOEXEC);
   inotify_add_watch(watch, (dir / "frames").c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
   std::vector<std::string> args{"--headless", "--frames", (dir / "frames").string()};
-  if (record) args.insert(args.end(), {"--record", (dir / "show.mkv").string()});
+  if (record) args.insert(args.end(), {"--record", (dir / "show.mp4").string()});
   const auto start = Clock::now();
   const pid_t pid = Spawn(exe, args, exe.parent_path());
   double ms = -1;

@@ -35,7 +35,13 @@ void JoinRecordings(const std::vector<RecordingPart>& parts, const std::string& 
   else if (EndsWith(output, ".mkv")) target.container = Container::kMkv;
   else fail("the file name must end in .mp4 or .mkv");
   if (parts.empty()) fail("no part to join");
-  const ModuleApi& module = LoadModule();
+  const ModuleApi* loaded = nullptr;
+  try {
+    loaded = &LoadModule();
+  } catch (const SinkError& e) {
+    throw SinkError(std::string("cannot join recordings: ") + e.what());
+  }
+  const ModuleApi& module = *loaded;
 
   std::vector<Descriptor> descriptors(parts.size());
   std::vector<JoinInput> inputs;

@@ -55,7 +55,7 @@ const ModuleApi& LoadModule() {
   static const ModuleApi* api = nullptr;
   static std::string error;
   std::call_once(once, [] { api = Load(&error); });
-  if (!api) throw SinkError("cannot record: " + error);
+  if (!api) throw SinkError(error);
   return *api;
 }
 
