@@ -72,11 +72,21 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   encoder.output.path = path;
   encoder.output.seekable = file_->regular();
   encoder.output.give_up = [this](std::int64_t stalled_ms) { return GiveUp(stalled_ms); };
-  std::string error;
-  encoder_ = module.open_encoder(encoder, &error);
-  if (!encoder_) fail(error);
+  // The encoder starts on the recording's own thread while the program starts: x264's
+  // set-up at this size takes longer than the program's first frames, which the queue holds.
   last_progress_ms_ = NowMs();
-  worker_ = std::thread([this] { EncodeQueuedFrames(); });
+  worker_ = std::thread([this, &module, encoder] {
+    std::string error;
+    std::unique_ptr<video::Encoder> opened = module.open_encoder(encoder, &error);
+    last_progress_ms_ = NowMs();
+    {
+      std::lock_guard lock(mutex_);
+      if (!opened) failure_ = error;
+      encoder_ = std::move(opened);
+    }
+    changed_.notify_all();
+    if (encoder_) EncodeQueuedFrames();
+  });
 }
 
 VideoSink::~VideoSink() {
@@ -173,6 +183,7 @@ void VideoSink::Finish() {
   StopWorker();
   finished_ = true;
   std::string error = failure_;
+  if (error.empty() && !encoder_) error = "the encoder did not start";
   if (error.empty() && abandoned_) error = "given up before it was complete";
   if (error.empty() && !encoder_->Finish(&error) && error.empty()) error = "cannot finish the file";
   if (error.empty() && dropped_ > 0)

@@ -194,7 +194,7 @@ TEST_F(Recording, AFullDiskIsAFailureNotASuccess) {
   // written directly, never replaced or removed.
   std::filesystem::create_symlink("/dev/full", dir / "full.mkv");
   const auto r = Run({"--headless", "--record", "full.mkv"});
-  EXPECT_EQ(r.status, 2);  // the header is written before the program starts
+  EXPECT_EQ(r.status, 3);  // a capture that failed
   const std::string reason = "recording full.mkv: cannot write the header: No space left on device";
   EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("No space", r.err.find("No space") + 1), std::string::npos) << "said twice: " << r.err;
