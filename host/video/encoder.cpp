@@ -110,6 +110,8 @@ class AvEncoder final : public Encoder {
       // FIFO or device cannot be rewound, so it gets a fragmented MP4 instead.
       av_dict_set(&options, "movflags",
                   settings_.output.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
+      // A reader of the FIFO gets a fragment at least every second, not every key frame.
+      if (!settings_.output.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
     }
     const int header = avformat_write_header(format_.get(), &options);
     av_dict_free(&options);

@@ -166,6 +166,7 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     if (mp4)
       av_dict_set(&options, "movflags",
                   output.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
+    if (mp4 && !output.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
     const int header = avformat_write_header(out.get(), &options);
     av_dict_free(&options);
     if (header < 0) throw write_failed(header, "cannot write the header");

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kModuleName = "retrace-video.so";
 
 std::vector<std::filesystem::path> Candidates() {
-  if (const char* chosen = std::getenv("RETRACE_VIDEO_MODULE"); chosen && *chosen) return {chosen};
+  if (const char* chosen = secure_getenv("RETRACE_VIDEO_MODULE"); chosen && *chosen) return {chosen};
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {kModuleName};
