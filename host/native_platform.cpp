@@ -4,6 +4,7 @@
 #include "host/platform.h"
 #include "host/png_sink.h"
 #include "host/progress.h"
+#include "host/stop_signals.h"
 #include "host/video_sink.h"
 
 namespace host {
@@ -14,7 +15,8 @@ std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& option
   std::vector<std::unique_ptr<Capture>> captures;
   if (!options.frames_dir.empty()) captures.push_back(std::make_unique<PngFrameSink>(options.frames_dir));
   if (!options.record_path.empty()) {
-    captures.push_back(std::make_unique<VideoSink>(options.record_path, options.record_scale));
+    captures.push_back(std::make_unique<VideoSink>(VideoSettings{options.record_path, options.record_scale,
+                                                                 options.record_quality, [] { return StopSignal() != 0; }}));
     if (options.headless && isatty(STDERR_FILENO)) captures.push_back(std::make_unique<ProgressLine>(program_name));
   }
   return captures;

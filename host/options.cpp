@@ -81,6 +81,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!value(&v)) return missing();
       if (v.empty()) return {std::nullopt, "--record needs a file name"};
       o.record_path = v;
+    } else if (name == "--record-quality") {
+      if (!value(&v)) return missing();
+      if (v != "fast" && v != "share" && v != "lossless")
+        return {std::nullopt, "--record-quality takes fast, share or lossless: " + std::string(v)};
+      o.record_quality = v;
     } else if (name == "--keys") {
       if (!value(&v)) return missing();
       if (!ParseKeyTimes(v, &o.key_times_ms))
@@ -107,7 +112,9 @@ std::string UsageText(const std::string& program_name) {
          "  --frame-log FILE     write one line per displayed frame\n"
          "  --keys MS[,MS...]    press the space key at each time (ms from start)\n"
          "  --record FILE        record every displayed frame to FILE: .mp4 (H.264) or .mkv (lossless)\n"
-         "  --record-scale N     recording size N x 320 by N x 240 (default 3)\n"
+         "  --record-scale N     recording size N x 320 by N x 240 (default 4)\n"
+         "  --record-quality Q   fast (quickest, largest), share (default for .mp4: small,\n"
+         "                       >= 45 dB), lossless (default for .mkv: exact pixels, .mkv only)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
          "  --help, --version    print and exit\n"

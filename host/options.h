@@ -16,7 +16,8 @@ struct Options {
   int scale = 0;                // --scale N (0: largest that fits)
   bool fullscreen = false;
   std::string record_path;      // --record FILE
-  int record_scale = 3;         // --record-scale N
+  int record_scale = 4;         // --record-scale N
+  std::string record_quality;   // --record-quality fast|share|lossless (empty: by container)
   bool help = false;
   bool version = false;
 };

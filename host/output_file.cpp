@@ -1,16 +1,13 @@
 #include "host/output_file.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <random>
-#include <utility>
 
+#include "host/output_descriptor.h"
 #include "host/sink_error.h"
 #include "host/stop_signals.h"
 #include "pc/machine.h"
@@ -21,94 +18,36 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 // How long finishing an output waits for a reader that does not read, once a stop was asked.
-constexpr int kStopWriteTimeoutMs = 1000;
+constexpr auto kStopWriteTimeout = std::chrono::seconds(1);
+// How often a write that cannot proceed looks whether a stop was asked for.
+constexpr int kStopPollMs = 50;
 
-// Moves a descriptor out of 0 to 2, where the process's own standard streams belong.
-int AboveStandardStreams(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  const int saved = errno;
-  close(fd);
-  errno = saved;
-  return moved;
-}
-
-std::string TemporaryName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  static std::mt19937_64 random{std::random_device{}()};
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%08llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
-  return folder + "." + name + suffix + ".part";
-}
+bool StopAsked() { return StopSignal() != 0; }
 
 }  // namespace
-
-int OpenOutputDescriptor(const std::string& path, std::string* temp_path) {
-  temp_path->clear();
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      errno = EISDIR;
-      return -1;
-    }
-    // A FIFO or a device: written as it is. Opening a FIFO waits for its reader.
-    return AboveStandardStreams(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  }
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string temp = TemporaryName(path);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0) *temp_path = temp;
-    return AboveStandardStreams(fd);
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool CommitOutputFile(int fd, const std::string& temp_path, const std::string& path) {
-  if (close(fd) != 0 && errno != EINTR) {
-    const int saved = errno;
-    unlink(temp_path.c_str());
-    errno = saved;
-    return false;
-  }
-  if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    unlink(temp_path.c_str());
-    errno = saved;
-    return false;
-  }
-  return true;
-}
 
 OutputFile::OutputFile(std::string path, std::string what, OnFailure on_failure)
     : path_(std::move(path)), what_(std::move(what)), on_failure_(on_failure) {
   buffer_.reserve(kBufferSize);
   if (path_ == "-") {
     fd_ = STDOUT_FILENO;
-    owns_fd_ = false;
     return;
   }
-  for (;;) {
-    fd_ = OpenOutputDescriptor(path_, &temp_path_);
-    if (fd_ >= 0) return;
-    if (errno == EINTR && StopSignal() != 0) throw pc::ProgramExit{StopStatus()};
-    if (errno != EINTR) break;
+  try {
+    descriptor_ = std::make_unique<OutputDescriptor>(path_, StopAsked);
+  } catch (const SinkError& e) {
+    done_ = true;
+    if (StopAsked()) throw pc::ProgramExit{StopStatus()};
+    throw SinkError("cannot write " + what_ + " " + e.what());
   }
-  done_ = true;
-  throw SinkError("cannot write " + what_ + " " + path_ + ": " + std::strerror(errno));
+  fd_ = descriptor_->fd();
 }
 
 OutputFile::~OutputFile() {
-  if (done_) return;
-  try {
-    Commit();
-  } catch (...) {
-    // The run has already ended another way; what could be kept is kept.
-  }
+  if (!done_) Abandon();
 }
+
+bool OutputFile::is_regular() const { return descriptor_ && descriptor_->regular(); }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   if (failed_ || done_) return;
@@ -122,30 +61,38 @@ void OutputFile::Write(const std::string& text) {
   Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void OutputFile::Flush() {
-  std::size_t written = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWriteTimeoutMs);
-  while (written < buffer_.size()) {
-    if (StopSignal() != 0 && !is_regular()) {
-      // Stopping: a reader that does not read gets a second, not forever.
-      pollfd p{fd_, POLLOUT, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+// Waits until the output can take more. A stop asked for meanwhile ends the run, or,
+// while finishing, gives the reader a second before the rest is dropped.
+void OutputFile::WaitUntilWritable() {
+  const auto deadline = std::chrono::steady_clock::now() + kStopWriteTimeout;
+  for (;;) {
+    if (StopAsked()) {
+      if (!finishing_) throw pc::ProgramExit{StopStatus()};
+      if (std::chrono::steady_clock::now() >= deadline) {
         buffer_.clear();
-        return;
+        throw pc::ProgramExit{StopStatus()};
       }
     }
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, kStopPollMs) > 0) return;
+  }
+}
+
+void OutputFile::Flush() {
+  std::size_t written = 0;
+  while (written < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) {
-      // A stop signal interrupted a blocked write: end the run; finishing tries once more.
-      if (StopSignal() != 0 && !finishing_) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(written));
-        throw pc::ProgramExit{StopStatus()};
-      }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      // A FIFO whose reader is slow (descriptors of FIFOs do not block), or a stop signal
+      // that interrupted a blocked write.
+      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(written));
+      flushed_bytes_ += written;
+      written = 0;
+      WaitUntilWritable();
       continue;
     }
     Fail(n < 0 ? errno : EIO);
@@ -158,7 +105,7 @@ void OutputFile::Fail(int error_number) {
   failed_ = true;
   buffer_.clear();
   // A log keeps its whole lines: what the completed flushes wrote.
-  if (is_regular() && fd_ >= 0 && on_failure_ == OnFailure::kKeepWritten)
+  if (is_regular() && on_failure_ == OnFailure::kKeepWritten)
     (void)ftruncate(fd_, static_cast<off_t>(flushed_bytes_));
   if (error_number == EPIPE) throw ClosedReader(what_ + " " + path_ + ": nobody reads it any more");
   throw SinkError("cannot write " + what_ + " " + path_ + ": " + std::strerror(error_number));
@@ -170,6 +117,8 @@ void OutputFile::Commit() {
   if (!failed_) {
     try {
       Flush();
+    } catch (const pc::ProgramExit&) {
+      // A reader that would not read while the run stopped: what it took is kept.
     } catch (...) {
       Close();
       throw;
@@ -181,25 +130,24 @@ void OutputFile::Commit() {
 // Ends the output: a regular file gets its name, unless it failed and keeps nothing.
 void OutputFile::Close() {
   done_ = true;
-  if (!owns_fd_ || fd_ < 0) return;
+  if (!descriptor_) return;
   if (failed_ && on_failure_ == OnFailure::kDiscard) {
-    Abandon();
+    descriptor_->Discard();
     return;
   }
-  const int fd = std::exchange(fd_, -1);
-  if (temp_path_.empty()) {
-    if (close(fd) != 0 && errno != EINTR && !failed_) Fail(errno);
-    return;
+  try {
+    descriptor_->Commit();
+  } catch (const SinkError& e) {
+    if (failed_) return;  // already said
+    failed_ = true;
+    throw SinkError("cannot write " + what_ + " " + e.what());
   }
-  if (!CommitOutputFile(fd, temp_path_, path_) && !failed_) Fail(errno);
 }
 
 void OutputFile::Abandon() {
   done_ = true;
   buffer_.clear();
-  if (owns_fd_ && fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  if (descriptor_) descriptor_->Discard();
 }
 
 }  // namespace host

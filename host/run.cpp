@@ -87,12 +87,12 @@ int RunProgram(int argc, char** argv, const std::string& program_name, const std
     if (!options.frame_log_path.empty()) captures.push_back(std::make_unique<FrameLogSink>(options.frame_log_path));
     for (auto& capture : OpenPlatformCaptures(options, program_name)) captures.push_back(std::move(capture));
   } catch (const SinkError& e) {
+    // Nothing has run: the captures opened so far are dropped, leaving no file.
     Say(program_name, e.what());
-    status = kUsageStatus;
+    return kUsageStatus;
   } catch (const pc::ProgramExit& exit) {
-    status = exit.status;  // stopped while an output waited for its reader
-  }
-  if (status != 0) {
+    // Stopped while an output waited for its reader: what was opened is finished.
+    status = exit.status;
     FinishCaptures(captures, program_name, &status);
     return status;
   }

@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 program=${1:-facets}
 out=${2:-$(mktemp -d)/record.mp4}
-scale=${3:-3}
+scale=${3:-4}
 show="$root/build/show"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

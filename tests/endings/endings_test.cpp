@@ -306,13 +306,20 @@ TEST_P(Endings, LeaveWholeCaptures) {
   const bool outputs_may_fail = c.ending == Ending::kDiskFull || c.ending == Ending::kFileTooLarge;
   const bool has_log = c.ending != Ending::kClosedReader && c.ending != Ending::kStalledFifo;
   long log_lines = -1;
-  if (has_log && fs::exists(log)) log_lines = WholeLogLines(log);
-  else if (has_log) EXPECT_TRUE(outputs_may_fail) << "no frame log";
+  if (has_log && fs::exists(log)) {
+    log_lines = WholeLogLines(log);
+  } else if (has_log) {
+    EXPECT_TRUE(outputs_may_fail) << "no frame log";
+  }
   if (fs::exists(video)) {
     const long frames = DecodedFrames(video);
     EXPECT_GT(frames, 0) << video << " does not decode to its end\n" << err;
-    if (log_lines >= 0 && !outputs_may_fail) EXPECT_EQ(frames, log_lines) << "the log and the video disagree";
-    if (!outputs_may_fail) EXPECT_EQ(frames, pngs) << "the PNGs and the video disagree";
+    if (!outputs_may_fail) {
+      if (log_lines >= 0) {
+        EXPECT_EQ(frames, log_lines) << "the log and the video disagree";
+      }
+      EXPECT_EQ(frames, pngs) << "the PNGs and the video disagree";
+    }
   } else {
     EXPECT_TRUE(outputs_may_fail) << "no video\n" << err;
   }

@@ -30,7 +30,7 @@ struct OptionCase {
 
 TEST(Options, EachOptionSetsItsField) {
   const std::vector<OptionCase> cases = {
-      {{}, [](const host::Options& o) { return !o.headless && o.scale == 0 && o.record_scale == 3; }, "defaults"},
+      {{}, [](const host::Options& o) { return !o.headless && o.scale == 0 && o.record_scale == 4 && o.record_quality.empty(); }, "defaults"},
       {{"--headless"}, [](const host::Options& o) { return o.headless; }, "--headless"},
       {{"--frames", "out"}, [](const host::Options& o) { return o.frames_dir == "out"; }, "--frames"},
       {{"--frame-log=log.tsv"}, [](const host::Options& o) { return o.frame_log_path == "log.tsv"; }, "--frame-log="},
@@ -41,6 +41,7 @@ TEST(Options, EachOptionSetsItsField) {
       {{"--fullscreen"}, [](const host::Options& o) { return o.fullscreen; }, "--fullscreen"},
       {{"--record", "a.mkv"}, [](const host::Options& o) { return o.record_path == "a.mkv"; }, "--record"},
       {{"--record-scale", "2"}, [](const host::Options& o) { return o.record_scale == 2; }, "--record-scale"},
+      {{"--record-quality", "fast"}, [](const host::Options& o) { return o.record_quality == "fast"; }, "--record-quality"},
       {{"--help"}, [](const host::Options& o) { return o.help; }, "--help"},
       {{"--version"}, [](const host::Options& o) { return o.version; }, "--version"},
       {{"ignored", "-", "--headless"}, [](const host::Options& o) { return o.headless; }, "plain arguments"},
