@@ -140,7 +140,7 @@ double FloorFramesPerSecond(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path show = argc > 1 ? argv[1] : RETRACE_SHOW_DIR;
+  const std::filesystem::path show = std::filesystem::absolute(argc > 1 ? argv[1] : RETRACE_SHOW_DIR);
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const std::filesystem::path log = std::filesystem::temp_directory_path() /
                                     ("headless_bench." + std::to_string(getpid()) + ".log");
