@@ -84,6 +84,7 @@ std::uint8_t Machine::ReadKey() {
 
 void Machine::EnterModeX() {
   Now();
+  previous_frame_shown_ = false;
   vga_.SetMode(Vga::Mode::kModeX);
 }
 
@@ -91,6 +92,7 @@ void Machine::EnterTextMode() {
   Now();
   const bool was_showing = vga_.mode() == Vga::Mode::kModeX;
   vga_.SetMode(Vga::Mode::kText);
+  previous_frame_shown_ = false;
   if (was_showing)
     for (FrameSink* sink : sinks_) sink->OnDisplayOff();
 }
@@ -118,16 +120,30 @@ void Machine::ProcessUntil(Ticks t) {
 }
 
 void Machine::Compose(std::int64_t retrace, Ticks now) {
-  vga_.ReadWindow(vga_.latched_start(), frame_pixels_.data());
-  frame_dac_ = vga_.dac();
+  const std::uint16_t start = vga_.latched_start();
+  // Nothing can have changed since the previous frame when the window was not written, the
+  // start address is the same and so is the DAC: the sinks may reuse what they made of it.
+  const bool same = previous_frame_shown_ && start == previous_start_ && !vga_.WindowWritten(start) &&
+                    vga_.dac() == frame_dac_;
+  vga_.ForgetWrites();
+  previous_frame_shown_ = true;
+  previous_start_ = start;
+  // The window lies in video memory as a linear frame buffer: the sinks read it in place,
+  // unless it wraps past the end of video memory.
+  const std::uint8_t* pixels = vga_.WindowInPlace(start);
+  if (!pixels) {
+    if (!same) vga_.ReadWindow(start, frame_pixels_.data());
+    pixels = frame_pixels_.data();
+  }
+  if (!same) frame_dac_ = vga_.dac();
   if (frame_dac_ != expanded_dac_) {
     expanded_dac_ = frame_dac_;
     frame_rgb_ = ExpandDac(expanded_dac_);
   }
-  const Frame frame{frames_displayed_++, retrace, vga_.latched_start(),
-                    std::span<const std::uint8_t, kScreenPixels>(frame_pixels_.data(), kScreenPixels),
-                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_,
-                    now >= CompositionTime(retrace + 1)};
+  Frame frame{frames_displayed_++, retrace, start, std::span<const std::uint8_t, kScreenPixels>(pixels, kScreenPixels),
+              std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_,
+              now >= CompositionTime(retrace + 1)};
+  frame.same_as_previous = same;
   for (FrameSink* sink : sinks_) sink->OnFrame(frame);
 }
 

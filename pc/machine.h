@@ -83,7 +83,9 @@ class Machine {
   bool latched_next_ = false;      // next_retrace_'s latch done, composition pending
   Ticks last_status_read_ = -1;
   std::int64_t frames_displayed_ = 0;
-  std::vector<std::uint8_t> frame_pixels_;
+  bool previous_frame_shown_ = false;  // a frame was composed since the last mode change
+  std::uint16_t previous_start_ = 0;   // its start address
+  std::vector<std::uint8_t> frame_pixels_;  // the window, when it wraps past the end of video memory
   Palette frame_dac_{};
   Palette expanded_dac_{};  // the DAC that frame_rgb_ was expanded from
   RgbPalette frame_rgb_ = ExpandDac(expanded_dac_);

@@ -26,6 +26,16 @@ void Vga::ReadWindow(std::uint16_t start, std::uint8_t* out) const {
   if (head < kScreenPixels) std::memcpy(out + head, memory_.data(), kScreenPixels - head);
 }
 
+bool Vga::WindowWritten(std::uint16_t start) const {
+  const std::size_t first = static_cast<std::size_t>(start) * 4;
+  const std::size_t blocks = written_.size();
+  const std::size_t first_block = first / kTrackedBlock;
+  const std::size_t last_block = (first + kScreenPixels - 1) / kTrackedBlock;  // may pass the end: wraps
+  for (std::size_t b = first_block; b <= last_block; ++b)
+    if (written_[b % blocks]) return true;
+  return false;
+}
+
 void Vga::LoadDac(const Palette& p) {
   for (std::size_t i = 0; i < kPaletteBytes; ++i) dac_[i] = p[i] & 63;
 }
