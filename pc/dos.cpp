@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/ports.h"
 
 namespace dos {
-
-namespace {
-
-constexpr unsigned kInputStatus1 = 0x3DA;
-
-// The generator behind rand(): a 32-bit linear congruential generator whose bits 16..30
-// give values 0..32767.
-std::uint32_t g_seed = 1;
-
-}  // namespace
 
 void outp(unsigned port, int value) {
   pc::CurrentMachine().vga().Out(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(value));
@@ -26,18 +17,18 @@ void outp(unsigned port, int value) {
 
 int inp(unsigned port) {
   pc::Machine& m = pc::CurrentMachine();
-  if (port == kInputStatus1) return m.ReadInputStatus();
+  if (port == pc::port::kInputStatus1) return m.ReadInputStatus();
   return m.vga().In(static_cast<std::uint16_t>(port));
 }
 
 void delay(unsigned ms) {
   pc::Machine& m = pc::CurrentMachine();
-  m.WaitUntil(m.Now() + static_cast<pc::Ticks>(ms) * pc::kTicksPerMs);
+  m.WaitUntil(m.AdvanceToPresent() + static_cast<pc::Ticks>(ms) * pc::kTicksPerMs);
 }
 
 std::int32_t time(std::int32_t* t) {
   pc::Machine& m = pc::CurrentMachine();
-  const auto seconds = static_cast<std::int32_t>(m.clock().WallSeconds(m.Now()));
+  const auto seconds = static_cast<std::int32_t>(m.clock().WallSeconds(m.AdvanceToPresent()));
   if (t) *t = seconds;
   return seconds;
 }
@@ -46,11 +37,14 @@ double difftime(std::int32_t later, std::int32_t earlier) {
   return static_cast<double>(later) - static_cast<double>(earlier);
 }
 
-void srand(unsigned seed) { g_seed = seed; }
+void srand(unsigned seed) { pc::CurrentMachine().random_seed() = seed; }
 
+// The generator behind rand(): a 32-bit linear congruential generator whose bits 16..30
+// give values 0..32767. Its state is the machine's, so a fresh machine starts from seed 1.
 int rand() {
-  g_seed = g_seed * 22695477u + 1u;
-  return static_cast<int>((g_seed >> 16) & 0x7FFF);
+  std::uint32_t& seed = pc::CurrentMachine().random_seed();
+  seed = seed * 22695477u + 1u;
+  return static_cast<int>((seed >> 16) & 0x7FFF);
 }
 
 void randomize() { srand(static_cast<unsigned>(time(nullptr))); }

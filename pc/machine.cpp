@@ -4,11 +4,12 @@
 #include <cassert>
 #include <cstdio>
 
+#include "pc/ports.h"
+
 namespace pc {
 
 namespace {
 Machine* g_current = nullptr;
-constexpr std::uint8_t kRetraceBit = 0x08;
 // Real clock: how long a wait for a key sleeps before it looks again.
 constexpr Ticks kKeyPollTicks = kTicksPerMs;
 }  // namespace
@@ -26,7 +27,7 @@ void Machine::ScheduleKey(ScriptedKey key) {
   scripted_keys_.insert(it, key);
 }
 
-Ticks Machine::Now() {
+Ticks Machine::AdvanceToPresent() {
   const Ticks t = clock_->Now();
   ProcessUntil(t);
   if (events_) events_->Pump(*this);
@@ -35,7 +36,7 @@ Ticks Machine::Now() {
 
 void Machine::WaitUntil(Ticks t) {
   for (;;) {
-    const Ticks now = Now();
+    const Ticks now = AdvanceToPresent();
     if (now >= t) return;
     // Wake for the next frame event too, so that a window shows frames during long waits.
     const Ticks next_event =
@@ -45,7 +46,7 @@ void Machine::WaitUntil(Ticks t) {
 }
 
 std::uint8_t Machine::ReadInputStatus() {
-  Ticks t = Now();
+  Ticks t = AdvanceToPresent();
   const bool repeated = clock_->is_virtual()
                             ? t == last_status_read_
                             : last_status_read_ >= 0 && NextRetraceEdge(last_status_read_) > t;
@@ -57,11 +58,11 @@ std::uint8_t Machine::ReadInputStatus() {
     t = edge;
   }
   last_status_read_ = t;
-  return InVerticalRetrace(t) ? kRetraceBit : 0;
+  return InVerticalRetrace(t) ? port::kRetraceBit : 0;
 }
 
 bool Machine::KeyWaiting() {
-  Now();
+  AdvanceToPresent();
   return !keys_.empty();
 }
 
@@ -83,13 +84,13 @@ std::uint8_t Machine::ReadKey() {
 }
 
 void Machine::EnterModeX() {
-  Now();
+  AdvanceToPresent();
   previous_frame_shown_ = false;
   vga_.SetMode(Vga::Mode::kModeX);
 }
 
 void Machine::EnterTextMode() {
-  Now();
+  AdvanceToPresent();
   const bool was_showing = vga_.mode() == Vga::Mode::kModeX;
   vga_.SetMode(Vga::Mode::kText);
   previous_frame_shown_ = false;

@@ -11,6 +11,7 @@
 
 #include "pc/clock.h"
 #include "pc/frame.h"
+#include "pc/kit_state.h"
 #include "pc/timing.h"
 #include "pc/vga.h"
 
@@ -42,14 +43,19 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   Vga& vga() { return vga_; }
+  // The drawing kit's registers and the runtime's random generator: hardware state too.
+  xlib::KitState& kit() { return kit_; }
+  std::uint32_t& random_seed() { return random_seed_; }
   Clock& clock() { return *clock_; }
 
   void AddSink(FrameSink* sink) { sinks_.push_back(sink); }
   void SetEventSource(EventSource* source) { events_ = source; }
   void ScheduleKey(ScriptedKey key);
 
-  // Current emulated time; composes every frame and delivers every key that is due.
-  Ticks Now();
+  // Brings the machine up to the clock's present: composes every frame and delivers every
+  // key that is due by then, and lets the host deliver its input (which may throw
+  // ProgramExit). Returns the present emulated time.
+  Ticks AdvanceToPresent();
   // Lets time pass until `t` (virtual clock: at once; real clock: sleeping).
   void WaitUntil(Ticks t);
 
@@ -73,6 +79,8 @@ class Machine {
   void Compose(std::int64_t retrace, Ticks now);
 
   Vga vga_;
+  xlib::KitState kit_;
+  std::uint32_t random_seed_ = 1;
   std::unique_ptr<Clock> clock_;
   std::vector<FrameSink*> sinks_;
   EventSource* events_ = nullptr;

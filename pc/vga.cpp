@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/ports.h"
+
 namespace pc {
 
-namespace {
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kCrtcData = 0x3D5;
-constexpr std::uint8_t kStartAddressHigh = 0x0C;
-constexpr std::uint8_t kStartAddressLow = 0x0D;
-}  // namespace
+using namespace port;
 
 Vga::Vga() = default;
 

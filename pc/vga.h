@@ -49,11 +49,16 @@ class Vga {
     memory_.fill(0);
     written_.fill(1);
   }
+  // `length` consecutive interleaved bytes from byte `first` (no wrapping: first + length
+  // must not pass the end), to be written: the tracker counts them as written.
+  std::uint8_t* WritableBytes(std::size_t first, std::size_t length) {
+    if (length > 0)
+      for (std::size_t b = first / kTrackedBlock; b <= (first + length - 1) / kTrackedBlock; ++b) written_[b] = 1;
+    return memory_.data() + first;
+  }
   // Sets `length` consecutive interleaved bytes from byte `first` (no wrapping).
   void Fill(std::size_t first, std::size_t length, std::uint8_t value) {
-    if (length == 0) return;
-    std::memset(memory_.data() + first, value, length);
-    for (std::size_t b = first / kTrackedBlock; b <= (first + length - 1) / kTrackedBlock; ++b) written_[b] = 1;
+    std::memset(WritableBytes(first, length), value, length);
   }
   const std::array<std::uint8_t, kVideoMemorySize>& memory() const { return memory_; }
 
