@@ -33,6 +33,18 @@ class Surface {
     return vga_.WritableBytes(line_byte + static_cast<std::size_t>(x0), static_cast<std::size_t>(x1 - x0));
   }
 
+  // Lines y0..y1 of a page (each 4 x byte_width pixels) as one block of bytes, marked
+  // written: pixel (x, y) is at [(y - y0) * pitch() + x]. Null when the block would wrap
+  // past the end of video memory (then draw line by line).
+  std::uint8_t* Lines(unsigned page, std::int64_t y0, std::int64_t y1) {
+    const std::int64_t first = static_cast<std::int64_t>(page) + y0 * byte_width_;
+    const std::int64_t end = static_cast<std::int64_t>(page) + (y1 + 1) * byte_width_;
+    if (y0 > y1 || first < 0 || end > static_cast<std::int64_t>(pc::kPlaneSize)) return nullptr;
+    return vga_.WritableBytes(static_cast<std::size_t>(first) * 4, static_cast<std::size_t>(end - first) * 4);
+  }
+  std::ptrdiff_t pitch() const { return 4 * static_cast<std::ptrdiff_t>(byte_width_); }
+  int width() const { return 4 * byte_width_; }
+
   // Fills pixels x0 <= x < x1 of line y of a page.
   void FillSpan(unsigned page, std::int64_t y, int x0, int x1, std::uint8_t color) {
     if (x0 >= x1) return;

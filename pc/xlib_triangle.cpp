@@ -6,6 +6,7 @@
 // - rows are clipped to the clip rectangle.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "pc/xlib.h"
@@ -42,13 +43,11 @@ class EdgeWalk {
     error_ = offset * dy_ - n;
   }
   std::int64_t x() const { return x_; }
-  void Next() {
-    x_ += step_;
+  void Next() {  // without a branch: the carry follows the slope's digits, no pattern
     error_ -= remainder_;
-    if (error_ < 0) {
-      ++x_;
-      error_ += dy_;
-    }
+    const std::int64_t carry = error_ >> 63;  // -1 when the error went negative
+    x_ += step_ - carry;
+    error_ += dy_ & carry;
   }
 
  private:
@@ -77,20 +76,46 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, unsigned Color, 
   const std::int64_t last_row = std::min<std::int64_t>(bottom.y, s.clip_bottom);
   if (first_row > last_row) return;  // also every triangle with top.y == bottom.y
   xlib::Surface surface;
-  EdgeWalk long_edge(top, bottom, first_row);
-  bool upper = first_row <= mid.y;  // rows down to mid.y take the edge top-mid
-  EdgeWalk short_edge = upper ? EdgeWalk(top, mid, first_row) : EdgeWalk(mid, bottom, first_row);
-  for (std::int64_t y = first_row; y <= last_row; ++y, long_edge.Next(), short_edge.Next()) {
-    if (upper && y > mid.y) {
-      upper = false;
-      short_edge = EdgeWalk(mid, bottom, y);
+  const std::int64_t clip_left = s.clip_left;
+  const std::int64_t clip_right = s.clip_right - 1;
+
+  // Rows y0..y1 between two edges, each row given to `fill` as (y, left, right + 1).
+  auto walk = [&](std::int64_t y0, std::int64_t y1, EdgeWalk& a, EdgeWalk& b, auto&& fill) {
+    for (std::int64_t y = y0; y <= y1; ++y, a.Next(), b.Next()) {
+      std::int64_t left = std::min(a.x(), b.x());
+      std::int64_t right = std::max(a.x(), b.x());
+      if (left >= right) continue;
+      left = std::max(left, clip_left);
+      right = std::min(right, clip_right);
+      if (left > right) continue;
+      fill(y, left, right + 1);
     }
-    std::int64_t left = std::min(long_edge.x(), short_edge.x());
-    std::int64_t right = std::max(long_edge.x(), short_edge.x());
-    if (left >= right) continue;
-    left = std::max<std::int64_t>(left, s.clip_left);
-    right = std::min<std::int64_t>(right, s.clip_right - 1);
-    if (left > right) continue;
-    surface.FillSpan(PageBase, y, static_cast<int>(left), static_cast<int>(right) + 1, color);
+  };
+  auto rows = [&](auto&& fill) {
+    EdgeWalk long_edge(top, bottom, first_row);
+    const std::int64_t upper_end = std::min(mid.y, last_row);  // rows down to mid.y take the edge top-mid
+    if (first_row <= upper_end) {
+      EdgeWalk short_edge(top, mid, first_row);
+      walk(first_row, upper_end, long_edge, short_edge, fill);
+    }
+    const std::int64_t lower_start = std::max(first_row, mid.y + 1);
+    if (lower_start <= last_row) {
+      EdgeWalk short_edge(mid, bottom, lower_start);
+      walk(lower_start, last_row, long_edge, short_edge, fill);
+    }
+  };
+
+  // Within the page's width and without wrapping, the rows are one block of memory.
+  std::uint8_t* block = clip_left >= 0 && clip_right < surface.width() ? surface.Lines(PageBase, first_row, last_row)
+                                                                         : nullptr;
+  if (block) {
+    const std::ptrdiff_t pitch = surface.pitch();
+    rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+      std::memset(block + (y - first_row) * pitch + x0, color, static_cast<std::size_t>(x1 - x0));
+    });
+  } else {
+    rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+      surface.FillSpan(PageBase, y, static_cast<int>(x0), static_cast<int>(x1), color);
+    });
   }
 }
