@@ -68,29 +68,39 @@ void exit(int status) { throw pc::ProgramExit{status}; }
 
 namespace {
 
+// Elements of `Size` bytes (0: the size is only known at run time, in `size`).
+template <std::size_t Size>
 struct Sorter {
   char* base;
   std::size_t size;
   int (*compare)(const void*, const void*);
-  std::vector<char> pivot;
+  char* pivot;  // room for one element
 
-  char* At(std::size_t i) const { return base + i * size; }
+  std::size_t ElementSize() const { return Size != 0 ? Size : size; }
+  char* At(std::size_t i) const { return base + i * ElementSize(); }
   void Swap(std::size_t i, std::size_t j) {
     if (i == j) return;
     char* a = At(i);
     char* b = At(j);
-    for (std::size_t k = 0; k < size; ++k) std::swap(a[k], b[k]);
+    if constexpr (Size != 0) {
+      char t[Size];
+      std::memcpy(t, a, Size);
+      std::memcpy(a, b, Size);
+      std::memcpy(b, t, Size);
+    } else {
+      for (std::size_t k = 0; k < size; ++k) std::swap(a[k], b[k]);
+    }
   }
 
   // Hoare partitioning around the middle element; recursion on the smaller side.
   void Sort(std::size_t lo, std::size_t hi) {  // [lo, hi]
     while (lo < hi) {
-      std::memcpy(pivot.data(), At(lo + (hi - lo) / 2), size);
+      std::memcpy(pivot, At(lo + (hi - lo) / 2), ElementSize());
       std::size_t i = lo;
       std::size_t j = hi;
       for (;;) {
-        while (compare(At(i), pivot.data()) < 0) ++i;
-        while (compare(At(j), pivot.data()) > 0) --j;
+        while (compare(At(i), pivot) < 0) ++i;
+        while (compare(At(j), pivot) > 0) --j;
         if (i >= j) break;
         Swap(i, j);
         ++i;
@@ -108,13 +118,30 @@ struct Sorter {
   }
 };
 
+template <std::size_t Size>
+void SortFixed(void* base, std::size_t count, int (*compare)(const void*, const void*)) {
+  alignas(8) char pivot[Size];
+  Sorter<Size>{static_cast<char*>(base), Size, compare, pivot}.Sort(0, count - 1);
+}
+
 }  // namespace
 
 void qsort(void* base, std::size_t count, std::size_t size,
            int (*compare)(const void*, const void*)) {
   if (count < 2 || size == 0) return;
-  Sorter s{static_cast<char*>(base), size, compare, std::vector<char>(size)};
-  s.Sort(0, count - 1);
+  // The common record sizes get a sorter that moves them as words; the order is the same.
+  switch (size) {
+    case 2:
+      return SortFixed<2>(base, count, compare);
+    case 4:
+      return SortFixed<4>(base, count, compare);
+    case 8:
+      return SortFixed<8>(base, count, compare);
+    default:
+      break;
+  }
+  std::vector<char> pivot(size);
+  Sorter<0>{static_cast<char*>(base), size, compare, pivot.data()}.Sort(0, count - 1);
 }
 
 }  // namespace dos

@@ -8,8 +8,10 @@
 
 namespace pc {
 
+Machine* detail::g_current_machine = nullptr;
+
 namespace {
-Machine* g_current = nullptr;
+Machine*& g_current = detail::g_current_machine;
 // Real clock: how long a wait for a key sleeps before it looks again.
 constexpr Ticks kKeyPollTicks = kTicksPerMs;
 }  // namespace
@@ -155,12 +157,6 @@ RgbPalette ExpandDac(std::span<const std::uint8_t, kPaletteBytes> dac) {
   return rgb;
 }
 
-Machine& CurrentMachine() {
-  assert(g_current && "no emulated PC is bound");
-  return *g_current;
-}
-
-bool HasCurrentMachine() { return g_current != nullptr; }
 
 MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
 MachineScope::~MachineScope() { g_current = previous_; }

@@ -3,6 +3,7 @@
 // the machine, binds it, and receives every composed frame through its sinks.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -99,9 +100,16 @@ class Machine {
   RgbPalette frame_rgb_ = ExpandDac(expanded_dac_);
 };
 
-// The machine the kit and the runtime act on.
-Machine& CurrentMachine();
-bool HasCurrentMachine();
+namespace detail {
+extern Machine* g_current_machine;  // set by MachineScope
+}  // namespace detail
+
+// The machine the kit and the runtime act on (inline: the kit asks for it on every call).
+inline Machine& CurrentMachine() {
+  assert(detail::g_current_machine && "no emulated PC is bound");
+  return *detail::g_current_machine;
+}
+inline bool HasCurrentMachine() { return detail::g_current_machine != nullptr; }
 
 // Binds a machine for the lifetime of the scope.
 class MachineScope {

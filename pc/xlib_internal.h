@@ -13,6 +13,24 @@ namespace xlib {
 inline KitState& State() { return pc::CurrentMachine().kit(); }
 inline pc::Vga& Video() { return pc::CurrentMachine().vga(); }
 
+// memset for the short runs of polygon rows (a few pixels each): two overlapping stores
+// instead of a call.
+inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+  if (n >= 8 && n <= 16) {
+    const std::uint64_t v = 0x0101010101010101ull * value;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + n - 8, &v, 8);
+  } else if (n >= 4 && n < 8) {
+    const std::uint32_t v = 0x01010101u * value;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = value;
+  } else {
+    std::memset(p, value, n);
+  }
+}
+
 // Video memory as the kit draws on it, with the logical line width: fetched once a call, so
 // that inner loops touch memory only.
 class Surface {
@@ -49,7 +67,7 @@ class Surface {
   void FillSpan(unsigned page, std::int64_t y, int x0, int x1, std::uint8_t color) {
     if (x0 >= x1) return;
     if (std::uint8_t* row = Row(page, y, x0, x1)) {
-      std::memset(row, color, static_cast<std::size_t>(x1 - x0));
+      FillBytes(row, static_cast<std::size_t>(x1 - x0), color);
       return;
     }
     for (int x = x0; x < x1; ++x) Plot(page, x, static_cast<int>(y), color);

@@ -111,7 +111,7 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, unsigned Color, 
   if (block) {
     const std::ptrdiff_t pitch = surface.pitch();
     rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
-      std::memset(block + (y - first_row) * pitch + x0, color, static_cast<std::size_t>(x1 - x0));
+      xlib::FillBytes(block + (y - first_row) * pitch + x0, static_cast<std::size_t>(x1 - x0), color);
     });
   } else {
     rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
