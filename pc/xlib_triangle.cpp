@@ -23,9 +23,21 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  const std::int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
+// Quotient rounded down and the remainder in [0, b), for b > 0; in 32 bits when the
+// operands fit (a much shorter division).
+void FloorDivMod(std::int64_t a, std::int64_t b, std::int64_t& q, std::int64_t& r) {
+  if (a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b)) {
+    const auto a32 = static_cast<std::int32_t>(a), b32 = static_cast<std::int32_t>(b);
+    q = a32 / b32;
+    r = a32 % b32;
+  } else {
+    q = a / b;
+    r = a % b;
+  }
+  if (r < 0) {
+    --q;
+    r += b;
+  }
 }
 
 // The edge from a to b (a.y < b.y) row by row: x = a.x + ceil((y - a.y) dx / dy), stepped
@@ -35,12 +47,16 @@ class EdgeWalk {
   EdgeWalk(const Corner& a, const Corner& b, std::int64_t y) {
     dy_ = b.y - a.y;
     const std::int64_t dx = b.x - a.x;
-    step_ = FloorDiv(dx, dy_);
-    remainder_ = dx - step_ * dy_;
-    const std::int64_t n = (y - a.y) * dx;
-    const std::int64_t offset = CeilDiv(n, dy_);
+    FloorDivMod(dx, dy_, step_, remainder_);
+    const std::int64_t k = y - a.y;  // rows below a, >= 1
+    std::int64_t offset;
+    if (k == 1) {  // the usual start: one row below the corner
+      offset = step_ + (remainder_ != 0);
+    } else {
+      offset = k * step_ + CeilDiv(k * remainder_, dy_);
+    }
     x_ = a.x + offset;
-    error_ = offset * dy_ - n;
+    error_ = offset * dy_ - k * dx;
   }
   std::int64_t x() const { return x_; }
   void Next() {  // without a branch: the carry follows the slope's digits, no pattern
@@ -53,6 +69,22 @@ class EdgeWalk {
  private:
   std::int64_t x_, error_, dy_, step_, remainder_;
 };
+
+// Rows y0..y1 between two edges, each row clipped to clip_left..clip_right and given to
+// `fill` as (y, left, right + 1); a row whose two edge positions meet stays empty.
+template <typename Fill>
+[[gnu::always_inline]] inline void WalkRows(std::int64_t y0, std::int64_t y1, EdgeWalk& a, EdgeWalk& b,
+                                            std::int64_t clip_left, std::int64_t clip_right, Fill& fill) {
+  for (std::int64_t y = y0; y <= y1; ++y, a.Next(), b.Next()) {
+    std::int64_t left = std::min(a.x(), b.x());
+    std::int64_t right = std::max(a.x(), b.x());
+    if (left >= right) continue;
+    left = std::max(left, clip_left);
+    right = std::min(right, clip_right);
+    if (left > right) continue;
+    fill(y, left, right + 1);
+  }
+}
 
 // Sorts three corners by y. Corners of equal y may come in either order: the rows drawn
 // depend only on the pair of edges, which is the same either way.
@@ -79,29 +111,17 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, unsigned Color, 
   const std::int64_t clip_left = s.clip_left;
   const std::int64_t clip_right = s.clip_right - 1;
 
-  // Rows y0..y1 between two edges, each row given to `fill` as (y, left, right + 1).
-  auto walk = [&](std::int64_t y0, std::int64_t y1, EdgeWalk& a, EdgeWalk& b, auto&& fill) {
-    for (std::int64_t y = y0; y <= y1; ++y, a.Next(), b.Next()) {
-      std::int64_t left = std::min(a.x(), b.x());
-      std::int64_t right = std::max(a.x(), b.x());
-      if (left >= right) continue;
-      left = std::max(left, clip_left);
-      right = std::min(right, clip_right);
-      if (left > right) continue;
-      fill(y, left, right + 1);
-    }
-  };
   auto rows = [&](auto&& fill) {
     EdgeWalk long_edge(top, bottom, first_row);
     const std::int64_t upper_end = std::min(mid.y, last_row);  // rows down to mid.y take the edge top-mid
     if (first_row <= upper_end) {
       EdgeWalk short_edge(top, mid, first_row);
-      walk(first_row, upper_end, long_edge, short_edge, fill);
+      WalkRows(first_row, upper_end, long_edge, short_edge, clip_left, clip_right, fill);
     }
     const std::int64_t lower_start = std::max(first_row, mid.y + 1);
     if (lower_start <= last_row) {
       EdgeWalk short_edge(mid, bottom, lower_start);
-      walk(lower_start, last_row, long_edge, short_edge, fill);
+      WalkRows(lower_start, last_row, long_edge, short_edge, clip_left, clip_right, fill);
     }
   };
 
