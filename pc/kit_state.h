@@ -2,6 +2,8 @@
 // set. Part of the machine, so that a fresh machine starts with a fresh kit.
 #pragma once
 
+#include <vector>
+
 namespace xlib {
 
 struct KitState {
@@ -12,6 +14,10 @@ struct KitState {
   int clip_right = 320;      // top <= y <= bottom
   int clip_top = 0;
   int clip_bottom = 239;
+  // The last masked bitmap drawn, as the program gave it and laid out pixel by pixel, line
+  // by line: a program draws the same sprite many times a frame.
+  std::vector<unsigned char> bitmap_given;
+  std::vector<unsigned char> bitmap_pixels;
 };
 
 }  // namespace xlib

@@ -112,31 +112,48 @@ void x_line(int x0, int y0, int x1, int y1, int Color, unsigned PageBase) {
   }
 }
 
+namespace xlib {
+namespace {
+
+// The bitmap's pixels line by line (pixel bx of a line is byte bx / 4 of plane bx % 4),
+// taken from the kit's copy when the program draws the same bitmap again.
+const unsigned char* BitmapPixels(const unsigned char* bitmap, int groups, int height) {
+  KitState& s = State();
+  const std::size_t plane_bytes = static_cast<std::size_t>(groups) * static_cast<std::size_t>(height);
+  const std::size_t size = 2 + 4 * plane_bytes;
+  if (s.bitmap_given.size() == size && std::equal(bitmap, bitmap + size, s.bitmap_given.begin()))
+    return s.bitmap_pixels.data();
+  s.bitmap_given.assign(bitmap, bitmap + size);
+  s.bitmap_pixels.resize(4 * plane_bytes);
+  const unsigned char* planes = bitmap + 2;
+  for (std::size_t line = 0; line < static_cast<std::size_t>(height); ++line)
+    for (std::size_t g = 0; g < static_cast<std::size_t>(groups); ++g)
+      for (std::size_t k = 0; k < 4; ++k)
+        s.bitmap_pixels[line * 4 * static_cast<std::size_t>(groups) + 4 * g + k] =
+            planes[k * plane_bytes + line * static_cast<std::size_t>(groups) + g];
+  return s.bitmap_pixels.data();
+}
+
+}  // namespace
+}  // namespace xlib
+
 void x_put_masked_pbm(int X, int Y, unsigned PageBase, const unsigned char* Bitmap) {
   const int groups = Bitmap[0];
   const int height = Bitmap[1];
-  const int plane_bytes = groups * height;
-  const unsigned char* planes = Bitmap + 2;
   int x0 = X, y0 = Y, x1 = X + groups * 4, y1 = Y + height;
   if (!xlib::ClipToPage(x0, y0, x1, y1)) return;
+  const unsigned char* pixels = xlib::BitmapPixels(Bitmap, groups, height);
   xlib::Surface surface;
+  const int width = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    // Source pixel bx of this line is byte bx / 4 of plane bx % 4.
-    const unsigned char* line = planes + groups * (y - Y);
-    const unsigned char* plane[4] = {line, line + plane_bytes, line + 2 * plane_bytes, line + 3 * plane_bytes};
+    const unsigned char* source = pixels + static_cast<std::ptrdiff_t>(4 * groups) * (y - Y) + (x0 - X);
     if (std::uint8_t* row = surface.Row(PageBase, y, x0, x1)) {
-      for (int x = x0; x < x1; ++x) {
-        const int bx = x - X;
-        const unsigned char c = plane[bx & 3][bx >> 2];
-        if (c != 0) row[x - x0] = c;
-      }
+      // Bytes of 0 keep what is there: a select the compiler vectorises, no branch a pixel.
+      for (int i = 0; i < width; ++i) row[i] = source[i] != 0 ? source[i] : row[i];
       continue;
     }
-    for (int x = x0; x < x1; ++x) {
-      const int bx = x - X;
-      const unsigned char c = plane[bx & 3][bx >> 2];
-      if (c != 0) surface.Plot(PageBase, x, y, c);
-    }
+    for (int i = 0; i < width; ++i)
+      if (source[i] != 0) surface.Plot(PageBase, x0 + i, y, source[i]);
   }
 }
 
