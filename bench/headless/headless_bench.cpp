@@ -8,12 +8,14 @@
 //   headless_bench [SHOW_DIR] [RUNS]
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <zlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +114,15 @@ double RunExecutable(const Program& p, const std::filesystem::path& show, const 
   return status == 0 ? seconds : -1;
 }
 
+using Crc = std::uint32_t (*)(const unsigned char*, std::size_t);
+std::uint32_t LibdeflateCrc(const unsigned char* p, std::size_t n) { return libdeflate_crc32(0, p, n); }
+std::uint32_t ZlibCrc(const unsigned char* p, std::size_t n) {
+  return static_cast<std::uint32_t>(crc32(0L, p, static_cast<uInt>(n)));
+}
+
 // The floor: frames per second of copying the visible window out of video memory and taking
 // both CRCs, the two pages taking turns, for about `seconds`.
-double FloorFramesPerSecond(double seconds) {
+double FloorFramesPerSecond(double seconds, Crc crc) {
   std::vector<unsigned char> memory(4 * 65536);
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
   std::vector<unsigned char> dac(768, 21);
@@ -127,8 +135,8 @@ double FloorFramesPerSecond(double seconds) {
     for (int k = 0; k < 64; ++k, ++frames) {
       const std::size_t first = (frames & 1) ? 4 * 19200 : 0;
       std::memcpy(window.data(), memory.data() + first, window.size());
-      sink ^= libdeflate_crc32(0, window.data(), window.size());
-      sink ^= libdeflate_crc32(0, dac.data(), dac.size());
+      sink ^= crc(window.data(), window.size());
+      sink ^= crc(dac.data(), dac.size());
       memory[first + static_cast<std::size_t>(frames % 76800)] ^= 1;  // no two frames alike
     }
     elapsed = Seconds(start);
@@ -152,9 +160,16 @@ int main(int argc, char** argv) {
       {"epilogue", epilogue::main, {"--keys=40000"}},
   };
 
-  // The floor, best of a few tries, before and after the programs.
-  double floor = 0;
-  for (int i = 0; i < 3; ++i) floor = std::max(floor, FloorFramesPerSecond(0.2));
+  // The floor, best of a few tries, before and after the programs: with libdeflate's CRC
+  // (the one the frame log uses) and with zlib's.
+  double floor = 0, zlib_floor = 0;
+  auto measure_floors = [&] {
+    for (int i = 0; i < 3; ++i) {
+      floor = std::max(floor, FloorFramesPerSecond(0.2, LibdeflateCrc));
+      zlib_floor = std::max(zlib_floor, FloorFramesPerSecond(0.2, ZlibCrc));
+    }
+  };
+  measure_floors();
 
   struct Row {
     const char* name;
@@ -179,19 +194,22 @@ int main(int argc, char** argv) {
     }
     rows.push_back(row);
   }
-  for (int i = 0; i < 3; ++i) floor = std::max(floor, FloorFramesPerSecond(0.2));
+  measure_floors();
   std::filesystem::remove(log);
 
-  std::printf("floor (copy the window, CRC-32 of it and of the DAC): %.0f frames/s\n\n", floor);
-  std::printf("%-9s %7s %14s %7s %18s %7s\n", "program", "frames", "frames/s", "ratio", "frames/s (exec)",
-              "ratio");
+  std::printf("floor (copy the window, CRC-32 of it and of the DAC): %.0f frames/s with libdeflate, "
+              "%.0f with zlib\n\n",
+              floor, zlib_floor);
+  std::printf("%-9s %7s %10s %7s %7s %16s %7s\n", "program", "frames", "frames/s", "ratio", "(zlib)",
+              "frames/s (exec)", "ratio");
   for (const Row& r : rows) {
     const double forked = static_cast<double>(r.frames) / r.forked;
     const double spawned = static_cast<double>(r.frames) / r.spawned;
-    std::printf("%-9s %7ld %14.0f %7.2f %18.0f %7.2f\n", r.name, r.frames, forked, forked / floor, spawned,
-                spawned / floor);
+    std::printf("%-9s %7ld %10.0f %7.2f %7.2f %16.0f %7.2f\n", r.name, r.frames, forked, forked / floor,
+                forked / zlib_floor, spawned, spawned / floor);
   }
   std::printf("\nframes/s: headless with --frame-log, best of %d runs in a child of this process;\n"
+              "ratio: to the floor with libdeflate, (zlib): to the floor with zlib's CRC;\n"
               "(exec): the program's own executable, process start-up included.\n",
               runs);
   return 0;
