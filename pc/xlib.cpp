@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/dos.h"
 #include "pc/ports.h"
@@ -82,7 +83,17 @@ void x_set_cliprect(int left, int top, int right, int bottom) {
 void x_rect_fill(int StartX, int StartY, int EndX, int EndY, unsigned PageBase, int Color) {
   if (!xlib::ClipToPage(StartX, StartY, EndX, EndY)) return;
   xlib::Surface surface;
-  for (int y = StartY; y < EndY; ++y) surface.FillSpan(PageBase, y, StartX, EndX, static_cast<std::uint8_t>(Color));
+  const auto color = static_cast<std::uint8_t>(Color);
+  if (std::uint8_t* block = surface.Lines(PageBase, StartY, EndY - 1)) {
+    const auto width = static_cast<std::size_t>(EndX - StartX);
+    if (EndX - StartX == surface.width()) {  // whole lines: one run of bytes
+      std::memset(block, color, width * static_cast<std::size_t>(EndY - StartY));
+      return;
+    }
+    for (int y = StartY; y < EndY; ++y, block += surface.pitch()) std::memset(block + StartX, color, width);
+    return;
+  }
+  for (int y = StartY; y < EndY; ++y) surface.FillSpan(PageBase, y, StartX, EndX, color);
 }
 
 void x_put_pix(int X, int Y, unsigned PageBase, int Color) {
