@@ -1,6 +1,7 @@
 // What the kit's source files share: its state and the surface they draw on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,26 @@ inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
   } else {
     std::memset(p, value, n);
   }
+}
+
+// Fills the n bytes at p (n <= 16) by rewriting the 16 bytes from p, those past n with what
+// they held: no branch on n. The 16 bytes must lie in the caller's memory.
+inline void FillBytesBlend16(std::uint8_t* p, std::size_t n, std::uint8_t value) {
+  // Masks of the first n bytes (n = 0 .. 16), split in two words.
+  static constexpr auto kMasks = [] {
+    std::array<std::array<std::uint64_t, 2>, 17> m{};
+    for (std::size_t k = 0; k <= 16; ++k)
+      for (std::size_t i = 0; i < k; ++i) m[k][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+    return m;
+  }();
+  const std::uint64_t fill = 0x0101010101010101ull * value;
+  std::uint64_t lo, hi;
+  std::memcpy(&lo, p, 8);
+  std::memcpy(&hi, p + 8, 8);
+  lo = (lo & ~kMasks[n][0]) | (fill & kMasks[n][0]);
+  hi = (hi & ~kMasks[n][1]) | (fill & kMasks[n][1]);
+  std::memcpy(p, &lo, 8);
+  std::memcpy(p + 8, &hi, 8);
 }
 
 // Video memory as the kit draws on it, with the logical line width: fetched once a call, so

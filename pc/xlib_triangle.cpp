@@ -130,8 +130,16 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, unsigned Color, 
                                                                          : nullptr;
   if (block) {
     const std::ptrdiff_t pitch = surface.pitch();
+    // Rows of up to 16 pixels (most of them) are rewritten 16 bytes at a time, the bytes past
+    // the row unchanged, unless those 16 bytes would pass the end of video memory.
+    const std::uint8_t* end = xlib::Video().memory().data() + pc::kVideoMemorySize;
     rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
-      xlib::FillBytes(block + (y - first_row) * pitch + x0, static_cast<std::size_t>(x1 - x0), color);
+      std::uint8_t* p = block + (y - first_row) * pitch + x0;
+      const auto n = static_cast<std::size_t>(x1 - x0);
+      if (n <= 16 && end - p >= 16)
+        xlib::FillBytesBlend16(p, n, color);
+      else
+        std::memset(p, color, n);
     });
   } else {
     rows([&](std::int64_t y, std::int64_t x0, std::int64_t x1) {

@@ -140,6 +140,7 @@ TEST_F(Kit, TrianglesPaintExactlyThePixelsOfTheRule) {
       {"far off screen", 2000, {0, 0, 79, 239}, 19200},
       {"small clip rectangle", 200, {10, 30, 50, 120}, 0},
       {"clip past the page", 200, {-5, -20, 90, 300}, 19200},
+      {"page ending where video memory ends", 100, {0, 0, 80, 239}, 65536 - 240 * 80},
       {"page at the end of video memory (wraps)", 100, {0, 0, 80, 239}, 65000},
   };
   std::mt19937 gen(19);
