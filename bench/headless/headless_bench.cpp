@@ -53,8 +53,10 @@ long CountFrames(const std::filesystem::path& log) {
   return lines > 0 ? lines - 1 : 0;
 }
 
+// The program's arguments: headless, with the frame log unless `log` is empty.
 std::vector<std::string> Arguments(const Program& p, const std::filesystem::path& log) {
-  std::vector<std::string> args = {p.name, "--headless", "--frame-log", log.string()};
+  std::vector<std::string> args = {p.name, "--headless"};
+  if (!log.empty()) args.insert(args.end(), {"--frame-log", log.string()});
   args.insert(args.end(), p.arguments.begin(), p.arguments.end());
   return args;
 }
@@ -174,11 +176,11 @@ int main(int argc, char** argv) {
   struct Row {
     const char* name;
     long frames;
-    double forked, spawned;  // best seconds
+    double forked, spawned, unlogged;  // best seconds
   };
   std::vector<Row> rows;
   for (const Program& p : programs) {
-    Row row{p.name, 0, 1e30, 1e30};
+    Row row{p.name, 0, 1e30, 1e30, 1e30};
     for (int i = 0; i < runs; ++i) {
       const double forked = RunForked(p, show, log);
       const long frames = CountFrames(log);
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
       row.frames = frames;
       row.forked = std::min(row.forked, forked);
       row.spawned = std::min(row.spawned, spawned);
+      const double unlogged = RunForked(p, show, {});
+      if (unlogged > 0) row.unlogged = std::min(row.unlogged, unlogged);
     }
     rows.push_back(row);
   }
@@ -200,17 +204,18 @@ int main(int argc, char** argv) {
   std::printf("floor (copy the window, CRC-32 of it and of the DAC): %.0f frames/s with libdeflate, "
               "%.0f with zlib\n\n",
               floor, zlib_floor);
-  std::printf("%-9s %7s %10s %7s %7s %16s %7s\n", "program", "frames", "frames/s", "ratio", "(zlib)",
-              "frames/s (exec)", "ratio");
+  std::printf("%-9s %7s %10s %7s %7s %16s %7s %14s\n", "program", "frames", "frames/s", "ratio", "(zlib)",
+              "frames/s (exec)", "ratio", "without log");
   for (const Row& r : rows) {
     const double forked = static_cast<double>(r.frames) / r.forked;
     const double spawned = static_cast<double>(r.frames) / r.spawned;
-    std::printf("%-9s %7ld %10.0f %7.2f %7.2f %16.0f %7.2f\n", r.name, r.frames, forked, forked / floor,
-                forked / zlib_floor, spawned, spawned / floor);
+    std::printf("%-9s %7ld %10.0f %7.2f %7.2f %16.0f %7.2f %14.0f\n", r.name, r.frames, forked, forked / floor,
+                forked / zlib_floor, spawned, spawned / floor, static_cast<double>(r.frames) / r.unlogged);
   }
   std::printf("\nframes/s: headless with --frame-log, best of %d runs in a child of this process;\n"
               "ratio: to the floor with libdeflate, (zlib): to the floor with zlib's CRC;\n"
-              "(exec): the program's own executable, process start-up included.\n",
+              "(exec): the program's own executable, process start-up included;\n"
+              "without log: frames/s of the same run with no capture at all (the program and the kit).\n",
               runs);
   return 0;
 }
