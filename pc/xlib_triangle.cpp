@@ -18,11 +18,6 @@ struct Corner {
   std::int64_t x, y;
 };
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  const std::int64_t q = a / b;
-  return (a % b != 0 && a > 0) ? q + 1 : q;
-}
-
 // Quotient rounded down and the remainder in [0, b), for b > 0; in 32 bits when the
 // operands fit (a much shorter division).
 void FloorDivMod(std::int64_t a, std::int64_t b, std::int64_t& q, std::int64_t& r) {
@@ -48,15 +43,20 @@ class EdgeWalk {
     dy_ = b.y - a.y;
     const std::int64_t dx = b.x - a.x;
     FloorDivMod(dx, dy_, step_, remainder_);
-    const std::int64_t k = y - a.y;  // rows below a, >= 1
+    const std::int64_t k = y - a.y;  // rows below a, 1 <= k <= dy
     std::int64_t offset;
     if (k == 1) {  // the usual start: one row below the corner
       offset = step_ + (remainder_ != 0);
     } else {
-      offset = k * step_ + CeilDiv(k * remainder_, dy_);
+      // k * remainder < dy^2 < 2^64: exact in unsigned 64 bits for any int corners.
+      const auto part = static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(remainder_);
+      const auto divisor = static_cast<std::uint64_t>(dy_);
+      offset = k * step_ + static_cast<std::int64_t>(part / divisor + (part % divisor != 0));
     }
     x_ = a.x + offset;
-    error_ = offset * dy_ - k * dx;
+    // The products may pass 64 bits, their difference does not: wrapping arithmetic gives it.
+    error_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(offset) * static_cast<std::uint64_t>(dy_) -
+                                       static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(dx));
   }
   std::int64_t x() const { return x_; }
   void Next() {  // without a branch: the carry follows the slope's digits, no pattern
@@ -86,6 +86,17 @@ template <typename Fill>
   }
 }
 
+// Whether three corners lie on one line (the cross product is 0), exactly for any int corners:
+// 64 bits while the products cannot overflow, 128 bits else.
+bool Collinear(const Corner& a, const Corner& b, const Corner& c) {
+  const std::int64_t ux = b.x - a.x, uy = b.y - a.y, vx = c.x - a.x, vy = c.y - a.y;
+  constexpr std::int64_t kSmall = std::int64_t{1} << 31;
+  if (ux > -kSmall && ux < kSmall && uy > -kSmall && uy < kSmall && vx > -kSmall && vx < kSmall && vy > -kSmall &&
+      vy < kSmall)
+    return ux * vy == uy * vx;
+  return static_cast<__int128>(ux) * vy == static_cast<__int128>(uy) * vx;
+}
+
 // Sorts three corners by y. Corners of equal y may come in either order: the rows drawn
 // depend only on the pair of edges, which is the same either way.
 void SortByY(Corner& a, Corner& b, Corner& c) {
@@ -98,8 +109,7 @@ void SortByY(Corner& a, Corner& b, Corner& c) {
 
 void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, unsigned Color, unsigned PageBase) {
   Corner top{x0, y0}, mid{x1, y1}, bottom{x2, y2};
-  const std::int64_t cross = (mid.x - top.x) * (bottom.y - top.y) - (mid.y - top.y) * (bottom.x - top.x);
-  if (cross == 0) return;
+  if (Collinear(top, mid, bottom)) return;
   SortByY(top, mid, bottom);
 
   const xlib::KitState& s = xlib::State();

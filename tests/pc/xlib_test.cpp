@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -114,10 +115,13 @@ void ReferenceTriangle(pc::Vga& vga, int byte_width, const xlib::KitState& clip,
     std::int64_t x, y;
   };
   P c[3] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
-  if ((c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[1].y - c[0].y) * (c[2].x - c[0].x) == 0) return;
+  using Wide = __int128;  // no product of int corners overflows it
+  if (Wide{c[1].x - c[0].x} * (c[2].y - c[0].y) == Wide{c[1].y - c[0].y} * (c[2].x - c[0].x)) return;
   std::stable_sort(c, c + 3, [](const P& a, const P& b) { return a.y < b.y; });
-  auto ceil_div = [](std::int64_t a, std::int64_t b) { return a / b + (a % b != 0 && a > 0); };
-  auto edge = [&](const P& a, const P& b, std::int64_t y) { return a.x + ceil_div((y - a.y) * (b.x - a.x), b.y - a.y); };
+  auto ceil_div = [](Wide a, Wide b) { return static_cast<std::int64_t>(a / b + (a % b != 0 && a > 0)); };
+  auto edge = [&](const P& a, const P& b, std::int64_t y) {
+    return a.x + ceil_div(Wide{y - a.y} * (b.x - a.x), b.y - a.y);
+  };
   for (std::int64_t y = std::max<std::int64_t>(c[0].y + 1, clip.clip_top); y <= std::min<std::int64_t>(c[2].y, clip.clip_bottom); ++y) {
     const std::int64_t e1 = edge(c[0], c[2], y);
     const std::int64_t e2 = y <= c[1].y ? edge(c[0], c[1], y) : edge(c[1], c[2], y);
@@ -131,7 +135,7 @@ void ReferenceTriangle(pc::Vga& vga, int byte_width, const xlib::KitState& clip,
 TEST_F(Kit, TrianglesPaintExactlyThePixelsOfTheRule) {
   struct Case {
     const char* name;
-    int coordinate_range;  // corners in -range .. range + 320
+    int coordinate_range;  // corners in -range .. range + 320; -1: any int
     int clip[4];           // x_set_cliprect's arguments
     unsigned page;
   };
@@ -142,6 +146,7 @@ TEST_F(Kit, TrianglesPaintExactlyThePixelsOfTheRule) {
       {"clip past the page", 200, {-5, -20, 90, 300}, 19200},
       {"page ending where video memory ends", 100, {0, 0, 80, 239}, 65536 - 240 * 80},
       {"page at the end of video memory (wraps)", 100, {0, 0, 80, 239}, 65000},
+      {"corners anywhere an int reaches", -1, {0, 0, 79, 239}, 19200},
   };
   std::mt19937 gen(19);
   for (const Case& c : cases) {
@@ -149,13 +154,17 @@ TEST_F(Kit, TrianglesPaintExactlyThePixelsOfTheRule) {
     pc.machine.vga().ClearMemory();
     x_set_cliprect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
     const xlib::KitState clip = pc.machine.kit();
-    std::uniform_int_distribution<int> coordinate(-c.coordinate_range, 320 + c.coordinate_range);
+    std::uniform_int_distribution<int> coordinate = c.coordinate_range < 0
+        ? std::uniform_int_distribution<int>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+        : std::uniform_int_distribution<int>(-c.coordinate_range, 320 + c.coordinate_range);
     std::uniform_int_distribution<int> small(-3, 3);
     for (int i = 0; i < 3000; ++i) {
       std::array<std::int64_t, 6> v;
       for (auto& x : v) x = coordinate(gen);
       if (i % 3 == 0)  // slivers and shared rows: corners a few pixels from the first
-        for (int k = 2; k < 6; ++k) v[k] = v[k % 2] + small(gen);
+        for (int k = 2; k < 6; ++k)
+          v[k] = std::clamp<std::int64_t>(v[k % 2] + small(gen), std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max());
       const auto colour = static_cast<std::uint8_t>(1 + i % 250);
       x_triangle(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
                  static_cast<int>(v[4]), static_cast<int>(v[5]), colour, c.page);
