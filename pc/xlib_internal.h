@@ -14,7 +14,7 @@ namespace xlib {
 inline KitState& State() { return pc::CurrentMachine().kit(); }
 inline pc::Vga& Video() { return pc::CurrentMachine().vga(); }
 
-// memset for the short runs of polygon rows (a few pixels each): two overlapping stores
+// memset for short runs (a few pixels each): up to 16 bytes as two overlapping stores
 // instead of a call.
 inline void FillBytes(std::uint8_t* p, std::size_t n, std::uint8_t value) {
   if (n >= 8 && n <= 16) {
