@@ -1,6 +1,6 @@
 // CRC-32 of the frame log, the same function as zlib's crc32() (reflected polynomial
-// 0xEDB88320, initial value and final XOR 0xFFFFFFFF), so that logs written by every build,
-// with or without zlib, can be compared line for line.
+// 0xEDB88320, initial value and final XOR 0xFFFFFFFF), so that logs written by every build
+// can be compared line for line. Native builds use libdeflate's; the browser build a table.
 #pragma once
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // the program waits; a window follows the real monotonic clock.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "pc/timing.h"
 
@@ -38,16 +38,42 @@ class VirtualClock final : public Clock {
   Ticks now_ = 0;
 };
 
+// Where the real clock takes its time: the system's monotonic clock, or a fake in tests.
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  // Monotonic nanoseconds from an arbitrary origin.
+  virtual std::int64_t MonotonicNs() = 0;
+  // Sleeps about `ns` nanoseconds (possibly longer: the process may be stopped meanwhile).
+  virtual void SleepNs(std::int64_t ns) = 0;
+  // Wall-clock seconds since 1970-01-01 00:00:00 UTC.
+  virtual std::int64_t WallSeconds() = 0;
+};
+
+// std::chrono::steady_clock, std::this_thread::sleep_for and std::time.
+std::unique_ptr<TimeSource> MakeSystemTimeSource();
+
+// Emulated time that follows the time source from the clock's creation, exact to the tick
+// for centuries. When the source jumps far past what the clock asked for (the process was
+// stopped, the machine slept), the jump is taken out of emulated time: the show continues
+// where it was, neither racing to catch up nor freezing.
 class RealClock final : public Clock {
  public:
-  RealClock();
+  // A jump of the time source this much longer than the clock's own sleep since its last
+  // reading counts as a pause.
+  static constexpr std::int64_t kPauseNs = 250'000'000;
+
+  explicit RealClock(std::unique_ptr<TimeSource> source = MakeSystemTimeSource());
   bool is_virtual() const override { return false; }
   Ticks Now() override;
   void SleepToward(Ticks t) override;
   std::int64_t WallSeconds(Ticks now) override;
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  std::unique_ptr<TimeSource> source_;
+  std::int64_t origin_ns_;     // source time of emulated time 0, moved on by every pause
+  std::int64_t last_read_ns_;  // source time at the last reading
+  std::int64_t slept_ns_ = 0;  // what the clock slept since that reading
 };
 
 }  // namespace pc

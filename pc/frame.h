@@ -26,6 +26,7 @@ struct RgbColour {
 using RgbPalette = std::array<RgbColour, 256>;
 RgbPalette ExpandDac(std::span<const std::uint8_t, kPaletteBytes> dac);
 
+// The spans are valid only during FrameSink::OnFrame: a sink that keeps the picture copies it.
 struct Frame {
   std::int64_t index = 0;    // displayed frames counted from 0
   std::int64_t retrace = 0;  // n
@@ -36,6 +37,10 @@ struct Frame {
   // The next frame was already due when this one was delivered (a real-clock run that fell
   // behind): a display may skip it; captures never do.
   bool behind = false;
+  // Nothing the frame shows can differ from the frame delivered before it (no write to the
+  // shown window, the same start address and DAC, no mode change between): a sink may reuse
+  // what it made of that one (its checksums, its picture).
+  bool same_as_previous = false;
   std::int64_t time_us() const { return RetraceMicroseconds(retrace); }
 };
 

@@ -4,11 +4,14 @@
 #include <cassert>
 #include <cstdio>
 
+#include "pc/ports.h"
+
 namespace pc {
 
+Machine* detail::g_current_machine = nullptr;
+
 namespace {
-Machine* g_current = nullptr;
-constexpr std::uint8_t kRetraceBit = 0x08;
+Machine*& g_current = detail::g_current_machine;
 // Real clock: how long a wait for a key sleeps before it looks again.
 constexpr Ticks kKeyPollTicks = kTicksPerMs;
 }  // namespace
@@ -26,7 +29,7 @@ void Machine::ScheduleKey(ScriptedKey key) {
   scripted_keys_.insert(it, key);
 }
 
-Ticks Machine::Now() {
+Ticks Machine::AdvanceToPresent() {
   const Ticks t = clock_->Now();
   ProcessUntil(t);
   if (events_) events_->Pump(*this);
@@ -35,7 +38,7 @@ Ticks Machine::Now() {
 
 void Machine::WaitUntil(Ticks t) {
   for (;;) {
-    const Ticks now = Now();
+    const Ticks now = AdvanceToPresent();
     if (now >= t) return;
     // Wake for the next frame event too, so that a window shows frames during long waits.
     const Ticks next_event =
@@ -45,7 +48,7 @@ void Machine::WaitUntil(Ticks t) {
 }
 
 std::uint8_t Machine::ReadInputStatus() {
-  Ticks t = Now();
+  Ticks t = AdvanceToPresent();
   const bool repeated = clock_->is_virtual()
                             ? t == last_status_read_
                             : last_status_read_ >= 0 && NextRetraceEdge(last_status_read_) > t;
@@ -57,11 +60,11 @@ std::uint8_t Machine::ReadInputStatus() {
     t = edge;
   }
   last_status_read_ = t;
-  return InVerticalRetrace(t) ? kRetraceBit : 0;
+  return InVerticalRetrace(t) ? port::kRetraceBit : 0;
 }
 
 bool Machine::KeyWaiting() {
-  Now();
+  AdvanceToPresent();
   return !keys_.empty();
 }
 
@@ -83,14 +86,16 @@ std::uint8_t Machine::ReadKey() {
 }
 
 void Machine::EnterModeX() {
-  Now();
+  AdvanceToPresent();
+  previous_frame_shown_ = false;
   vga_.SetMode(Vga::Mode::kModeX);
 }
 
 void Machine::EnterTextMode() {
-  Now();
+  AdvanceToPresent();
   const bool was_showing = vga_.mode() == Vga::Mode::kModeX;
   vga_.SetMode(Vga::Mode::kText);
+  previous_frame_shown_ = false;
   if (was_showing)
     for (FrameSink* sink : sinks_) sink->OnDisplayOff();
 }
@@ -118,16 +123,30 @@ void Machine::ProcessUntil(Ticks t) {
 }
 
 void Machine::Compose(std::int64_t retrace, Ticks now) {
-  vga_.ReadWindow(vga_.latched_start(), frame_pixels_.data());
-  frame_dac_ = vga_.dac();
+  const std::uint16_t start = vga_.latched_start();
+  // Nothing can have changed since the previous frame when the window was not written, the
+  // start address is the same and so is the DAC: the sinks may reuse what they made of it.
+  const bool same = previous_frame_shown_ && start == previous_start_ && !vga_.WindowWritten(start) &&
+                    vga_.dac() == frame_dac_;
+  vga_.ForgetWrites();
+  previous_frame_shown_ = true;
+  previous_start_ = start;
+  // The window lies in video memory as a linear frame buffer: the sinks read it in place,
+  // unless it wraps past the end of video memory.
+  const std::uint8_t* pixels = vga_.WindowInPlace(start);
+  if (!pixels) {
+    if (!same) vga_.ReadWindow(start, frame_pixels_.data());
+    pixels = frame_pixels_.data();
+  }
+  if (!same) frame_dac_ = vga_.dac();
   if (frame_dac_ != expanded_dac_) {
     expanded_dac_ = frame_dac_;
     frame_rgb_ = ExpandDac(expanded_dac_);
   }
-  const Frame frame{frames_displayed_++, retrace, vga_.latched_start(),
-                    std::span<const std::uint8_t, kScreenPixels>(frame_pixels_.data(), kScreenPixels),
-                    std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_,
-                    now >= CompositionTime(retrace + 1)};
+  Frame frame{frames_displayed_++, retrace, start, std::span<const std::uint8_t, kScreenPixels>(pixels, kScreenPixels),
+              std::span<const std::uint8_t, kPaletteBytes>(frame_dac_.data(), kPaletteBytes), &frame_rgb_,
+              now >= CompositionTime(retrace + 1)};
+  frame.same_as_previous = same;
   for (FrameSink* sink : sinks_) sink->OnFrame(frame);
 }
 
@@ -138,12 +157,6 @@ RgbPalette ExpandDac(std::span<const std::uint8_t, kPaletteBytes> dac) {
   return rgb;
 }
 
-Machine& CurrentMachine() {
-  assert(g_current && "no emulated PC is bound");
-  return *g_current;
-}
-
-bool HasCurrentMachine() { return g_current != nullptr; }
 
 MachineScope::MachineScope(Machine& machine) : previous_(g_current) { g_current = &machine; }
 MachineScope::~MachineScope() { g_current = previous_; }

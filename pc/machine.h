@@ -3,6 +3,7 @@
 // the machine, binds it, and receives every composed frame through its sinks.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "pc/clock.h"
 #include "pc/frame.h"
+#include "pc/kit_state.h"
 #include "pc/timing.h"
 #include "pc/vga.h"
 
@@ -42,14 +44,19 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   Vga& vga() { return vga_; }
+  // The drawing kit's registers and the runtime's random generator: hardware state too.
+  xlib::KitState& kit() { return kit_; }
+  std::uint32_t& random_seed() { return random_seed_; }
   Clock& clock() { return *clock_; }
 
   void AddSink(FrameSink* sink) { sinks_.push_back(sink); }
   void SetEventSource(EventSource* source) { events_ = source; }
   void ScheduleKey(ScriptedKey key);
 
-  // Current emulated time; composes every frame and delivers every key that is due.
-  Ticks Now();
+  // Brings the machine up to the clock's present: composes every frame and delivers every
+  // key that is due by then, and lets the host deliver its input (which may throw
+  // ProgramExit). Returns the present emulated time.
+  Ticks AdvanceToPresent();
   // Lets time pass until `t` (virtual clock: at once; real clock: sleeping).
   void WaitUntil(Ticks t);
 
@@ -73,6 +80,8 @@ class Machine {
   void Compose(std::int64_t retrace, Ticks now);
 
   Vga vga_;
+  xlib::KitState kit_;
+  std::uint32_t random_seed_ = 1;
   std::unique_ptr<Clock> clock_;
   std::vector<FrameSink*> sinks_;
   EventSource* events_ = nullptr;
@@ -83,15 +92,24 @@ class Machine {
   bool latched_next_ = false;      // next_retrace_'s latch done, composition pending
   Ticks last_status_read_ = -1;
   std::int64_t frames_displayed_ = 0;
-  std::vector<std::uint8_t> frame_pixels_;
+  bool previous_frame_shown_ = false;  // a frame was composed since the last mode change
+  std::uint16_t previous_start_ = 0;   // its start address
+  std::vector<std::uint8_t> frame_pixels_;  // the window, when it wraps past the end of video memory
   Palette frame_dac_{};
   Palette expanded_dac_{};  // the DAC that frame_rgb_ was expanded from
   RgbPalette frame_rgb_ = ExpandDac(expanded_dac_);
 };
 
-// The machine the kit and the runtime act on.
-Machine& CurrentMachine();
-bool HasCurrentMachine();
+namespace detail {
+extern Machine* g_current_machine;  // set by MachineScope
+}  // namespace detail
+
+// The machine the kit and the runtime act on (inline: the kit asks for it on every call).
+inline Machine& CurrentMachine() {
+  assert(detail::g_current_machine && "no emulated PC is bound");
+  return *detail::g_current_machine;
+}
+inline bool HasCurrentMachine() { return detail::g_current_machine != nullptr; }
 
 // Binds a machine for the lifetime of the scope.
 class MachineScope {

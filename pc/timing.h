@@ -18,6 +18,18 @@ inline constexpr Ticks kTicksPerFrame = kTicksPerLine * kLinesPerFrame;  // 420 
 inline constexpr Ticks kRetraceTicks = 2 * kTicksPerLine;                // bit 3 of 0x3DA is 1 this long
 inline constexpr Ticks kActiveDisplayDelay = 35 * kTicksPerLine;         // retrace start to frame composition
 
+// Whole ticks in `ns` nanoseconds (ns >= 0), rounded down: exact for 292 years.
+// 25 175 000 / 10^9 = 1007 / 40 000, and the product is formed in two parts so that it never
+// overflows.
+constexpr Ticks TicksFromNanoseconds(std::int64_t ns) {
+  return ns / 40'000 * 1'007 + ns % 40'000 * 1'007 / 40'000;
+}
+// Nanoseconds in `ticks` (ticks >= 0, up to 290 years), rounded up: the first nanosecond
+// at which that many ticks have passed.
+constexpr std::int64_t NanosecondsFromTicks(Ticks ticks) {
+  return ticks / 1'007 * 40'000 + (ticks % 1'007 * 40'000 + 1'006) / 1'007;
+}
+
 // Start of retrace n (n >= 1).
 constexpr Ticks RetraceStart(std::int64_t n) { return n * kTicksPerFrame; }
 // The instant frame n is composed.

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/ports.h"
+
 namespace pc {
 
-namespace {
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kCrtcData = 0x3D5;
-constexpr std::uint8_t kStartAddressHigh = 0x0C;
-constexpr std::uint8_t kStartAddressLow = 0x0D;
-}  // namespace
+using namespace port;
 
 Vga::Vga() = default;
 
@@ -24,6 +18,16 @@ void Vga::ReadWindow(std::uint16_t start, std::uint8_t* out) const {
   const std::size_t head = std::min(kScreenPixels, kVideoMemorySize - first);
   std::memcpy(out, memory_.data() + first, head);
   if (head < kScreenPixels) std::memcpy(out + head, memory_.data(), kScreenPixels - head);
+}
+
+bool Vga::WindowWritten(std::uint16_t start) const {
+  const std::size_t first = static_cast<std::size_t>(start) * 4;
+  const std::size_t blocks = written_.size();
+  const std::size_t first_block = first / kTrackedBlock;
+  const std::size_t last_block = (first + kScreenPixels - 1) / kTrackedBlock;  // may pass the end: wraps
+  for (std::size_t b = first_block; b <= last_block; ++b)
+    if (written_[b % blocks]) return true;
+  return false;
 }
 
 void Vga::LoadDac(const Palette& p) {

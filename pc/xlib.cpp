@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/dos.h"
+#include "pc/ports.h"
 #include "pc/xlib_internal.h"
 
 WORD VisiblePageOffs = 0;
@@ -12,56 +14,29 @@ WORD HiddenPageOffs = 0;
 namespace xlib {
 
 namespace {
-KitState g_state;
-}  // namespace
 
-namespace {
-constexpr unsigned kInputStatus1 = 0x3DA;
-constexpr unsigned kCrtcIndex = 0x3D4;
-constexpr unsigned kCrtcData = 0x3D5;
-constexpr unsigned kDacWriteIndex = 0x3C8;
-constexpr unsigned kDacData = 0x3C9;
-constexpr int kRetraceBit = 0x08;
 constexpr int kPaletteEntriesPerRetrace = 128;
 
 void WaitRetraceEnd() {
-  while (dos::inp(kInputStatus1) & kRetraceBit) {
+  while (dos::inp(pc::port::kInputStatus1) & pc::port::kRetraceBit) {
   }
 }
 void WaitRetraceStart() {
-  while (!(dos::inp(kInputStatus1) & kRetraceBit)) {
+  while (!(dos::inp(pc::port::kInputStatus1) & pc::port::kRetraceBit)) {
   }
 }
 
 // Clips a rectangle x0 <= x < x1, y0 <= y < y1 to the page.
 bool ClipToPage(int& x0, int& y0, int& x1, int& y1) {
+  const KitState& s = State();
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
-  x1 = std::min(x1, State().byte_width * 4);
-  y1 = std::min(y1, State().page_height);
+  x1 = std::min(x1, s.byte_width * 4);
+  y1 = std::min(y1, s.page_height);
   return x0 < x1 && y0 < y1;
 }
 
 }  // namespace
-
-KitState& State() { return g_state; }
-
-void FillSpan(unsigned page, int y, int x0, int x1, std::uint8_t color) {
-  if (x0 >= x1) return;
-  if (x0 >= 0) {
-    // Within a line the interleaved bytes are consecutive: one memset unless the span
-    // runs past the end of video memory.
-    const std::int64_t address = (static_cast<std::int64_t>(page) + static_cast<std::int64_t>(y) * State().byte_width +
-                                  (x0 >> 2)) & 0xFFFF;
-    const std::size_t first = static_cast<std::size_t>(address) * 4 + static_cast<std::size_t>(x0 & 3);
-    const auto length = static_cast<std::size_t>(x1 - x0);
-    if (first + length <= pc::kVideoMemorySize) {
-      Video().Fill(first, length, color);
-      return;
-    }
-  }
-  for (int x = x0; x < x1; ++x) Plot(page, x, y, color);
-}
 
 }  // namespace xlib
 
@@ -107,12 +82,22 @@ void x_set_cliprect(int left, int top, int right, int bottom) {
 
 void x_rect_fill(int StartX, int StartY, int EndX, int EndY, unsigned PageBase, int Color) {
   if (!xlib::ClipToPage(StartX, StartY, EndX, EndY)) return;
-  for (int y = StartY; y < EndY; ++y)
-    xlib::FillSpan(PageBase, y, StartX, EndX, static_cast<std::uint8_t>(Color));
+  xlib::Surface surface;
+  const auto color = static_cast<std::uint8_t>(Color);
+  if (std::uint8_t* block = surface.Lines(PageBase, StartY, EndY - 1)) {
+    const auto width = static_cast<std::size_t>(EndX - StartX);
+    if (EndX - StartX == surface.width()) {  // whole lines: one run of bytes
+      std::memset(block, color, width * static_cast<std::size_t>(EndY - StartY));
+      return;
+    }
+    for (int y = StartY; y < EndY; ++y, block += surface.pitch()) std::memset(block + StartX, color, width);
+    return;
+  }
+  for (int y = StartY; y < EndY; ++y) surface.FillSpan(PageBase, y, StartX, EndX, color);
 }
 
 void x_put_pix(int X, int Y, unsigned PageBase, int Color) {
-  xlib::Plot(PageBase, X, Y, static_cast<std::uint8_t>(Color));
+  xlib::Surface().Plot(PageBase, X, Y, static_cast<std::uint8_t>(Color));
 }
 
 void x_line(int x0, int y0, int x1, int y1, int Color, unsigned PageBase) {
@@ -122,8 +107,9 @@ void x_line(int x0, int y0, int x1, int y1, int Color, unsigned PageBase) {
   const int sx = x0 < x1 ? 1 : -1;
   const int sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
+  xlib::Surface surface;
   for (;;) {
-    xlib::Plot(PageBase, x0, y0, color);
+    surface.Plot(PageBase, x0, y0, color);
     if (x0 == x1 && y0 == y1) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -137,20 +123,48 @@ void x_line(int x0, int y0, int x1, int y1, int Color, unsigned PageBase) {
   }
 }
 
+namespace xlib {
+namespace {
+
+// The bitmap's pixels line by line (pixel bx of a line is byte bx / 4 of plane bx % 4),
+// taken from the kit's copy when the program draws the same bitmap again.
+const unsigned char* BitmapPixels(const unsigned char* bitmap, int groups, int height) {
+  KitState& s = State();
+  const std::size_t plane_bytes = static_cast<std::size_t>(groups) * static_cast<std::size_t>(height);
+  const std::size_t size = 2 + 4 * plane_bytes;
+  if (s.bitmap_given.size() == size && std::equal(bitmap, bitmap + size, s.bitmap_given.begin()))
+    return s.bitmap_pixels.data();
+  s.bitmap_given.assign(bitmap, bitmap + size);
+  s.bitmap_pixels.resize(4 * plane_bytes);
+  const unsigned char* planes = bitmap + 2;
+  for (std::size_t line = 0; line < static_cast<std::size_t>(height); ++line)
+    for (std::size_t g = 0; g < static_cast<std::size_t>(groups); ++g)
+      for (std::size_t k = 0; k < 4; ++k)
+        s.bitmap_pixels[line * 4 * static_cast<std::size_t>(groups) + 4 * g + k] =
+            planes[k * plane_bytes + line * static_cast<std::size_t>(groups) + g];
+  return s.bitmap_pixels.data();
+}
+
+}  // namespace
+}  // namespace xlib
+
 void x_put_masked_pbm(int X, int Y, unsigned PageBase, const unsigned char* Bitmap) {
   const int groups = Bitmap[0];
   const int height = Bitmap[1];
-  const int plane_bytes = groups * height;
-  const unsigned char* planes = Bitmap + 2;
   int x0 = X, y0 = Y, x1 = X + groups * 4, y1 = Y + height;
   if (!xlib::ClipToPage(x0, y0, x1, y1)) return;
+  const unsigned char* pixels = xlib::BitmapPixels(Bitmap, groups, height);
+  xlib::Surface surface;
+  const int width = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const int bx = x - X;
-      const int by = y - Y;
-      const unsigned char c = planes[plane_bytes * (bx & 3) + groups * by + (bx >> 2)];
-      if (c != 0) xlib::Plot(PageBase, x, y, c);
+    const unsigned char* source = pixels + static_cast<std::ptrdiff_t>(4 * groups) * (y - Y) + (x0 - X);
+    if (std::uint8_t* row = surface.Row(PageBase, y, x0, x1)) {
+      // Bytes of 0 keep what is there: a select the compiler vectorises, no branch a pixel.
+      for (int i = 0; i < width; ++i) row[i] = source[i] != 0 ? source[i] : row[i];
+      continue;
     }
+    for (int i = 0; i < width; ++i)
+      if (source[i] != 0) surface.Plot(PageBase, x0 + i, y, source[i]);
   }
 }
 
@@ -159,9 +173,9 @@ void x_put_pal_raw(const unsigned char* PalBuff, int NumColors, int StartColor) 
   for (int done = 0; done < NumColors;) {
     WaitRetraceEnd();
     WaitRetraceStart();
-    dos::outp(kDacWriteIndex, entry);
+    dos::outp(pc::port::kDacWriteIndex, entry);
     const int chunk = std::min(kPaletteEntriesPerRetrace, NumColors - done);
-    for (int k = 0; k < chunk * 3; ++k) dos::outp(kDacData, PalBuff[done * 3 + k]);
+    for (int k = 0; k < chunk * 3; ++k) dos::outp(pc::port::kDacData, PalBuff[done * 3 + k]);
     done += chunk;
     entry += chunk;
   }
@@ -172,10 +186,10 @@ void x_page_flip(int X, int Y) {
   if (s.double_buffered) std::swap(VisiblePageOffs, HiddenPageOffs);
   const unsigned start = VisiblePageOffs + static_cast<unsigned>(Y * s.byte_width + (X >> 2));
   WaitRetraceEnd();
-  dos::outp(kCrtcIndex, 0x0C);
-  dos::outp(kCrtcData, (start >> 8) & 0xFF);
-  dos::outp(kCrtcIndex, 0x0D);
-  dos::outp(kCrtcData, start & 0xFF);
+  dos::outp(pc::port::kCrtcIndex, pc::port::kStartAddressHigh);
+  dos::outp(pc::port::kCrtcData, (start >> 8) & 0xFF);
+  dos::outp(pc::port::kCrtcIndex, pc::port::kStartAddressLow);
+  dos::outp(pc::port::kCrtcData, start & 0xFF);
   WaitRetraceStart();
 }
 

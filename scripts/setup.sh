@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg
-  libimagequant-dev
+  libimagequant-dev libdeflate-dev
 )
 # What the tests need besides: a private X server for the window tests, ImageMagick's
 # identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser.

@@ -7,7 +7,7 @@ set(RETRACE_WEB_PROGRAMS "${PROJECT_SOURCE_DIR}/web/programs.json" CACHE FILEPAT
     "The page's list of programs and the data files each one reads")
 
 add_library(retrace_host STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/crc32.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/crc32_table.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ending.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/output_file.cpp

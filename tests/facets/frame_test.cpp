@@ -140,10 +140,10 @@ TEST_F(FrameTest, EveryFrameFlipsOnceAtTheRetraceEvenWhenEmpty) {
   const WORD first = HiddenPageOffs;
   DisplayObject();
   EXPECT_EQ(VisiblePageOffs, first);
-  EXPECT_EQ(machine_.Now(), pc::RetraceStart(1));
+  EXPECT_EQ(machine_.AdvanceToPresent(), pc::RetraceStart(1));
   DisplayObject();
   EXPECT_NE(VisiblePageOffs, first);
-  EXPECT_EQ(machine_.Now(), pc::RetraceStart(2));
+  EXPECT_EQ(machine_.AdvanceToPresent(), pc::RetraceStart(2));
 }
 
 }  // namespace

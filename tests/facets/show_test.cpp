@@ -29,6 +29,11 @@ constexpr int kFramesDisplayed = 2 + kFramesDrawn - 1 + 59;
 class Replay : public pc::FrameSink, public pc::EventSource {
  public:
   Replay() : scratch_(std::make_unique<pc::VirtualClock>()) {
+    // The scratch machine's kit is set up as the show sets up its own.
+    pc::MachineScope scope(scratch_);
+    x_set_mode(X_MODE_320x240, 320);
+    x_set_doublebuffer(240);
+    x_set_cliprect(0, 0, 79, 239);
     expected_[0].assign(pc::kScreenPixels, 0);
     expected_[19200].assign(pc::kScreenPixels, 0);
   }

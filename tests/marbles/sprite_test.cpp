@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <array>
 #include <set>
+#include <span>
+#include <utility>
 
 #include "marbles/palette.h"
 #include "marbles/sprite.h"
@@ -46,39 +48,31 @@ TEST(Sprite, IsShadedWithTheRedRampAndHighlightEntries) {
   EXPECT_EQ(SpritePixel(15, 9), 49);
 }
 
-TEST(Palette, HoldsTheEntriesTheSpriteIsDrawnWith) {
+// Entries of the palette: those the sprite is drawn with, and where the colour blocks start
+// and end.
+TEST(Palette, HoldsTheSpritesEntriesAndTheBlocksEnds) {
   struct Entry {
     int index, r, g, b;
   };
-  for (const Entry e : {Entry{0, 0, 0, 0},     Entry{4, 42, 0, 0},    Entry{12, 63, 21, 21},
-                        Entry{37, 47, 0, 0},   Entry{38, 44, 0, 0},   Entry{39, 41, 0, 0},
-                        Entry{40, 38, 0, 0},   Entry{41, 34, 0, 0},   Entry{42, 31, 0, 0},
-                        Entry{43, 28, 0, 0},   Entry{44, 25, 0, 0},   Entry{45, 22, 0, 0},
-                        Entry{46, 19, 0, 0},   Entry{47, 16, 0, 0},   Entry{49, 63, 46, 46},
-                        Entry{50, 63, 39, 39}, Entry{51, 63, 31, 31}, Entry{52, 63, 23, 23},
-                        Entry{53, 63, 16, 16}, Entry{205, 55, 34, 21}, Entry{232, 49, 10, 10}}) {
-    const auto* p = &marbles::palette[3 * e.index];
-    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{e.r, e.g, e.b}))
-        << "entry " << e.index;
-  }
-}
-
-TEST(Palette, BlocksStartAndEndAtTheirColours) {
-  struct Entry {
-    int index, r, g, b;
-  };
-  for (const Entry e : {Entry{15, 63, 63, 63}, Entry{16, 59, 59, 59}, Entry{31, 8, 8, 8},
-                        Entry{32, 63, 0, 0},   Entry{48, 63, 54, 54}, Entry{55, 63, 0, 0},
-                        Entry{56, 63, 42, 23}, Entry{63, 39, 19, 0},  Entry{64, 63, 63, 54},
-                        Entry{79, 16, 16, 0},  Entry{95, 0, 63, 0},   Entry{96, 0, 63, 0},
-                        Entry{111, 1, 16, 0},  Entry{112, 54, 63, 63}, Entry{127, 0, 16, 16},
-                        Entry{143, 0, 1, 63},  Entry{144, 0, 0, 63},  Entry{159, 0, 0, 16},
-                        Entry{191, 16, 0, 16}, Entry{192, 63, 58, 55}, Entry{223, 10, 8, 3},
-                        Entry{224, 0, 0, 0},   Entry{231, 0, 0, 0},   Entry{254, 49, 10, 10},
-                        Entry{255, 63, 63, 63}}) {
-    const auto* p = &marbles::palette[3 * e.index];
-    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{e.r, e.g, e.b}))
-        << "entry " << e.index;
+  const Entry sprite_entries[] = {
+      {0, 0, 0, 0},     {4, 42, 0, 0},    {12, 63, 21, 21}, {37, 47, 0, 0},   {38, 44, 0, 0},
+      {39, 41, 0, 0},   {40, 38, 0, 0},   {41, 34, 0, 0},   {42, 31, 0, 0},   {43, 28, 0, 0},
+      {44, 25, 0, 0},   {45, 22, 0, 0},   {46, 19, 0, 0},   {47, 16, 0, 0},   {49, 63, 46, 46},
+      {50, 63, 39, 39}, {51, 63, 31, 31}, {52, 63, 23, 23}, {53, 63, 16, 16}, {205, 55, 34, 21},
+      {232, 49, 10, 10}};
+  const Entry block_ends[] = {
+      {15, 63, 63, 63},  {16, 59, 59, 59}, {31, 8, 8, 8},    {32, 63, 0, 0},   {48, 63, 54, 54},
+      {55, 63, 0, 0},    {56, 63, 42, 23}, {63, 39, 19, 0},  {64, 63, 63, 54}, {79, 16, 16, 0},
+      {95, 0, 63, 0},    {96, 0, 63, 0},   {111, 1, 16, 0},  {112, 54, 63, 63}, {127, 0, 16, 16},
+      {143, 0, 1, 63},   {144, 0, 0, 63},  {159, 0, 0, 16},  {191, 16, 0, 16}, {192, 63, 58, 55},
+      {223, 10, 8, 3},   {224, 0, 0, 0},   {231, 0, 0, 0},   {254, 49, 10, 10}, {255, 63, 63, 63}};
+  for (const auto& [what, entries] : {std::pair{"sprite entry", std::span<const Entry>(sprite_entries)},
+                                      std::pair{"block end", std::span<const Entry>(block_ends)}}) {
+    for (const Entry& e : entries) {
+      const auto* p = &marbles::palette[3 * e.index];
+      EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{e.r, e.g, e.b}))
+          << what << " " << e.index;
+    }
   }
   for (unsigned char v : marbles::palette) EXPECT_LE(v, 63);
 }

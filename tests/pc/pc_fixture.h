@@ -29,7 +29,7 @@ class FrameRecorder : public pc::FrameSink {
 class VirtualPc {
  public:
   VirtualPc() : machine(std::make_unique<pc::VirtualClock>()), scope(machine) { machine.AddSink(&recorder); }
-  pc::Ticks now() { return machine.Now(); }
+  pc::Ticks now() { return machine.AdvanceToPresent(); }
   // Pixel (x, y) of the page at plane offset `page`, 320 pixels a line.
   std::uint8_t pixel(unsigned page, int x, int y) { return machine.vga().memory()[page * 4 + y * 320 + x]; }
 

@@ -1,9 +1,15 @@
 // The kit's drawing rules, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "pc/dos.h"
+#include "pc/kit_state.h"
 #include "tests/pc/pc_fixture.h"
 
 namespace {
@@ -101,6 +107,73 @@ TEST_F(Kit, TriangleStaysInsideItsBoundingBoxAndTheClipRectangle) {
   for (int i = 0; i < 19200 * 4; ++i) ASSERT_EQ(pc.machine.vga().memory()[i], 0);
 }
 
+// The fill rule written out directly, a division per row and a pixel at a time through the
+// VGA's own addressing: the kit's fast fill must paint exactly these pixels.
+void ReferenceTriangle(pc::Vga& vga, int byte_width, const xlib::KitState& clip, std::array<std::int64_t, 6> v,
+                       std::uint8_t colour, unsigned page) {
+  struct P {
+    std::int64_t x, y;
+  };
+  P c[3] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
+  using Wide = __int128;  // no product of int corners overflows it
+  if (Wide{c[1].x - c[0].x} * (c[2].y - c[0].y) == Wide{c[1].y - c[0].y} * (c[2].x - c[0].x)) return;
+  std::stable_sort(c, c + 3, [](const P& a, const P& b) { return a.y < b.y; });
+  auto ceil_div = [](Wide a, Wide b) { return static_cast<std::int64_t>(a / b + (a % b != 0 && a > 0)); };
+  auto edge = [&](const P& a, const P& b, std::int64_t y) {
+    return a.x + ceil_div(Wide{y - a.y} * (b.x - a.x), b.y - a.y);
+  };
+  for (std::int64_t y = std::max<std::int64_t>(c[0].y + 1, clip.clip_top); y <= std::min<std::int64_t>(c[2].y, clip.clip_bottom); ++y) {
+    const std::int64_t e1 = edge(c[0], c[2], y);
+    const std::int64_t e2 = y <= c[1].y ? edge(c[0], c[1], y) : edge(c[1], c[2], y);
+    if (std::min(e1, e2) >= std::max(e1, e2)) continue;
+    for (std::int64_t x = std::max<std::int64_t>(std::min(e1, e2), clip.clip_left);
+         x <= std::min<std::int64_t>(std::max(e1, e2), clip.clip_right - 1); ++x)
+      vga.Pixel(page, byte_width, static_cast<int>(x), static_cast<int>(y)) = colour;
+  }
+}
+
+TEST_F(Kit, TrianglesPaintExactlyThePixelsOfTheRule) {
+  struct Case {
+    const char* name;
+    int coordinate_range;  // corners in -range .. range + 320; -1: any int
+    int clip[4];           // x_set_cliprect's arguments
+    unsigned page;
+  };
+  const Case cases[] = {
+      {"on screen", 0, {0, 0, 79, 239}, 19200},
+      {"far off screen", 2000, {0, 0, 79, 239}, 19200},
+      {"small clip rectangle", 200, {10, 30, 50, 120}, 0},
+      {"clip past the page", 200, {-5, -20, 90, 300}, 19200},
+      {"page ending where video memory ends", 100, {0, 0, 80, 239}, 65536 - 240 * 80},
+      {"page at the end of video memory (wraps)", 100, {0, 0, 80, 239}, 65000},
+      {"corners anywhere an int reaches", -1, {0, 0, 79, 239}, 19200},
+  };
+  std::mt19937 gen(19);
+  for (const Case& c : cases) {
+    pc::Machine reference(std::make_unique<pc::VirtualClock>());
+    pc.machine.vga().ClearMemory();
+    x_set_cliprect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    const xlib::KitState clip = pc.machine.kit();
+    std::uniform_int_distribution<int> coordinate = c.coordinate_range < 0
+        ? std::uniform_int_distribution<int>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+        : std::uniform_int_distribution<int>(-c.coordinate_range, 320 + c.coordinate_range);
+    std::uniform_int_distribution<int> small(-3, 3);
+    for (int i = 0; i < 3000; ++i) {
+      std::array<std::int64_t, 6> v;
+      for (auto& x : v) x = coordinate(gen);
+      if (i % 3 == 0)  // slivers and shared rows: corners a few pixels from the first
+        for (int k = 2; k < 6; ++k)
+          v[k] = std::clamp<std::int64_t>(v[k % 2] + small(gen), std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max());
+      const auto colour = static_cast<std::uint8_t>(1 + i % 250);
+      x_triangle(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                 static_cast<int>(v[4]), static_cast<int>(v[5]), colour, c.page);
+      ReferenceTriangle(reference.vga(), 80, clip, v, colour, c.page);
+    }
+    EXPECT_TRUE(pc.machine.vga().memory() == reference.vga().memory()) << c.name;
+  }
+}
+
 TEST_F(Kit, RectFillHasExclusiveEndsAndIgnoresEmptyRectangles) {
   x_rect_fill(2, 1, 5, 3, HiddenPageOffs, 7);
   x_rect_fill(10, 10, 10, 20, HiddenPageOffs, 7);  // EndX == StartX
@@ -171,6 +244,38 @@ TEST_F(Kit, PutPalRawLoadsEveryEntryOverTwoRetraces) {
   x_put_pal_raw(three, 3, 254);  // wraps from entry 255 to entry 0
   EXPECT_EQ(pc.machine.vga().dac()[762], 1);
   EXPECT_EQ(pc.machine.vga().dac()[0], 7);
+}
+
+TEST_F(Kit, MaskedBitmapDrawnAgainAfterAChangeShowsTheChange) {
+  unsigned char bitmap[2 + 16] = {2, 2};
+  bitmap[2] = 9;  // pixel (0, 0)
+  x_put_masked_pbm(10, 10, HiddenPageOffs, bitmap);
+  bitmap[2] = 4;
+  bitmap[2 + 3] = 5;  // pixel (4, 1)
+  x_put_masked_pbm(20, 10, HiddenPageOffs, bitmap);
+  EXPECT_EQ(pc.pixel(HiddenPageOffs, 10, 10), 9);
+  EXPECT_EQ(pc.pixel(HiddenPageOffs, 20, 10), 4);
+  EXPECT_EQ(pc.pixel(HiddenPageOffs, 24, 11), 5);
+}
+
+TEST_F(Kit, MaskedBitmapWrapsAtTheEndOfVideoMemory) {
+  unsigned char bitmap[2 + 4] = {1, 1, 1, 2, 3, 4};  // one group: pixels 1 2 3 4
+  x_set_mode(1, 320);
+  // Line 818 of a page at plane address 20 runs from 65460 past the end of the plane.
+  x_put_masked_pbm(316, 818, 20, bitmap);
+  const pc::Vga& vga = pc.machine.vga();
+  EXPECT_EQ((std::array<int, 4>{vga.Cell(3, 0), vga.Cell(3, 1), vga.Cell(3, 2), vga.Cell(3, 3)}),
+            (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(vga.Cell(65535, 3), 0);
+}
+
+TEST_F(Kit, AFreshMachineHasAFreshKit) {
+  x_set_cliprect(2, 2, 3, 3);
+  test_support::VirtualPc fresh;
+  x_triangle(0, 0, 400, 0, 0, 400, 1, 0);
+  // The default clip rectangle is the whole screen, not the other machine's.
+  EXPECT_EQ(fresh.pixel(0, 0, 1), 1);
+  EXPECT_EQ(fresh.pixel(0, 319, 1), 1);
 }
 
 TEST_F(Kit, FlipsInZeroTimeShowOneFramePerRetrace) {
