@@ -82,7 +82,8 @@ class Child {
   double cpu_seconds_ = 0;
 };
 
-// User plus system CPU time of a running process so far, in seconds (from /proc).
+// CPU time of a running process so far, all its threads, in seconds (from /proc, to the
+// nanosecond where the kernel keeps scheduler statistics).
 double ProcessCpuSeconds(pid_t pid);
 
 // One connection to an X server.
@@ -131,5 +132,24 @@ std::optional<long> NextFullscreenRequest(Display* display, Window window, milli
 
 // What a window manager sends when the user closes the window.
 void SendDeleteWindow(Display* display, Window window);
+
+// Sees whether anything draws into a window (the server's DAMAGE extension): every
+// presented picture, whichever way the program draws, shows up here.
+class DrawWatch {
+ public:
+  DrawWatch(Display* display, Window window);
+  ~DrawWatch();
+  DrawWatch(const DrawWatch&) = delete;
+  DrawWatch& operator=(const DrawWatch&) = delete;
+  // False when the server has no DAMAGE extension.
+  explicit operator bool() const { return damage_ != 0; }
+  // Whether the window was drawn into since the last call (or since the watch began).
+  bool TakeDrawn();
+
+ private:
+  Display* display_;
+  unsigned long damage_ = 0;
+  int event_base_ = 0;
+};
 
 }  // namespace window_harness
