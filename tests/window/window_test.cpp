@@ -222,6 +222,20 @@ TEST_P(WindowDrawingTest, AHeldPictureIsNotDrawnAgain) {
   ExpectClosesWithStatus0();
 }
 
+// Hundreds of full-screen toggles (with no window manager to answer them) and key
+// presses waiting at once must not keep Ctrl-C from ending the program.
+TEST_P(WindowDrawingTest, CtrlCEndsTheProgramUnderAFloodOfEvents) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}, GetParam()));
+  for (int i = 0; i < 300; ++i) {
+    SendKey(display(), window_, XK_Return, kAlt);
+    SendKey(display(), window_, XK_x, 0);
+  }
+  kill(child_->pid(), SIGINT);
+  const auto status = child_->Wait(seconds(3));
+  ASSERT_TRUE(status) << "still running three seconds after Ctrl-C";
+  EXPECT_EQ(*status, host::kInterruptedStatus) << Stderr();
+}
+
 TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
   ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}));
   struct NewSize {
@@ -268,20 +282,6 @@ TEST_F(WindowTest, CtrlCInTheWindowInterruptsAsInTheTerminal) {
   ASSERT_TRUE(status) << "still running after Ctrl+C";
   EXPECT_EQ(*status, host::kInterruptedStatus) << Stderr();
   EXPECT_EQ(child_->ReadLine(seconds(1)), std::nullopt);  // no key 3 read before the end
-}
-
-// Hundreds of full-screen toggles (with no window manager to answer them) and key
-// presses waiting at once must not keep Ctrl-C from ending the program.
-TEST_F(WindowTest, CtrlCEndsTheProgramUnderAFloodOfEvents) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
-  for (int i = 0; i < 300; ++i) {
-    SendKey(display(), window_, XK_Return, kAlt);
-    SendKey(display(), window_, XK_x, 0);
-  }
-  kill(child_->pid(), SIGINT);
-  const auto status = child_->Wait(seconds(3));
-  ASSERT_TRUE(status) << "still running three seconds after Ctrl-C";
-  EXPECT_EQ(*status, host::kInterruptedStatus) << Stderr();
 }
 
 TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
