@@ -14,6 +14,8 @@ RowSpan ChangedRows(std::span<const std::uint8_t, pc::kScreenPixels> now,
     return std::memcmp(now.data() + at, before.data() + at, pc::kScreenWidth) != 0;
   };
   RowSpan rows{0, pc::kScreenHeight};
+  // Most frames of a held picture are the same to the byte: one comparison says so.
+  if (std::memcmp(now.data(), before.data(), pc::kScreenPixels) == 0) return {0, 0};
   while (rows.first < rows.end && !row_differs(rows.first)) ++rows.first;
   while (rows.end > rows.first && !row_differs(rows.end - 1)) --rows.end;
   return rows;

@@ -251,6 +251,23 @@ TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
   ExpectClosesWithStatus0();
 }
 
+// A window placed so that its frame would stick out above the screen moves down until
+// the title bar is on it. The test plays the window manager: it tells the window its frame
+// (30 pixels above it) and places it 10 pixels from the top; the window then asks to have
+// its frame at the top of the screen, which without a real frame puts the window there.
+TEST_F(WindowTest, TheTitleBarIsKeptOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  SetFrameExtents(display(), window_, 2, 2, 30, 2);
+  std::this_thread::sleep_for(milliseconds(100));
+  Move(display(), window_, 200, 10);
+  const auto deadline = Clock::now() + seconds(5);
+  while (PositionOf(display(), window_).y != 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(PositionOf(display(), window_).y, 0);
+  ExpectClosesWithStatus0();
+}
+
 // The private server has no window manager, so the test plays its part: it checks that
 // the window asks for full screen and then gives it the whole screen.
 TEST_F(WindowTest, FullscreenAsksForTheWholeScreenAndCentresThePicture) {

@@ -419,6 +419,25 @@ void Resize(Display* display, Window window, int width, int height) {
   XSync(display, False);
 }
 
+void Move(Display* display, Window window, int x, int y) {
+  XMoveWindow(display, window, x, y);
+  XSync(display, False);
+}
+
+WindowPosition PositionOf(Display* display, Window window) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void SetFrameExtents(Display* display, Window window, long left, long right, long top, long bottom) {
+  const long extents[4] = {left, right, top, bottom};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+  XSync(display, False);
+}
+
 void SendDeleteWindow(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

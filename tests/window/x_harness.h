@@ -120,6 +120,17 @@ RgbImage Screenshot(Display* display, Window window);
 // Presses and releases the key of `keysym` in the window; the modifiers in `state` are
 // pressed before it and released after it, as a typist would.
 void SendKey(Display* display, Window window, KeySym keysym, unsigned state);
+// Moves the window, as a window manager placing it would.
+void Move(Display* display, Window window, int x, int y);
+// Where the window's top left corner is on the screen.
+struct WindowPosition {
+  int x = 0;
+  int y = 0;
+};
+WindowPosition PositionOf(Display* display, Window window);
+// Says the window has a frame of these widths around it (as a window manager does through
+// _NET_FRAME_EXTENTS), without drawing one.
+void SetFrameExtents(Display* display, Window window, long left, long right, long top, long bottom);
 // Resizes the window, as the user dragging its border would.
 void Resize(Display* display, Window window, int width, int height);
 // The window manager's part in full screen. A window asks for it through its
