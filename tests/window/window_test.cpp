@@ -195,7 +195,13 @@ TEST_P(WindowSizeTest, ShowsTheCapturedFrameScaledThenClosesWithStatus0) {
   ASSERT_NO_FATAL_FAILURE(Start(c.args, c.environment));
   ASSERT_NO_FATAL_FAILURE(ExpectPicture(c.width, c.height, c.place));
   ExpectClosesWithStatus0();
-  EXPECT_EQ(Stderr(), c.note ? c.note : "");
+  // Only the note: the window system's libraries may add lines of their own.
+  const std::string err = Stderr();
+  if (c.note) {
+    EXPECT_NE(err.find(c.note), std::string::npos) << err;
+  } else {
+    EXPECT_EQ(err.find("--scale"), std::string::npos) << err;
+  }
 }
 
 class WindowDrawingTest : public WindowTest,
@@ -337,10 +343,19 @@ std::filesystem::path OnPath(const std::string& name) {
   return {};
 }
 
-// The X server going away in the middle of a run (as when the window is killed) leaves
-// whole captures: the log ends on a whole line, the video decodes, with a frame for each
-// line of the log.
-TEST(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
+// The display lost in the middle of a run, the X server gone or the window's connection
+// killed (as xkill does), leaves whole captures: the log ends on a whole line, the video
+// decodes, with a frame for each line of the log.
+enum class Loss { kServerKilled, kWindowKilled };
+
+class DisplayLostTest : public testing::TestWithParam<Loss> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DisplayLostTest, testing::Values(Loss::kServerKilled, Loss::kWindowKilled),
+                         [](const auto& info) {
+                           return info.param == Loss::kServerKilled ? "ServerKilled" : "WindowKilled";
+                         });
+
+TEST_P(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
   if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
   const std::filesystem::path ffmpeg = OnPath("ffmpeg"), ffprobe = OnPath("ffprobe");
   if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "FFmpeg's tools are not installed";
@@ -354,7 +369,14 @@ TEST(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
               dir / "stderr.txt");
   ASSERT_EQ(child.ReadLine(seconds(20)), "ready") << test_support::ReadFile(dir / "stderr.txt");
   std::this_thread::sleep_for(milliseconds(300));
-  kill(server->pid(), SIGKILL);
+  if (GetParam() == Loss::kServerKilled) {
+    kill(server->pid(), SIGKILL);
+  } else {
+    XConnection x(server->display_name());
+    const auto window = FindWindow(x.get(), kTitle, seconds(10));
+    ASSERT_TRUE(window) << "no window titled " << kTitle;
+    KillClientOf(x.get(), *window);
+  }
   const auto status = child.Wait(seconds(10));
   ASSERT_TRUE(status) << "still running after the X server went away";
   EXPECT_EQ(*status, host::kDisplayLostStatus);

@@ -438,6 +438,11 @@ void SetFrameExtents(Display* display, Window window, long left, long right, lon
   XSync(display, False);
 }
 
+void KillClientOf(Display* display, Window window) {
+  XKillClient(display, window);
+  XSync(display, False);
+}
+
 void SendDeleteWindow(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

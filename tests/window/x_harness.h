@@ -141,6 +141,9 @@ void WatchRootMessages(Display* display);
 // The next full-screen request of `window`: 1 to enter, 0 to leave, 2 to toggle.
 std::optional<long> NextFullscreenRequest(Display* display, Window window, milliseconds timeout);
 
+// Closes the connection of the program that made the window, as xkill does.
+void KillClientOf(Display* display, Window window);
+
 // What a window manager sends when the user closes the window.
 void SendDeleteWindow(Display* display, Window window);
 
