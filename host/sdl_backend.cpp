@@ -15,11 +15,11 @@
 #include <string>
 
 #include "host/backend.h"
-#include "host/sdl_display_lost.h"
 #include "host/sdl_input.h"
 #include "host/sdl_picture.h"
 #include "host/sdl_presenter.h"
 #include "host/sdl_window_size.h"
+#include "host/sdl_x11.h"
 
 namespace host {
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/sdl_picture.h"
+#include "host/sdl_x11.h"
 
 namespace host {
 
@@ -176,10 +177,15 @@ std::unique_ptr<Presenter> WithTexture(SdlPtr<SDL_Renderer> renderer, std::strin
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, std::string* error) {
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool renderer_asked = asked != nullptr && *asked != '\0';
-  // Presenting on the retrace keeps frames whole.
-  SdlPtr<SDL_Renderer> renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (renderer && (renderer_asked || !DrawsOnTheCpu(renderer.get()))) return WithTexture(std::move(renderer), error);
-  renderer.reset();
+  // An X server without direct rendering has no GPU to give: making a GL renderer only to
+  // find it draws in software would cost the start some fifty milliseconds.
+  SdlPtr<SDL_Renderer> renderer;
+  if (renderer_asked || X11DirectRendering(window).value_or(true)) {
+    // Presenting on the retrace keeps frames whole.
+    renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer && (renderer_asked || !DrawsOnTheCpu(renderer.get()))) return WithTexture(std::move(renderer), error);
+    renderer.reset();
+  }
 
   // SDL would otherwise put a GL texture behind the window's pixels too.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "host/interrupt.h"
-#include "host/sdl_display_lost.h"
+#include "host/sdl_x11.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 

@@ -1,3 +1,6 @@
+#include "host/sdl_x11.h"
+
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -5,7 +8,6 @@
 #include <string>
 
 #include "host/ending.h"
-#include "host/sdl_display_lost.h"
 
 namespace host {
 
@@ -27,6 +29,17 @@ void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver
   g_program_name = program_name;
   // SDL talks to the server through the same Xlib, whose handler is one for the process.
   XSetIOErrorHandler(OnConnectionLost);
+}
+
+std::optional<bool> X11DirectRendering(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* extension : {"DRI3", "DRI2"}) {
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
 }
 
 }  // namespace host
