@@ -20,10 +20,10 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: throw pc::ProgramExit{0};
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MOVED:
           requests->placed = true;
           requests->redraw = true;
           break;
+        case SDL_WINDOWEVENT_MOVED: requests->placed = true; break;  // the window system keeps its pixels
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED: requests->redraw = true; break;
