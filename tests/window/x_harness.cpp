@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#ifdef WINDOW_HARNESS_DAMAGE
 #include <X11/extensions/Xdamage.h>
+#endif
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -455,6 +457,8 @@ void SendDeleteWindow(Display* display, Window window) {
   XSync(display, False);
 }
 
+#ifdef WINDOW_HARNESS_DAMAGE
+
 DrawWatch::DrawWatch(Display* display, Window window) : display_(display) {
   int error_base = 0;
   if (!XDamageQueryExtension(display, &event_base_, &error_base)) return;
@@ -481,5 +485,13 @@ bool DrawWatch::TakeDrawn() {
   }
   return drawn;
 }
+
+#else  // built without the DAMAGE library: nothing can be seen
+
+DrawWatch::DrawWatch(Display* display, Window) : display_(display) {}
+DrawWatch::~DrawWatch() = default;
+bool DrawWatch::TakeDrawn() { return false; }
+
+#endif
 
 }  // namespace window_harness

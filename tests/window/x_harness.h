@@ -155,7 +155,8 @@ class DrawWatch {
   ~DrawWatch();
   DrawWatch(const DrawWatch&) = delete;
   DrawWatch& operator=(const DrawWatch&) = delete;
-  // False when the server has no DAMAGE extension.
+  // False when the server has no DAMAGE extension, or the harness was built without its
+  // library (libxdamage-dev).
   explicit operator bool() const { return damage_ != 0; }
   // Whether the window was drawn into since the last call (or since the watch began).
   bool TakeDrawn();
