@@ -1,35 +1,44 @@
 // The window backend: an SDL2 window showing the emulated display at a whole scale,
 // nearest neighbour, on the real clock. Frames arrive from the machine as they are
-// composed; input is polled whenever the machine looks at the clock.
+// composed and reach the window only when the picture changed (presenting is in
+// sdl_presenter); input is taken whenever the machine looks at the clock (sdl_input);
+// the window's size and place come from sdl_window_size.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/backend.h"
-#include "host/sdl_keys.h"
+#include "host/sdl_input.h"
 #include "host/sdl_picture.h"
+#include "host/sdl_presenter.h"
+#include "host/sdl_window_size.h"
+#include "host/sdl_x11.h"
 
 namespace host {
 
 namespace {
 
-// The machine pumps events at every look at the clock, thousands of times a second
-// while a program polls the retrace; the window system is asked at most this often.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
+using SteadyClock = std::chrono::steady_clock;
 
-struct SdlDeleter {
+// The machine pumps events at every look at the clock, thousands of times a second
+// while a program polls the retrace; the window system is asked at most this often,
+// and takes at most so many events each time.
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+constexpr int kEventsPerPoll = 256;
+// Without a window manager, each change to or from full screen makes SDL wait for an
+// answer that never comes; toggles coming faster than this are gathered into one.
+constexpr auto kFullscreenInterval = std::chrono::milliseconds(250);
+
+struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
-template <class T>
-using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
 // SDL's video subsystem, started before and shut down after everything made with it.
 class SdlVideo {
@@ -71,6 +80,12 @@ class SdlVideo {
   bool started_ = false;
 };
 
+std::optional<ScreenArea> UsableArea() {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return std::nullopt;
+  return ScreenArea{r.x, r.y, r.w, r.h};
+}
+
 class WindowBackend final : public Backend, public pc::FrameSink, public pc::EventSource {
  public:
   bool Open(const WindowOptions& options, std::string* error);
@@ -83,27 +98,33 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   // Text mode has no frames; its screen is the terminal, so the window goes black.
   void OnDisplayOff() override {
     showing_picture_ = false;
-    Present();
+    presenter_->Show(nullptr, RowSpan{});
   }
   void Pump(pc::Machine& machine) override;
 
  private:
-  void Handle(const SDL_Event& event, pc::Machine& machine);
-  void ToggleFullscreen();
-  void Present();
+  void ApplyFullscreen(SteadyClock::time_point now);
+  void KeepTitleBarOnScreen();
+  void Redraw() { presenter_->Redraw(showing_picture_ ? &picture_ : nullptr); }
 
-  // Declared first, so that SDL shuts down after the texture, renderer and window are gone.
+  // Declared first, so that SDL shuts down after the presenter and the window are gone.
   SdlVideo video_;
-  SdlPtr<SDL_Window> window_;
-  SdlPtr<SDL_Renderer> renderer_;
-  SdlPtr<SDL_Texture> texture_;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<Presenter> presenter_;
 
-  // What the window shows: black, or the texture, which holds the frame copied below.
+  // What the window shows: black, or the picture kept here.
   bool showing_picture_ = false;
-  bool redraw_ = false;
   std::array<std::uint8_t, pc::kScreenPixels> shown_pixels_{};
   pc::Palette shown_dac_{};
-  std::chrono::steady_clock::time_point next_poll_{};
+  pc::RgbPalette shown_rgb_{};
+  const ShownPicture picture_{shown_pixels_, &shown_rgb_};
+
+  SteadyClock::time_point next_poll_{};
+  bool want_fullscreen_ = false;
+  bool fullscreen_ = false;
+  SteadyClock::time_point next_fullscreen_change_{};
+  std::optional<ScreenArea> usable_;
+  bool title_bar_checked_ = false;
 };
 
 bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
@@ -113,130 +134,83 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   };
   std::string why;
   if (!video_.Start(&why)) return fail(why);
+  FinishRunWhenDisplayLost(options.title.c_str(), SDL_GetCurrentVideoDriver());
 
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  usable_ = UsableArea();
+  const WindowSize size = ChooseWindowSize(options.scale, usable_);
+  if (!size.note.empty()) std::fprintf(stderr, "%s: %s\n", options.title.c_str(), size.note.c_str());
+  title_bar_checked_ = !size.placed;
+
+  // Hidden until it can draw, so that it appears once, black.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, pc::kScreenWidth * scale,
-                                 pc::kScreenHeight * scale, flags));
+  const int x = size.placed ? size.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = size.placed ? size.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  window_.reset(SDL_CreateWindow(options.title.c_str(), x, y, pc::kScreenWidth * size.scale,
+                                 pc::kScreenHeight * size.scale, flags));
   if (!window_) return fail(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), pc::kScreenWidth, pc::kScreenHeight);
+  want_fullscreen_ = fullscreen_ = options.fullscreen;
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
-  // Presenting waits for the display's retrace, so frames never tear.
-  const Uint32 renderer_kinds[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-                                   SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC,
-                                   SDL_RENDERER_SOFTWARE};
-  for (const Uint32 kind : renderer_kinds) {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, kind));
-    if (renderer_) break;
-  }
-  if (!renderer_) return fail(std::string("no renderer (") + SDL_GetError() + ")");
-
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                   SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                                   pc::kScreenHeight));
-  if (!texture_) return fail(std::string("no texture (") + SDL_GetError() + ")");
-  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-
-  Present();  // black until the first frame
+  presenter_ = MakePresenter(window_.get(), &why);
+  if (!presenter_) return fail(why);
+  SDL_ShowWindow(window_.get());
+  Redraw();  // black until the first frame
   return true;
 }
 
 void WindowBackend::OnFrame(const pc::Frame& frame) {
   // When the next frame is already due, this one would only hold the program up.
   if (frame.behind) return;
-  // A program waiting on the retrace shows the same picture again and again; drawing it
-  // again would cost the host's time for nothing.
-  if (showing_picture_ && std::ranges::equal(frame.pixels, shown_pixels_) &&
-      std::ranges::equal(frame.dac, shown_dac_)) {
-    return;
+  // A program waiting on the retrace shows the same picture again and again: it is shown
+  // once. Otherwise only the rows that changed go to the window, all of them when the
+  // colours did.
+  const bool same_colours = std::ranges::equal(frame.dac, shown_dac_);
+  const RowSpan changed = showing_picture_ && same_colours ? ChangedRows(frame.pixels, shown_pixels_) : RowSpan{};
+  if (showing_picture_ && changed.empty()) return;
+  const auto first = static_cast<std::ptrdiff_t>(changed.first) * pc::kScreenWidth;
+  const auto end = static_cast<std::ptrdiff_t>(changed.end) * pc::kScreenWidth;
+  std::copy(frame.pixels.begin() + first, frame.pixels.begin() + end, shown_pixels_.begin() + first);
+  if (!same_colours) {
+    std::ranges::copy(frame.dac, shown_dac_.begin());
+    shown_rgb_ = *frame.rgb;
   }
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &texels, &pitch) != 0) return;
-  ConvertFrame(frame.pixels, *frame.rgb, texels, pitch);
-  SDL_UnlockTexture(texture_.get());
-  std::ranges::copy(frame.pixels, shown_pixels_.begin());
-  std::ranges::copy(frame.dac, shown_dac_.begin());
   showing_picture_ = true;
-  Present();
+  presenter_->Show(&picture_, changed);
 }
 
 void WindowBackend::Pump(pc::Machine& machine) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = SteadyClock::now();
   if (now < next_poll_) return;
   next_poll_ = now + kPollInterval;
 
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event, machine);
-  if (redraw_) Present();
+  const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll);
+  if (requests.fullscreen_toggles % 2 != 0) want_fullscreen_ = !want_fullscreen_;
+  ApplyFullscreen(now);
+  if (requests.placed) KeepTitleBarOnScreen();
+  if (requests.redraw) Redraw();
 }
 
-void WindowBackend::Handle(const SDL_Event& event, pc::Machine& machine) {
-  switch (event.type) {
-    case SDL_QUIT:
-      throw pc::ProgramExit{0};
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: throw pc::ProgramExit{0};
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
-        default: break;
-      }
-      break;
-    case SDL_KEYDOWN: {
-      const SDL_Keycode key = event.key.keysym.sym;
-      const Uint16 mod = event.key.keysym.mod;
-      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-        if (!event.key.repeat) ToggleFullscreen();
-        break;
-      }
-      // Ctrl+C in the window does what it does in the terminal.
-      if (key == SDLK_c && (mod & KMOD_CTRL) && !(mod & KMOD_ALT)) {
-        std::raise(SIGINT);
-        break;
-      }
-      const KeyBytes bytes = KeyDownBytes(key, mod);
-      for (int i = 0; i < bytes.count; ++i) machine.PressKey(bytes.bytes[i]);
-      break;
-    }
-    case SDL_TEXTINPUT:
-      for (char c : PrintableText(event.text.text)) machine.PressKey(static_cast<std::uint8_t>(c));
-      break;
-    default:
-      break;
-  }
+void WindowBackend::ApplyFullscreen(SteadyClock::time_point now) {
+  if (want_fullscreen_ == fullscreen_ || now < next_fullscreen_change_) return;
+  next_fullscreen_change_ = now + kFullscreenInterval;
+  fullscreen_ = want_fullscreen_;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  Redraw();
 }
 
-void WindowBackend::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-  redraw_ = true;
-}
-
-void WindowBackend::Present() {
-  redraw_ = false;
-  SDL_Renderer* r = renderer_.get();
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  if (showing_picture_) {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(r, &width, &height);
-    const PictureRect place = LetterboxRect(width, height);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_RenderCopy(r, texture_.get(), nullptr, &target);
-  }
-  SDL_RenderPresent(r);
+// The window was placed inside the usable area, but its frame (known only once the window
+// manager has put it round the window) may still push the title bar above it.
+void WindowBackend::KeepTitleBarOnScreen() {
+  if (title_bar_checked_ || fullscreen_) return;
+  int top = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, nullptr, nullptr, nullptr) != 0 || top <= 0) return;
+  title_bar_checked_ = true;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_.get(), &x, &y);
+  if (const auto inside = TitleBarInside(y, top, *usable_)) SDL_SetWindowPosition(window_.get(), x, *inside);
 }
 
 }  // namespace

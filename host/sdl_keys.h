@@ -1,28 +1,21 @@
 // Key presses as the DOS keyboard buffer receives them. Printable characters come from
 // SDL's text input (so the keyboard layout is respected); the keys without a printable
-// character come from key-down events.
+// character come from key-down events, through the shared table of host/keys.h.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "host/keys.h"
+
 namespace host {
 
-// The bytes one key press adds to the buffer: none, one character, or for a key
-// without a character (cursor keys, F1 ... F10, Insert, Delete, Home, End, Page Up and
-// Down) 0 followed by its scan code, as getch returns such keys.
-struct KeyBytes {
-  int count = 0;
-  std::array<std::uint8_t, 2> bytes{};
-  bool operator==(const KeyBytes&) const = default;
-};
-
-// Enter (either) 13, Escape 27, Backspace 8, Tab 9, Ctrl with a letter 1 ... 26, and the
-// extended keys above. Printable keys and lone modifiers give nothing here.
-KeyBytes KeyDownBytes(SDL_Keycode key, std::uint16_t modifiers);
+// Ctrl with a letter 1 ... 26 (the letter as the layout has it), and the named keys of
+// the shared table by the physical key pressed. Printable keys and lone modifiers give
+// nothing here.
+KeyBytes KeyDownBytes(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t modifiers);
 
 // The printable ASCII characters (32 ... 126) of a UTF-8 text-input event; characters
 // outside ASCII have no place in the buffer and are dropped.

@@ -1,8 +1,10 @@
-// How the emulated display becomes window pixels: the DAC's 6-bit colours expanded to
-// 8 bits, and the place of the 320 x 240 picture in a window of any size (the largest
-// whole scale that fits, centred, black around).
+// How the emulated display becomes window pixels: the place of the 320 x 240 picture in
+// a window of any size (the largest whole scale that fits, centred, black around), and
+// the colour indexes looked up in the expanded DAC, as texture rows or scaled straight
+// into a window's own pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +20,18 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 
+// Rows [first, end) of the picture.
+struct RowSpan {
+  int first = 0;
+  int end = pc::kScreenHeight;
+  bool empty() const { return first >= end; }
+  bool operator==(const RowSpan&) const = default;
+};
+
+// The rows from the first that differs to the last that differs; empty when none does.
+RowSpan ChangedRows(std::span<const std::uint8_t, pc::kScreenPixels> now,
+                    std::span<const std::uint8_t, pc::kScreenPixels> before);
+
 // The largest whole scale at which 320 x 240 fits in width x height; never below 1.
 int FittingScale(int width, int height);
 
@@ -29,5 +43,25 @@ PictureRect LetterboxRect(int width, int height);
 // into `out`, 240 rows of 320 pixels, `pitch` bytes from one row to the next.
 void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
                   void* out, int pitch);
+// The same for rows [first_row, end_row) only; `out` is where row first_row goes.
+void ConvertRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
+                 int first_row, int end_row, void* out, int pitch);
+
+// A target's pixels: `width` x `height`, `pitch` bytes a row, 2, 3 or 4 bytes a pixel.
+struct PixelTarget {
+  void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  int bytes_per_pixel = 4;
+};
+
+// Draws rows [first_row, end_row) of the frame at `place` (a whole multiple of 320 x 240)
+// into `target`, nearest neighbour: every pixel is its index's entry of `colours` (pixel
+// values in the target's format), `place.width / 320` times across and down. What falls
+// outside the target is left out. Returns the part of the target drawn (empty: none).
+PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
+                      const std::array<std::uint32_t, 256>& colours, PictureRect place, int first_row,
+                      int end_row, const PixelTarget& target);
 
 }  // namespace host

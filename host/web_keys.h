@@ -3,20 +3,13 @@
 // the keyboard layout.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
+
+#include "host/keys.h"
 
 namespace host::web {
 
-// The bytes one key press adds to the buffer: none, one character, or for a key without a
-// character (cursor keys, Insert, Delete, Home, End, Page Up and Down) 0 followed by its
-// scan code, as getch returns such keys.
-struct KeyBytes {
-  int count = 0;
-  std::array<std::uint8_t, 2> bytes{};
-  bool operator==(const KeyBytes&) const = default;
-};
+using host::KeyBytes;
 
 struct KeyModifiers {
   bool ctrl = false;
@@ -24,10 +17,10 @@ struct KeyModifiers {
   bool meta = false;
 };
 
-// Printable ASCII (32 ... 126), Enter 13, Escape 27, Backspace 8, and the extended keys
-// above. Anything held with Ctrl, Alt or Meta, Tab, the function keys and keys outside
-// ASCII give nothing: those stay with the browser (moving the focus, reload, full screen,
-// shortcuts).
+// Printable ASCII (32 ... 126) and the named keys of host/keys.h. Anything held with Ctrl,
+// Alt or Meta, the keys a page leaves to the browser (Tab, the function keys) and keys
+// outside ASCII give nothing: those stay with the browser (moving the focus, reload, full
+// screen, shortcuts).
 KeyBytes BrowserKeyBytes(std::string_view key, KeyModifiers modifiers);
 
 }  // namespace host::web

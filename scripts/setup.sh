@@ -16,7 +16,7 @@ packages=(
 # identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser.
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
-    libx11-dev xvfb xauth imagemagick
+    libx11-dev libxdamage-dev xvfb xauth imagemagick
     clang libclang-rt-14-dev
     emscripten node-acorn chromium
   )

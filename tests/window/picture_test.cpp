@@ -1,5 +1,6 @@
 // The picture's way into the window: scale and place in windows of every shape, and the
 // conversion of colour indexes through the DAC into texture rows.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -68,6 +69,87 @@ TEST(ConvertFrameTest, LooksUpEveryPixelAndKeepsToThePitch) {
       ASSERT_EQ(got, expected) << "at (" << x << ", " << y << ")";
     }
     for (int pad = 320 * 4; pad < kPitch; ++pad) ASSERT_EQ(out[y * kPitch + pad], 0xAB) << "row " << y;
+  }
+}
+
+std::vector<std::uint8_t> Pattern() {
+  std::vector<std::uint8_t> pixels(pc::kScreenPixels);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  return pixels;
+}
+
+std::span<const std::uint8_t, pc::kScreenPixels> Frame(const std::vector<std::uint8_t>& pixels) {
+  return std::span<const std::uint8_t, pc::kScreenPixels>(pixels.data(), pc::kScreenPixels);
+}
+
+TEST(ChangedRowsTest, FromTheFirstToTheLastRowThatDiffers) {
+  const std::vector<std::uint8_t> before = Pattern();
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> changed;  // pixel offsets
+    host::RowSpan expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {0, 0}},
+      {"the first pixel", {0}, {0, 1}},
+      {"the last pixel", {pc::kScreenPixels - 1}, {239, 240}},
+      {"two rows far apart", {10 * 320 + 5, 200 * 320 + 319}, {10, 201}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> now = before;
+    for (const std::size_t at : c.changed) now[at] ^= 0x80;
+    const host::RowSpan rows = host::ChangedRows(Frame(now), Frame(before));
+    EXPECT_EQ(rows.empty(), c.changed.empty());
+    if (!c.changed.empty()) {
+      EXPECT_EQ(rows, c.expected);
+    }
+  }
+}
+
+// Every target pixel is its source pixel's colour, the source pixel found by dividing by
+// the scale; outside the rows asked for and outside the picture the target stays as it was.
+TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
+  const std::vector<std::uint8_t> pixels = Pattern();
+  std::array<std::uint32_t, 256> colours;
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i % 3 + 1) | i * 0x010101u;
+  struct Case {
+    const char* name;
+    int width, height, bytes;
+    int first_row, end_row;
+  };
+  const Case cases[] = {
+      {"scale 1, every row", 320, 240, 4, 0, 240},
+      {"scale 2 in a wider window, some rows", 700, 500, 4, 17, 93},
+      {"scale 3, two bytes a pixel", 1000, 800, 2, 0, 240},
+      {"scale 2, three bytes a pixel", 640, 480, 3, 230, 240},
+      {"smaller than the picture: edges cut", 300, 200, 4, 0, 240},
+  };
+  constexpr std::uint8_t kUntouched = 0xAB;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int pitch = c.width * c.bytes + 8;
+    std::vector<std::uint8_t> target(static_cast<std::size_t>(pitch) * c.height, kUntouched);
+    const PictureRect place = host::LetterboxRect(c.width, c.height);
+    const int scale = place.width / 320;
+    const PictureRect drawn = host::ScaleRows(Frame(pixels), colours, place, c.first_row, c.end_row,
+                                              {target.data(), c.width, c.height, pitch, c.bytes});
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int sx = (x - place.x) / scale, sy = (y - place.y) / scale;
+        const bool inside = x >= place.x && y >= place.y && sx < 320 && sy >= c.first_row && sy < c.end_row;
+        std::uint32_t got = 0, expected = 0;
+        std::memcpy(&got, &target[static_cast<std::size_t>(y) * pitch + x * c.bytes], c.bytes);
+        if (inside) {
+          std::memcpy(&expected, &colours[pixels[sy * 320 + sx]], c.bytes);
+        } else {
+          std::memset(&expected, kUntouched, c.bytes);
+        }
+        ASSERT_EQ(got, expected) << "at (" << x << ", " << y << ")";
+        const bool in_drawn = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y && y < drawn.y + drawn.height;
+        ASSERT_EQ(inside, in_drawn) << "the reported area at (" << x << ", " << y << ")";
+      }
+    }
   }
 }
 

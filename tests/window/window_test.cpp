@@ -2,7 +2,11 @@
 // window on a private X server; the window's pixels must be the captured frame, scaled
 // by a whole number and centred, exactly. Keys typed into the window reach the program,
 // and closing the window ends it with status 0.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "host/interrupt.h"
+#include "host/sdl_x11.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 
@@ -88,15 +93,12 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(*x_) << "cannot connect to " << server_->display_name();
   }
 
-  // Starts the program with `args` and waits until its final picture is up in its window.
-  void Start(std::vector<std::string> args) {
+  // Starts the program with `args` (and `environment` besides the display's) and waits
+  // until its final picture is up in its window.
+  void Start(std::vector<std::string> args, std::map<std::string, std::string> environment = {}) {
     args.insert(args.end(), {"--frames", frames_dir_.path().string()});
-    child_ = std::make_unique<Child>(kProgram, args,
-                                     std::map<std::string, std::string>{
-                                         {"DISPLAY", server_->display_name()},
-                                         {"SDL_VIDEODRIVER", "x11"},
-                                         {"WAYLAND_DISPLAY", ""}},
-                                     stderr_path());
+    environment.insert({{"DISPLAY", server_->display_name()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}});
+    child_ = std::make_unique<Child>(kProgram, args, environment, stderr_path());
     const auto ready = child_->ReadLine(seconds(20));
     ASSERT_EQ(ready, "ready") << Stderr();
     const auto found = FindWindow(display(), kTitle, seconds(10));
@@ -111,24 +113,21 @@ class WindowTest : public testing::Test {
     // bar 0 is pure red, bar 7 the darkest grey-blue (1, 2, 3).
     ASSERT_EQ(ExpectedAt(expected, place.x + 10 * place.scale, place.y), 0xFF0000u);
     ASSERT_EQ(ExpectedAt(expected, place.x + 150 * place.scale, place.y + 60 * place.scale), 0x04080Cu);
-    std::string difference;
-    const auto deadline = Clock::now() + seconds(5);
-    do {
-      difference = Difference(Screenshot(display(), window_), expected);
-      if (difference.empty()) return;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (Clock::now() < deadline);
-    FAIL() << difference;
+    ExpectShown(expected);
   }
 
   void ExpectBlack() {
     const WindowSize size = SizeOf(display(), window_);
-    const RgbImage black{size.width, size.height,
-                         std::vector<std::uint32_t>(static_cast<std::size_t>(size.width) * size.height)};
+    ExpectShown({size.width, size.height,
+                 std::vector<std::uint32_t>(static_cast<std::size_t>(size.width) * size.height)});
+  }
+
+  // Waits (a few seconds at most) for the window's pixels to be `expected`.
+  void ExpectShown(const RgbImage& expected) {
     std::string difference;
     const auto deadline = Clock::now() + seconds(5);
     do {
-      difference = Difference(Screenshot(display(), window_), black);
+      difference = Difference(Screenshot(display(), window_), expected);
       if (difference.empty()) return;
       std::this_thread::sleep_for(milliseconds(50));
     } while (Clock::now() < deadline);
@@ -158,11 +157,18 @@ class WindowTest : public testing::Test {
 std::unique_ptr<Xvfb> WindowTest::server_;
 std::string WindowTest::server_error_;
 
+// How the window draws: straight into its own pixels, as it does without a GPU (as here,
+// on Xvfb), or through a renderer asked for by name.
+const std::map<std::string, std::string> kOwnPixels = {};
+const std::map<std::string, std::string> kRenderer = {{"SDL_RENDER_DRIVER", "opengl"}};
+
 struct SizeCase {
   const char* name;
   std::vector<std::string> args;
+  std::map<std::string, std::string> environment;
   int width, height;
   Place place;
+  const char* note;  // a line expected on standard error, or null for none
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
@@ -172,15 +178,68 @@ class WindowSizeTest : public WindowTest, public testing::WithParamInterface<Siz
 // The screen is 1280 x 1024: scale 4 fits it (1280 x 960).
 INSTANTIATE_TEST_SUITE_P(
     Options, WindowSizeTest,
-    testing::Values(SizeCase{"Scale2", {"--scale", "2"}, 640, 480, {0, 0, 2}},
-                    SizeCase{"LargestThatFits", {}, 1280, 960, {0, 0, 4}}),
+    testing::Values(
+        SizeCase{"Scale2", {"--scale", "2"}, kOwnPixels, 640, 480, {0, 0, 2}, nullptr},
+        SizeCase{"Scale2ThroughARenderer", {"--scale", "2"}, kRenderer, 640, 480, {0, 0, 2}, nullptr},
+        SizeCase{"LargestThatFits", {}, kOwnPixels, 1280, 960, {0, 0, 4}, nullptr},
+        SizeCase{"Scale5ReducedToFit", {"--scale", "5"}, kOwnPixels, 1280, 960, {0, 0, 4},
+                 "window-picture: --scale 5 (1600 x 1200) does not fit the screen's usable area (1280 x 1024): "
+                 "using scale 4\n"},
+        SizeCase{"Scale16ReducedToFit", {"--scale", "16"}, kOwnPixels, 1280, 960, {0, 0, 4},
+                 "window-picture: --scale 16 (5120 x 3840) does not fit the screen's usable area (1280 x 1024): "
+                 "using scale 4\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(WindowSizeTest, ShowsTheCapturedFrameScaledThenClosesWithStatus0) {
   const SizeCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Start(c.args));
+  ASSERT_NO_FATAL_FAILURE(Start(c.args, c.environment));
   ASSERT_NO_FATAL_FAILURE(ExpectPicture(c.width, c.height, c.place));
   ExpectClosesWithStatus0();
+  // Only the note: the window system's libraries may add lines of their own.
+  const std::string err = Stderr();
+  if (c.note) {
+    EXPECT_NE(err.find(c.note), std::string::npos) << err;
+  } else {
+    EXPECT_EQ(err.find("--scale"), std::string::npos) << err;
+  }
+}
+
+class WindowDrawingTest : public WindowTest,
+                          public testing::WithParamInterface<std::map<std::string, std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowDrawingTest, testing::Values(kOwnPixels, kRenderer),
+                         [](const auto& info) { return info.param.empty() ? "OwnPixels" : "Renderer"; });
+
+// A program showing the same picture frame after frame draws nothing after the first; a
+// change (text mode turns the window black) is drawn.
+TEST_P(WindowDrawingTest, AHeldPictureIsNotDrawnAgain) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}, GetParam()));
+  DrawWatch draws(display(), window_);
+  if (!draws) GTEST_SKIP() << "no DAMAGE extension to see the drawing by (libxdamage-dev, or the server's)";
+  ASSERT_NO_FATAL_FAILURE(ExpectPicture(640, 480, {0, 0, 2}));
+  draws.TakeDrawn();
+  std::this_thread::sleep_for(seconds(1));  // some sixty frames of the same picture
+  EXPECT_FALSE(draws.TakeDrawn());
+  SendKey(display(), window_, XK_t, 0);
+  ASSERT_EQ(child_->ReadLine(seconds(5)), "key 116");
+  ASSERT_EQ(child_->ReadLine(seconds(5)), "text");
+  ExpectBlack();
+  EXPECT_TRUE(draws.TakeDrawn());
+  ExpectClosesWithStatus0();
+}
+
+// Hundreds of full-screen toggles (with no window manager to answer them) and key
+// presses waiting at once must not keep Ctrl-C from ending the program.
+TEST_P(WindowDrawingTest, CtrlCEndsTheProgramUnderAFloodOfEvents) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}, GetParam()));
+  for (int i = 0; i < 300; ++i) {
+    SendKey(display(), window_, XK_Return, kAlt);
+    SendKey(display(), window_, XK_x, 0);
+  }
+  kill(child_->pid(), SIGINT);
+  const auto status = child_->Wait(seconds(3));
+  ASSERT_TRUE(status) << "still running three seconds after Ctrl-C";
+  EXPECT_EQ(*status, host::kInterruptedStatus) << Stderr();
 }
 
 TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
@@ -195,6 +254,23 @@ TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
     Resize(display(), window_, r.width, r.height);
     ASSERT_NO_FATAL_FAILURE(ExpectPicture(r.width, r.height, r.place));
   }
+  ExpectClosesWithStatus0();
+}
+
+// A window placed so that its frame would stick out above the screen moves down until
+// the title bar is on it. The test plays the window manager: it tells the window its frame
+// (30 pixels above it) and places it 10 pixels from the top; the window then asks to have
+// its frame at the top of the screen, which without a real frame puts the window there.
+TEST_F(WindowTest, TheTitleBarIsKeptOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  SetFrameExtents(display(), window_, 2, 2, 30, 2);
+  std::this_thread::sleep_for(milliseconds(100));
+  Move(display(), window_, 200, 10);
+  const auto deadline = Clock::now() + seconds(5);
+  while (PositionOf(display(), window_).y != 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(PositionOf(display(), window_).y, 0);
   ExpectClosesWithStatus0();
 }
 
@@ -254,6 +330,74 @@ TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
   EXPECT_EQ(child_->ReadLine(seconds(5)), "text");
   ExpectBlack();
   ExpectClosesWithStatus0();
+}
+
+// The path of a program on PATH, or empty.
+std::filesystem::path OnPath(const std::string& name) {
+  std::stringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// The display lost in the middle of a run, the X server gone or the window's connection
+// killed (as xkill does), leaves whole captures: the log ends on a whole line, the video
+// decodes, with a frame for each line of the log.
+enum class Loss { kServerKilled, kWindowKilled };
+
+class DisplayLostTest : public testing::TestWithParam<Loss> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, DisplayLostTest, testing::Values(Loss::kServerKilled, Loss::kWindowKilled),
+                         [](const auto& info) {
+                           return info.param == Loss::kServerKilled ? "ServerKilled" : "WindowKilled";
+                         });
+
+TEST_P(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
+  if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::filesystem::path ffmpeg = OnPath("ffmpeg"), ffprobe = OnPath("ffprobe");
+  if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "FFmpeg's tools are not installed";
+  std::string error;
+  auto server = Xvfb::Start(&error);
+  ASSERT_TRUE(server) << error;
+  test_support::TempDir dir;
+  const auto log = dir / "frames.log", video = dir / "run.mkv";
+  Child child(kProgram, {"--scale", "1", "--frame-log", log.string(), "--record", video.string()},
+              {{"DISPLAY", server->display_name()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}},
+              dir / "stderr.txt");
+  ASSERT_EQ(child.ReadLine(seconds(20)), "ready") << test_support::ReadFile(dir / "stderr.txt");
+  std::this_thread::sleep_for(milliseconds(300));
+  if (GetParam() == Loss::kServerKilled) {
+    kill(server->pid(), SIGKILL);
+  } else {
+    XConnection x(server->display_name());
+    const auto window = FindWindow(x.get(), kTitle, seconds(10));
+    ASSERT_TRUE(window) << "no window titled " << kTitle;
+    KillClientOf(x.get(), *window);
+  }
+  const auto status = child.Wait(seconds(10));
+  ASSERT_TRUE(status) << "still running after the X server went away";
+  EXPECT_EQ(*status, host::kDisplayLostStatus);
+  const std::string err = test_support::ReadFile(dir / "stderr.txt");
+  EXPECT_NE(err.find("window-picture: the display is gone"), std::string::npos) << err;
+
+  const std::string log_text = test_support::ReadFile(log);
+  ASSERT_FALSE(log_text.empty());
+  EXPECT_EQ(log_text.back(), '\n');
+  const auto rows = test_support::ReadFrameLog(log);
+  EXPECT_GT(rows.size(), 9u);  // the nine frames before "ready" and more
+
+  const auto decoded = test_support::RunProgram(ffmpeg, {"-v", "error", "-i", video.string(), "-f", "null", "-"},
+                                                dir.path());
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(decoded.err, "");
+  const auto counted = test_support::RunProgram(
+      ffprobe, {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                "-of", "csv=p=0", video.string()},
+      dir.path());
+  EXPECT_EQ(counted.out, std::to_string(rows.size()) + "\n") << counted.err;
 }
 
 TEST(WindowlessTest, NoDisplayIsAClearMessageAndStatus2) {

@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#ifdef WINDOW_HARNESS_DAMAGE
+#include <X11/extensions/Xdamage.h>
+#endif
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -199,7 +202,29 @@ std::optional<int> Child::Wait(milliseconds timeout) {
   }
 }
 
+namespace {
+
+// The run time of every thread alive now, from the scheduler's own count in nanoseconds.
+std::optional<double> ThreadsRunSeconds(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  double total = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long run_ns = 0;
+    if (!(in >> run_ns)) continue;
+    total += static_cast<double>(run_ns) / 1e9;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return total;
+}
+
+}  // namespace
+
 double ProcessCpuSeconds(pid_t pid) {
+  if (const auto seconds = ThreadsRunSeconds(pid)) return *seconds;
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Fields after the command name, which is in parentheses and may hold spaces.
@@ -396,6 +421,30 @@ void Resize(Display* display, Window window, int width, int height) {
   XSync(display, False);
 }
 
+void Move(Display* display, Window window, int x, int y) {
+  XMoveWindow(display, window, x, y);
+  XSync(display, False);
+}
+
+WindowPosition PositionOf(Display* display, Window window) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void SetFrameExtents(Display* display, Window window, long left, long right, long top, long bottom) {
+  const long extents[4] = {left, right, top, bottom};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+  XSync(display, False);
+}
+
+void KillClientOf(Display* display, Window window) {
+  XKillClient(display, window);
+  XSync(display, False);
+}
+
 void SendDeleteWindow(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -407,5 +456,42 @@ void SendDeleteWindow(Display* display, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
 }
+
+#ifdef WINDOW_HARNESS_DAMAGE
+
+DrawWatch::DrawWatch(Display* display, Window window) : display_(display) {
+  int error_base = 0;
+  if (!XDamageQueryExtension(display, &event_base_, &error_base)) return;
+  damage_ = XDamageCreate(display, window, XDamageReportNonEmpty);
+  XSync(display, False);
+}
+
+DrawWatch::~DrawWatch() {
+  if (damage_ != 0) XDamageDestroy(display_, damage_);
+  XSync(display_, False);
+}
+
+bool DrawWatch::TakeDrawn() {
+  if (damage_ == 0) return false;
+  // Emptied first: every drawing before this point has sent its report by now, and any
+  // drawing after it sends a new one.
+  XDamageSubtract(display_, damage_, None, None);
+  XSync(display_, False);
+  bool drawn = false;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == event_base_ + XDamageNotify) drawn = true;
+  }
+  return drawn;
+}
+
+#else  // built without the DAMAGE library: nothing can be seen
+
+DrawWatch::DrawWatch(Display* display, Window) : display_(display) {}
+DrawWatch::~DrawWatch() = default;
+bool DrawWatch::TakeDrawn() { return false; }
+
+#endif
 
 }  // namespace window_harness

@@ -82,7 +82,8 @@ class Child {
   double cpu_seconds_ = 0;
 };
 
-// User plus system CPU time of a running process so far, in seconds (from /proc).
+// CPU time of a running process so far, all its threads, in seconds (from /proc, to the
+// nanosecond where the kernel keeps scheduler statistics).
 double ProcessCpuSeconds(pid_t pid);
 
 // One connection to an X server.
@@ -119,6 +120,17 @@ RgbImage Screenshot(Display* display, Window window);
 // Presses and releases the key of `keysym` in the window; the modifiers in `state` are
 // pressed before it and released after it, as a typist would.
 void SendKey(Display* display, Window window, KeySym keysym, unsigned state);
+// Moves the window, as a window manager placing it would.
+void Move(Display* display, Window window, int x, int y);
+// Where the window's top left corner is on the screen.
+struct WindowPosition {
+  int x = 0;
+  int y = 0;
+};
+WindowPosition PositionOf(Display* display, Window window);
+// Says the window has a frame of these widths around it (as a window manager does through
+// _NET_FRAME_EXTENTS), without drawing one.
+void SetFrameExtents(Display* display, Window window, long left, long right, long top, long bottom);
 // Resizes the window, as the user dragging its border would.
 void Resize(Display* display, Window window, int width, int height);
 // The window manager's part in full screen. A window asks for it through its
@@ -129,7 +141,30 @@ void WatchRootMessages(Display* display);
 // The next full-screen request of `window`: 1 to enter, 0 to leave, 2 to toggle.
 std::optional<long> NextFullscreenRequest(Display* display, Window window, milliseconds timeout);
 
+// Closes the connection of the program that made the window, as xkill does.
+void KillClientOf(Display* display, Window window);
+
 // What a window manager sends when the user closes the window.
 void SendDeleteWindow(Display* display, Window window);
+
+// Sees whether anything draws into a window (the server's DAMAGE extension): every
+// presented picture, whichever way the program draws, shows up here.
+class DrawWatch {
+ public:
+  DrawWatch(Display* display, Window window);
+  ~DrawWatch();
+  DrawWatch(const DrawWatch&) = delete;
+  DrawWatch& operator=(const DrawWatch&) = delete;
+  // False when the server has no DAMAGE extension, or the harness was built without its
+  // library (libxdamage-dev).
+  explicit operator bool() const { return damage_ != 0; }
+  // Whether the window was drawn into since the last call (or since the watch began).
+  bool TakeDrawn();
+
+ private:
+  Display* display_;
+  unsigned long damage_ = 0;
+  int event_base_ = 0;
+};
 
 }  // namespace window_harness

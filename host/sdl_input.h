@@ -1,0 +1,24 @@
+// Input: the window's events, taken in bounded batches so that a flood of them (a held
+// key, hundreds of full-screen toggles) never keeps the program from its next look at
+// Ctrl-C or at the close button.
+#pragma once
+
+#include <SDL.h>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// What a batch of events asks of the window, beyond the keys it delivers.
+struct WindowRequests {
+  bool redraw = false;          // uncovered, resized, shown again
+  bool placed = false;          // shown or moved: the window system has placed it
+  int fullscreen_toggles = 0;   // Alt+Enter presses
+};
+
+// Takes at most `limit` waiting events: keys go to the machine's keyboard buffer, Ctrl+C
+// in the window raises SIGINT as in the terminal (and ends the batch), closing the window
+// throws ProgramExit{0}.
+WindowRequests TakeWindowEvents(pc::Machine& machine, int limit);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// What the window needs from Xlib itself, beyond SDL: a lost display, and whether the X
+// server can hand GL to a GPU at all.
+#pragma once
+
+#include <optional>
+
+struct SDL_Window;  // SDL's, declared so that this header needs no SDL headers
+
+namespace host {
+
+// The display lost: the X server gone or the window's connection killed. Xlib would print
+// a line and end the process with every capture left unfinished; instead the captures are
+// finished with the frames shown so far and the run ends with this status.
+inline constexpr int kDisplayLostStatus = 1;
+
+// Call once video is up; `video_driver` is SDL's. Does nothing on a window system that
+// does not report a lost connection this way.
+void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver);
+
+// Whether the window's X server offers direct rendering (DRI2 or DRI3), without which GL
+// can only run on the CPU; nothing when the window is not on X.
+std::optional<bool> X11DirectRendering(SDL_Window* window);
+
+}  // namespace host

@@ -1,0 +1,56 @@
+// The window's size and place on screens of every kind.
+#include <gtest/gtest.h>
+
+#include "host/sdl_window_size.h"
+
+namespace {
+
+using host::ScreenArea;
+
+TEST(ChooseWindowSizeTest, TheRequestedScaleOrTheLargestThatFitsCentred) {
+  struct Case {
+    const char* name;
+    int requested;
+    std::optional<ScreenArea> usable;
+    int scale, x, y;
+    bool placed, note;
+  };
+  const Case cases[] = {
+      {"largest that fits", 0, ScreenArea{0, 0, 1920, 1080}, 4, 320, 60, true, false},
+      {"requested, fits", 2, ScreenArea{0, 0, 1920, 1080}, 2, 640, 300, true, false},
+      {"exactly the usable area", 4, ScreenArea{0, 0, 1280, 960}, 4, 0, 0, true, false},
+      // A 1080p screen with a panel along the top: scale 5 would be 1200 lines high.
+      {"too tall for 1080p", 5, ScreenArea{0, 27, 1920, 1053}, 4, 320, 73, true, true},
+      {"too wide", 3, ScreenArea{0, 0, 800, 2000}, 2, 80, 760, true, true},
+      {"far past the screen", 16, ScreenArea{100, 0, 1280, 1024}, 4, 100, 32, true, true},
+      {"a screen smaller than scale 1", 2, ScreenArea{0, 0, 300, 200}, 1, 0, 0, true, true},
+      {"screen unknown", 3, std::nullopt, 3, 0, 0, false, false},
+      {"screen unknown, no request", 0, std::nullopt, 1, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const host::WindowSize size = host::ChooseWindowSize(c.requested, c.usable);
+    EXPECT_EQ(size.scale, c.scale);
+    EXPECT_EQ(size.placed, c.placed);
+    if (c.placed) {
+      EXPECT_EQ(size.x, c.x);
+      EXPECT_EQ(size.y, c.y);
+    }
+    EXPECT_EQ(size.note.empty(), !c.note) << size.note;
+  }
+}
+
+TEST(ChooseWindowSizeTest, TheNoteSaysWhatWasAskedAndWhatIsUsed) {
+  EXPECT_EQ(host::ChooseWindowSize(5, ScreenArea{0, 0, 1920, 1080}).note,
+            "--scale 5 (1600 x 1200) does not fit the screen's usable area (1920 x 1080): using scale 4");
+}
+
+TEST(TitleBarInsideTest, MovesDownOnlyWhenTheFrameWouldStickOut) {
+  const ScreenArea usable{0, 27, 1920, 1053};
+  EXPECT_EQ(host::TitleBarInside(60, 30, usable), std::nullopt);  // title bar from 30: inside
+  EXPECT_EQ(host::TitleBarInside(57, 30, usable), std::nullopt);  // exactly at the top
+  EXPECT_EQ(host::TitleBarInside(40, 30, usable), 57);
+  EXPECT_EQ(host::TitleBarInside(40, 0, usable), std::nullopt);   // no frame known
+}
+
+}  // namespace
