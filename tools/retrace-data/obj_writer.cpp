@@ -29,8 +29,18 @@ std::string WriteObj(const TslObject& object, UpAxis up, const std::string& sour
   if (!mtl_name.empty()) out += "mtllib " + mtl_name + "\n";
   out += "o object\n";
   for (const auto& v : object.vertices) {
-    const Point3 p = ShowToObjAxes({double(v[0]), double(v[1]), double(v[2])}, up);
+    const Point3 p = ShowToModelAxes({double(v[0]), double(v[1]), double(v[2])}, up);
     out += "v " + Coordinate(p[0]) + " " + Coordinate(p[1]) + " " + Coordinate(p[2]) + "\n";
+  }
+  // Every vertex once as a point, in order: readers that number vertices by their first
+  // use then keep the object's numbering, and vertices no polygon uses.
+  if (!object.vertices.empty()) {
+    out += "p";
+    for (std::size_t i = 1; i <= object.vertices.size(); i++) {
+      out += ' ';
+      out += std::to_string(i);
+    }
+    out += "\n";
   }
   out += "s off\n";
   int ramp = -1;
