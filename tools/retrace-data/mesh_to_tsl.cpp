@@ -266,7 +266,7 @@ void CheckWinding(const TslObject& object, Findings& notes) {
 // two front faces overlap, so that order is always right; where parts of the object lie
 // in front of a polygon's plane, they can overlap it on the screen and be drawn over.
 void CheckConvexity(const TslObject& object, double reach, Findings& notes) {
-  const double tolerance = std::max(2.0, 0.03 * reach);
+  const double tolerance = std::max(2.0, 0.05 * reach);
   int concave = 0;
   double worst = 0;
   std::size_t worst_polygon = 0;
@@ -348,7 +348,7 @@ std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& optio
   }
   if (!in_order.empty()) {
     notes.Warning("", (in_order.size() == 1 ? "material " : "materials ") + Quoted(in_order) +
-                          (in_order.size() == 1 ? " has" : " have") + " no colour: ramps " + ramps_in_order +
+                          (in_order.size() == 1 ? " has no colour: ramp " : " have no colour: ramps ") + ramps_in_order +
                           " in order (--map NAME=RAMP chooses another)");
   }
   return ramps;

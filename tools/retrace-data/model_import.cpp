@@ -35,7 +35,9 @@ class FileSystem : public Assimp::IOSystem {
  public:
   bool Exists(const char* file) const override {
     std::error_code ec;
-    return fs::is_regular_file(file, ec);
+    const bool exists = fs::is_regular_file(file, ec);
+    if (!exists) missing_.push_back(file);
+    return exists;
   }
   char getOsSeparator() const override { return '/'; }
   Assimp::IOStream* Open(const char* file, const char* mode) override {
@@ -47,6 +49,12 @@ class FileSystem : public Assimp::IOSystem {
       missing_.push_back(file);
       return nullptr;
     }
+    // Text formats' readers take a UTF-8 byte order mark (Notepad writes one) for the
+    // first word of the file.
+    const std::string ext = Lower(fs::path(file).extension().string());
+    if ((ext == ".obj" || ext == ".mtl") && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+      bytes.erase(bytes.begin(), bytes.begin() + 3);
+    }
     auto* copy = new std::uint8_t[bytes.size() + 1];
     std::memcpy(copy, bytes.data(), bytes.size());
     return new Assimp::MemoryIOStream(copy, bytes.size(), true);
@@ -55,7 +63,7 @@ class FileSystem : public Assimp::IOSystem {
   const std::vector<std::string>& missing() const { return missing_; }
 
  private:
-  std::vector<std::string> missing_;
+  mutable std::vector<std::string> missing_;
 };
 
 // The importer's own complaints, kept while one file is read.
@@ -160,7 +168,7 @@ SourceMaterial Material(const aiMaterial* material, const std::set<std::string>&
   SourceMaterial out;
   aiString name;
   if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) out.name = name.C_Str();
-  if (out.name == AI_DEFAULT_MATERIAL_NAME || out.name == "None") return {};
+  if (out.name.empty() || out.name == AI_DEFAULT_MATERIAL_NAME || out.name == "None") return {};
   if (colourless.count(out.name) != 0) return out;
   aiColor4D base;
   aiColor3D diffuse;
@@ -179,8 +187,10 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
   const aiScene* scene = loaded.scene;
   const bool obj = Lower(path.extension().string()) == ".obj";
   bool mtl_missing = false;
+  std::set<std::string> told;
   for (const std::string& file : loaded.missing) {
     if (!obj || Lower(fs::path(file).extension().string()) != ".mtl") continue;
+    if (!told.insert(fs::path(file).filename().string()).second) continue;
     const int line = MtllibLine(path, file);
     notes.Warning(line > 0 ? "line " + std::to_string(line) : "",
                   "material file '" + fs::path(file).filename().string() + "' cannot be read, so its colours are unknown");
