@@ -42,6 +42,7 @@ int RunXyz2Dot(const ParsedArguments& args, Reporter& report) {
   options.fit = args.Positive("fit");
   if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
   options.center = args.Has("center");
+  ReadWholeFile(in);  // a file that cannot be read is named once, as by every command
   Findings notes;
   std::vector<Ball> balls;
   try {

@@ -29,10 +29,27 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Puts "usemtl None" on the line after the first mtllib statement.
+void NameNoMaterial(std::vector<std::uint8_t>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t first = text.find_first_not_of(" \t", at);
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (first != std::string::npos && text.compare(first, 7, "mtllib ") == 0) {
+      const std::string none = "\nusemtl None\n";
+      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(end), none.begin(), none.end());
+      return;
+    }
+    at = end + 1;
+  }
+}
+
 // Hands the importer whole files read here, by plain file name only, and remembers the
 // files it asked for and could not have (an OBJ's missing material file).
 class FileSystem : public Assimp::IOSystem {
  public:
+  explicit FileSystem(fs::path model) : model_(std::move(model)) {}
   bool Exists(const char* file) const override {
     std::error_code ec;
     const bool exists = fs::is_regular_file(file, ec);
@@ -55,6 +72,9 @@ class FileSystem : public Assimp::IOSystem {
     if ((ext == ".obj" || ext == ".mtl") && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
       bytes.erase(bytes.begin(), bytes.begin() + 3);
     }
+    // The OBJ reader gives faces before the first usemtl the last material of the
+    // material file; named after it as Blender names no material, they have none.
+    if (ext == ".obj" && fs::path(file) == model_) NameNoMaterial(bytes);
     auto* copy = new std::uint8_t[bytes.size() + 1];
     std::memcpy(copy, bytes.data(), bytes.size());
     return new Assimp::MemoryIOStream(copy, bytes.size(), true);
@@ -63,6 +83,7 @@ class FileSystem : public Assimp::IOSystem {
   const std::vector<std::string>& missing() const { return missing_; }
 
  private:
+  fs::path model_;
   mutable std::vector<std::string> missing_;
 };
 
@@ -100,11 +121,9 @@ struct Loaded {
 };
 
 Loaded Load(const fs::path& path) {
-  // A missing file gets the same message as every other command's.
-  ReadWholeFile(path);
   Loaded loaded;
   loaded.importer = std::make_unique<Assimp::Importer>();
-  auto* files = new FileSystem;  // the importer owns it
+  auto* files = new FileSystem(path);  // the importer owns it
   loaded.importer->SetIOHandler(files);
   {
     LoggerScope scope(loaded.complaints);
@@ -191,8 +210,11 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
   for (const std::string& file : loaded.missing) {
     if (!obj || Lower(fs::path(file).extension().string()) != ".mtl") continue;
     if (!told.insert(fs::path(file).filename().string()).second) continue;
+    // The reader also looks for a material file named as the model; only those the
+    // model names are missed.
     const int line = MtllibLine(path, file);
-    notes.Warning(line > 0 ? "line " + std::to_string(line) : "",
+    if (line == 0) continue;
+    notes.Warning("line " + std::to_string(line),
                   "material file '" + fs::path(file).filename().string() + "' cannot be read, so its colours are unknown");
     mtl_missing = true;
   }

@@ -69,6 +69,7 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
     }
   }
 
+  ReadWholeFile(in);  // a file that cannot be read is named once, as by every command
   Findings notes;
   MeshToTslResult result;
   try {
