@@ -68,7 +68,7 @@ std::string WriteMtl(const TslObject& object, const std::string& source) {
     const auto kd = RampMiddle(ramp);
     char line[96];
     std::snprintf(line, sizeof line, "Kd %.4f %.4f %.4f\n", kd[0], kd[1], kd[2]);
-    out += "\nnewmtl ramp" + std::to_string(ramp) + "\n# " + Ramps()[static_cast<std::size_t>(ramp - 1)].name + "\n" + line;
+    out += "\nnewmtl ramp" + std::to_string(ramp) + "\n# " + RampName(ramp) + "\n" + line;
   }
   return out;
 }
