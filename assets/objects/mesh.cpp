@@ -19,9 +19,9 @@ struct Basis {
 };
 
 Basis PlaneBasis(Vec3 normal) {
-  const Vec3 n = Normalized(normal);
+  const Vec3 n = Normalize(normal);
   const Vec3 helper = std::fabs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-  const Vec3 u = Normalized(Cross(helper, n));
+  const Vec3 u = Normalize(Cross(helper, n));
   return {u, Cross(n, u)};
 }
 
@@ -177,7 +177,7 @@ void Mesh::AddFace(std::vector<int> corners, int ramp) {
   for (int c : kept) loop.push_back(Position(c));
   const Vec3 normal = LoopNormal(loop);
   if (Length(normal) < kEpsilon) throw std::invalid_argument("face without area");
-  const Vec3 unit = Normalized(normal);
+  const Vec3 unit = Normalize(normal);
   Vec3 centre;
   for (const Vec3& p : loop) centre += p / static_cast<double>(loop.size());
   double bend = 0;

@@ -8,9 +8,18 @@
 #include <vector>
 
 #include "assets/formats/tsl.h"
-#include "assets/objects/vec3.h"
+#include "assets/geometry/vec3.h"
 
 namespace objects {
+
+// The vector and its helpers, as the generators of this folder name them.
+using geometry::Clamp01;
+using geometry::kPi;
+using geometry::Lerp;
+using geometry::Luminance;
+using geometry::SmoothStep;
+using geometry::Vec3;
+
 
 // The object file's limits.
 inline constexpr int kMaxVertices = formats::kMaxObjectVertices;

@@ -4,9 +4,18 @@
 
 #include <cmath>
 
-#include "vec3.h"
+#include "assets/geometry/vec3.h"
 
 namespace pictures {
+
+// The vector and its helpers, as the generators of this folder name them.
+using geometry::Clamp01;
+using geometry::kPi;
+using geometry::Lerp;
+using geometry::Luminance;
+using geometry::SmoothStep;
+using geometry::Vec3;
+
 
 inline double SrgbToLinear(double v) {
   return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);

@@ -4,9 +4,18 @@
 
 #include <vector>
 
-#include "vec3.h"
+#include "assets/geometry/vec3.h"
 
 namespace pictures {
+
+// The vector and its helpers, as the generators of this folder name them.
+using geometry::Clamp01;
+using geometry::kPi;
+using geometry::Lerp;
+using geometry::Luminance;
+using geometry::SmoothStep;
+using geometry::Vec3;
+
 
 struct Ray {
   Vec3 origin;

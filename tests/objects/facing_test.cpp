@@ -11,7 +11,7 @@
 #include <set>
 
 #include "assets/objects/preview/sequences.h"
-#include "assets/objects/vec3.h"
+#include "assets/geometry/vec3.h"
 #include "facets/depth_order.h"
 #include "facets/object.h"
 #include "facets/projection.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using objects::Vec3;
+using geometry::Vec3;
 
 struct Matrix {
   Vec3 row[3];
@@ -94,9 +94,9 @@ TEST(ObjectFacing, ShowKeepsExactlyThePolygonsWhoseOutsideFacesTheViewer) {
       for (int i = 0; i < facets::Object.NumOfPolygons; i++) {
         const auto& poly = facets::Object.Polygon[i];
         const Vec3 a = ObjectVertex(poly.Vertex[0]), b = ObjectVertex(poly.Vertex[1]), c = ObjectVertex(poly.Vertex[2]);
-        Vec3 normal = Normalized(Cross(b - a, c - a));
+        Vec3 normal = Normalize(Cross(b - a, c - a));
         if (convex && Dot(normal, a - middle) < 0) normal = -normal;
-        const double facing = Dot(normal, Normalized(eye - a));
+        const double facing = Dot(normal, Normalize(eye - a));
         // Pixel rounding may turn a polygon seen almost edge-on either way.
         const Vec3 sa = screen(a), sb = screen(b), sc = screen(c);
         const double area = std::fabs(Cross(sb - sa, sc - sa).z);

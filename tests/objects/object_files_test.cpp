@@ -9,10 +9,13 @@
 #include <map>
 
 #include "assets/formats/tsl.h"
-#include "assets/objects/vec3.h"
+#include "assets/geometry/vec3.h"
 
 namespace objects {
 namespace {
+
+using geometry::kPi;
+using geometry::Vec3;
 
 using formats::TslObject;
 using formats::TslPolygon;
@@ -79,7 +82,7 @@ TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
       const auto loop = Loop(o, o.polygons[i]);
       const Vec3 n = FirstThreeNormal(loop);
       ASSERT_GT(Length(n), 0) << "first three corners in a line";
-      const Vec3 unit = Normalized(n);
+      const Vec3 unit = Normalize(n);
       // Flat: every corner near the plane of the first three.
       for (const Vec3& p : loop) EXPECT_LE(std::fabs(Dot(p - loop[0], unit)), 1.0);
       // Convex, wound one way once round: every turn to the left about the normal.
@@ -96,7 +99,7 @@ TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
       // about one step of its colour ramp.
       Vec3 whole;
       for (std::size_t j = 1; j + 1 < k; j++) whole += Cross(loop[j] - loop[0], loop[j + 1] - loop[0]);
-      EXPECT_GT(Dot(unit, Normalized(whole)), std::cos(5 * kPi / 180));
+      EXPECT_GT(Dot(unit, Normalize(whole)), std::cos(5 * kPi / 180));
     }
   }
 }
@@ -114,7 +117,7 @@ TEST(ObjectFiles, EverySolidIsClosedAndWoundOutward) {
       const auto loop = Loop(o, o.polygons[i]);
       Vec3 centre;
       for (const Vec3& p : loop) centre += p / static_cast<double>(loop.size());
-      const Vec3 out = Normalized(FirstThreeNormal(loop)) * 0.25;
+      const Vec3 out = Normalize(FirstThreeNormal(loop)) * 0.25;
       const double inside = WindingNumber(o, centre - out), outside = WindingNumber(o, centre + out);
       EXPECT_NEAR(inside, std::round(inside), 0.02);
       EXPECT_NEAR(outside, std::round(outside), 0.02);
