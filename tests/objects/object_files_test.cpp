@@ -10,6 +10,7 @@
 
 #include "assets/formats/tsl.h"
 #include "assets/geometry/vec3.h"
+#include "assets/objects/models/models.h"
 
 namespace objects {
 namespace {
@@ -20,8 +21,6 @@ using geometry::Vec3;
 using formats::TslObject;
 using formats::TslPolygon;
 
-const char* const kFiles[] = {"3dflag.tsl",   "sphere.tsl", "head2.tsl", "star.tsl",  "countach.tsl", "football.tsl",
-                              "sword.tsl",    "beer.tsl",   "crook.tsl", "heart.tsl", "tripipe.tsl",  "gundam.tsl"};
 
 TslObject Load(const std::string& name) { return formats::ReadTslFile(std::filesystem::path(RETRACE_SHOW_DIR) / name); }
 
@@ -60,7 +59,8 @@ double WindingNumber(const TslObject& o, Vec3 p) {
 }
 
 TEST(ObjectFiles, EveryFileKeepsToTheFormatAndEndsWithItsLastPolygon) {
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const auto path = std::filesystem::path(RETRACE_SHOW_DIR) / name;
     TslObject o;
@@ -74,7 +74,8 @@ TEST(ObjectFiles, EveryFileKeepsToTheFormatAndEndsWithItsLastPolygon) {
 }
 
 TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const TslObject o = Load(name);
     for (std::size_t i = 0; i < o.polygons.size(); i++) {
@@ -108,7 +109,8 @@ TEST(ObjectFiles, EverySolidIsClosedAndWoundOutward) {
   // Just inside each polygon the surface must wind round once more than just outside it,
   // and both counts must be whole numbers: a polygon wound the wrong way, or a hole in
   // the surface, leaves fractions behind in the counts of its neighbours.
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const TslObject o = Load(name);
     EXPECT_NEAR(WindingNumber(o, {5000, 5000, 5000}), 0, 1e-6);

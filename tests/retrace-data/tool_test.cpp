@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "assets/objects/models/models.h"
 #include "tests/formats/test_data.h"
 #include "tests/support/support.h"
 
@@ -108,8 +109,12 @@ TEST(ToolOutput, AMissingFolderIsAClearError) {
   EXPECT_NE(r.err.find("nowhere/out.dot: cannot create a file in nowhere"), std::string::npos) << r.err;
 }
 
-const std::vector<std::string> kObjects = {"3dflag", "sphere", "head2", "star", "countach", "football",
-                                           "sword",  "beer",   "crook", "heart", "tripipe", "gundam"};
+// The show's object files without their extension.
+const std::vector<std::string> kObjects = [] {
+  std::vector<std::string> names;
+  for (const auto& model : objects::ShowModels()) names.push_back(fs::path(model.file).stem().string());
+  return names;
+}();
 const std::vector<std::string> kBalls = {"man", "coil", "sphere", "emblem"};
 const std::vector<std::string> kPictures = {"presents", "orrery"};
 
