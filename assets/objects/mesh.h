@@ -12,14 +12,8 @@
 
 namespace objects {
 
-// The vector and its helpers, as the generators of this folder name them.
-using geometry::Clamp01;
 using geometry::kPi;
-using geometry::Lerp;
-using geometry::Luminance;
-using geometry::SmoothStep;
 using geometry::Vec3;
-
 
 // The object file's limits.
 inline constexpr int kMaxVertices = formats::kMaxObjectVertices;

@@ -5,17 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "assets/geometry/vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
-
-// The vector and its helpers, as the generators of this folder name them.
-using geometry::Clamp01;
-using geometry::kPi;
-using geometry::Lerp;
-using geometry::Luminance;
-using geometry::SmoothStep;
-using geometry::Vec3;
 
 
 inline std::uint32_t HashBits(std::uint32_t x) {

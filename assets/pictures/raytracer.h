@@ -4,17 +4,9 @@
 
 #include <vector>
 
-#include "assets/geometry/vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
-
-// The vector and its helpers, as the generators of this folder name them.
-using geometry::Clamp01;
-using geometry::kPi;
-using geometry::Lerp;
-using geometry::Luminance;
-using geometry::SmoothStep;
-using geometry::Vec3;
 
 
 struct Ray {

@@ -8,21 +8,11 @@
 #include <map>
 
 #include "tests/retrace-data/solids.h"
-#include "tests/support/support.h"
+#include "tests/retrace-data/tool_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::ReadFile;
-using test_support::RunProgram;
-using test_support::RunResult;
-using test_support::ShowPath;
-using test_support::TempDir;
-using test_support::WriteFile;
-
-const fs::path kTool = RETRACE_DATA_TOOL;
-
-RunResult Tool(const std::vector<std::string>& args, const fs::path& workdir) { return RunProgram(kTool, args, workdir); }
+using namespace tool_run;
 
 // The frame log of `program` played headless from a copy of the show folder in which
 // `file` is replaced by `replacement`.

@@ -178,24 +178,20 @@ TEST(PictureRead, PalettedKeepsIndexesAndEntries) {
   std::vector<std::uint8_t> indexes(6);
   for (std::size_t i = 0; i < 6; i++) indexes[i] = static_cast<std::uint8_t>(5 - i % 3);
   const std::vector<Rgb> colormap{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {200, 100, 50}};
-  const DecodedImage image = DecodeImage(MakePng(3, 2, PNG_FORMAT_RGB_COLORMAP, indexes, colormap));
+  const SourcePicture image = DecodeImage(MakePng(3, 2, PNG_FORMAT_RGB_COLORMAP, indexes, colormap));
   ASSERT_TRUE(image.paletted);
   EXPECT_EQ(image.indexes, indexes);
-  ASSERT_EQ(image.palette.size(), 6u);
-  for (std::size_t i = 0; i < 6; i++) {
-    EXPECT_EQ((Rgb{image.palette[i][0], image.palette[i][1], image.palette[i][2]}), colormap[i]);
-    EXPECT_EQ(image.palette[i][3], 255);
-  }
+  EXPECT_EQ(image.palette, colormap);
+  EXPECT_FALSE(image.had_transparency);
 }
 
 TEST(PictureRead, GreyAndAlphaBecomeColourOverBlack) {
   // Grey with alpha: a grey of 200 at full, half and no opacity.
   const std::vector<std::uint8_t> pixels{200, 255, 200, 128, 200, 0};
-  const DecodedImage image = DecodeImage(MakePng(3, 1, PNG_FORMAT_GA, pixels));
+  const SourcePicture image = DecodeImage(MakePng(3, 1, PNG_FORMAT_GA, pixels));
   EXPECT_FALSE(image.paletted);
-  bool transparent = false;
-  EXPECT_EQ(OverBlack(image.rgba, transparent), (std::vector<std::uint8_t>{200, 200, 200, 100, 100, 100, 0, 0, 0}));
-  EXPECT_TRUE(transparent);
+  EXPECT_EQ(image.rgb, (std::vector<std::uint8_t>{200, 200, 200, 100, 100, 100, 0, 0, 0}));
+  EXPECT_TRUE(image.had_transparency);
 }
 
 TEST(PictureRead, RefusesWhatIsNotAPicture) {

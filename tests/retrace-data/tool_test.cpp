@@ -8,22 +8,12 @@
 
 #include "assets/objects/models/models.h"
 #include "tests/formats/test_data.h"
-#include "tests/support/support.h"
+#include "tests/retrace-data/tool_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::ReadFile;
-using test_support::RunProgram;
-using test_support::RunResult;
-using test_support::ShowPath;
-using test_support::TempDir;
-using test_support::WriteFile;
-
-const fs::path kTool = RETRACE_DATA_TOOL;
-const fs::path kFixtures = RETRACE_DATA_FIXTURES;
-
-RunResult Tool(const std::vector<std::string>& args, const fs::path& workdir) { return RunProgram(kTool, args, workdir); }
+using namespace tool_run;
+const std::filesystem::path kFixtures = RETRACE_DATA_FIXTURES;
 
 std::string Bytes(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 

@@ -1,5 +1,8 @@
 #include "tools/retrace-data/image_decode.h"
 
+#include "tools/retrace-data/picture_fit.h"
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,31 +63,29 @@ std::string Why(int error) {
   return text;
 }
 
-struct IoDeleter {
+// Frees what the libraries allocate by handing their free function its address.
+template <auto Free>
+struct FreedByAddress {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(&p);
+  }
+};
+struct IoFree {
   void operator()(AVIOContext* io) const {
     av_freep(&io->buffer);
     avio_context_free(&io);
   }
 };
-struct FormatDeleter {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecDeleter {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleDeleter {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
+using FormatPtr = std::unique_ptr<AVFormatContext, FreedByAddress<avformat_close_input>>;
+using DecoderPtr = std::unique_ptr<AVCodecContext, FreedByAddress<avcodec_free_context>>;
+using FramePtr = std::unique_ptr<AVFrame, FreedByAddress<av_frame_free>>;
+using PacketPtr = std::unique_ptr<AVPacket, FreedByAddress<av_packet_free>>;
+using ScalePtr = std::unique_ptr<SwsContext, decltype(&sws_freeContext)>;
 
 [[noreturn]] void NotAPicture(const std::string& why) { throw DataError("cannot read the picture: " + why); }
 
-std::unique_ptr<AVFrame, FrameDeleter> FirstFrame(AVFormatContext* format) {
+FramePtr FirstFrame(AVFormatContext* format) {
   const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (stream < 0) NotAPicture("it holds no picture");
   const AVCodecParameters* parameters = format->streams[stream]->codecpar;
@@ -94,11 +95,11 @@ std::unique_ptr<AVFrame, FrameDeleter> FirstFrame(AVFormatContext* format) {
   }
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) NotAPicture("no decoder for its format");
-  std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+  DecoderPtr decoder(avcodec_alloc_context3(codec));
   if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) NotAPicture("cannot start its decoder");
   if (const int e = avcodec_open2(decoder.get(), codec, nullptr); e < 0) NotAPicture(Why(e));
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
   if (!packet || !frame) throw std::bad_alloc();
   bool sent_end = false;
   while (true) {
@@ -120,14 +121,14 @@ std::unique_ptr<AVFrame, FrameDeleter> FirstFrame(AVFormatContext* format) {
 
 }  // namespace
 
-DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
+SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) NotAPicture("the file is empty");
   av_log_set_level(AV_LOG_QUIET);
   Memory memory{bytes, 0};
   constexpr int kBuffer = 1 << 16;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
   if (buffer == nullptr) throw std::bad_alloc();
-  std::unique_ptr<AVIOContext, IoDeleter> io(avio_alloc_context(buffer, kBuffer, 0, &memory, ReadBytes, nullptr, SeekBytes));
+  std::unique_ptr<AVIOContext, IoFree> io(avio_alloc_context(buffer, kBuffer, 0, &memory, ReadBytes, nullptr, SeekBytes));
   if (!io) {
     av_free(buffer);
     throw std::bad_alloc();
@@ -143,54 +144,47 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
   if (const int e = avformat_open_input(&raw, "", nullptr, nullptr); e < 0) {
     NotAPicture(e == AVERROR_INVALIDDATA ? "not a picture format the tool knows" : Why(e));
   }
-  std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
+  FormatPtr format(raw);
   if (const int e = avformat_find_stream_info(format.get(), nullptr); e < 0) NotAPicture(Why(e));
   const auto frame = FirstFrame(format.get());
 
-  DecodedImage image;
-  image.width = frame->width;
-  image.height = frame->height;
-  if (image.width <= 0 || image.height <= 0 || image.width > kLargest || image.height > kLargest) NotAPicture("it has no size");
+  SourcePicture picture;
+  picture.width = frame->width;
+  picture.height = frame->height;
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || w > kLargest || h > kLargest) NotAPicture("it has no size");
   if (frame->format == AV_PIX_FMT_PAL8) {
-    image.paletted = true;
-    for (int y = 0; y < image.height; y++) {
+    picture.paletted = true;
+    int entries = 0;
+    for (int y = 0; y < h; y++) {
       const std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-      image.indexes.insert(image.indexes.end(), row, row + image.width);
+      picture.indexes.insert(picture.indexes.end(), row, row + w);
+      for (int x = 0; x < w; x++) entries = std::max(entries, row[x] + 1);
     }
-    const auto* entries = reinterpret_cast<const std::uint32_t*>(frame->data[1]);
-    int count = 0;
-    for (std::uint8_t i : image.indexes) count = std::max(count, i + 1);
-    for (int i = 0; i < count; i++) {
-      const std::uint32_t c = entries[i];  // 0xAARRGGBB
-      image.palette.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c),
-                               static_cast<std::uint8_t>(c >> 24)});
+    const auto* argb = reinterpret_cast<const std::uint32_t*>(frame->data[1]);
+    for (int i = 0; i < entries; i++) {
+      picture.palette.push_back({static_cast<std::uint8_t>(argb[i] >> 16), static_cast<std::uint8_t>(argb[i] >> 8),
+                                 static_cast<std::uint8_t>(argb[i])});
+      if ((argb[i] >> 24) != 0xFF) picture.had_transparency = true;
     }
-    return image;
+    return picture;
   }
-  std::unique_ptr<SwsContext, ScaleDeleter> convert(sws_getContext(image.width, image.height, static_cast<AVPixelFormat>(frame->format),
-                                                                   image.width, image.height, AV_PIX_FMT_RGBA,
-                                                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                                                   nullptr, nullptr));
+  ScalePtr convert(sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
+                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr),
+                   sws_freeContext);
   if (!convert) NotAPicture("its pixel format cannot be converted");
-  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-  std::uint8_t* planes[4] = {image.rgba.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {image.width * 4, 0, 0, 0};
-  sws_scale(convert.get(), frame->data, frame->linesize, 0, image.height, planes, strides);
-  return image;
-}
-
-std::vector<std::uint8_t> ToRgba(const DecodedImage& image) {
-  if (!image.paletted) return image.rgba;
-  std::vector<std::uint8_t> rgba;
-  rgba.reserve(image.indexes.size() * 4);
-  for (std::uint8_t i : image.indexes) rgba.insert(rgba.end(), image.palette[i].begin(), image.palette[i].end());
-  return rgba;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  std::uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {w * 4, 0, 0, 0};
+  sws_scale(convert.get(), frame->data, frame->linesize, 0, h, planes, strides);
+  picture.rgb = OverBlack(rgba, picture.had_transparency);
+  return picture;
 }
 
 std::vector<std::uint8_t> ScaleRgb(std::span<const std::uint8_t> rgb, int width, int height, int to_width, int to_height) {
-  std::unique_ptr<SwsContext, ScaleDeleter> scale(sws_getContext(width, height, AV_PIX_FMT_RGB24, to_width, to_height, AV_PIX_FMT_RGB24,
-                                                                 SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                                                 nullptr));
+  ScalePtr scale(sws_getContext(width, height, AV_PIX_FMT_RGB24, to_width, to_height, AV_PIX_FMT_RGB24,
+                                SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr),
+                 sws_freeContext);
   if (!scale) throw DataError("cannot scale the picture");
   std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * to_height * 3);
   const std::uint8_t* from[4] = {rgb.data(), nullptr, nullptr, nullptr};

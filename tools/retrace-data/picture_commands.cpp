@@ -27,35 +27,25 @@ FitMode FitOption(const ParsedArguments& args) {
 int RunImage2Pcx(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
   const FitMode mode = FitOption(args);
-  DecodedImage image;
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(in);  // names the file once when it cannot be read
+  SourcePicture image;
   try {
-    image = DecodeImage(ReadWholeFile(in));
+    image = DecodeImage(bytes);
   } catch (const DataError& e) {
     throw DataError(in.string() + ": " + e.what());
   }
   const PictureLayout layout = PlanLayout(image.width, image.height, mode);
+  const bool unscaled = layout.Unscaled(image.width, image.height);
   Findings notes;
   Picture picture;
-  if (image.paletted && layout.Unscaled(image.width, image.height)) {
+  if (image.paletted && unscaled) {
     // A paletted picture of the show's size keeps its indexes and entries exactly.
-    SourcePicture source;
-    source.width = image.width;
-    source.height = image.height;
-    source.paletted = true;
-    source.indexes = image.indexes;
-    for (const auto& e : image.palette) {
-      source.palette.push_back({e[0], e[1], e[2]});
-      if (e[3] != 255) source.had_transparency = true;
-    }
-    picture = FromPalettedPicture(source, args.Has("keep-indexes"), notes);
+    picture = FromPalettedPicture(image, args.Has("keep-indexes"), notes);
   } else {
-    bool transparent = false;
-    std::vector<std::uint8_t> rgb = OverBlack(ToRgba(image), transparent);
-    if (!layout.Unscaled(image.width, image.height)) {
-      rgb = ScaleRgb(rgb, image.width, image.height, layout.scaled_width, layout.scaled_height);
-    }
+    std::vector<std::uint8_t> rgb = image.paletted ? PalettedToRgb(image) : std::move(image.rgb);
+    if (!unscaled) rgb = ScaleRgb(rgb, image.width, image.height, layout.scaled_width, layout.scaled_height);
     SourcePicture source = Compose(rgb, layout);
-    source.had_transparency = transparent;
+    source.had_transparency = image.had_transparency;
     picture = FromTrueColourPicture(source, notes);
   }
   report.Warnings(in.string(), notes);

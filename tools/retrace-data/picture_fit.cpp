@@ -54,6 +54,16 @@ std::vector<std::uint8_t> OverBlack(std::span<const std::uint8_t> rgba, bool& ha
   return rgb;
 }
 
+std::vector<std::uint8_t> PalettedToRgb(const SourcePicture& picture) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(picture.indexes.size() * 3);
+  for (std::uint8_t i : picture.indexes) {
+    const auto& c = i < picture.palette.size() ? picture.palette[i] : std::array<std::uint8_t, 3>{0, 0, 0};
+    rgb.insert(rgb.end(), c.begin(), c.end());
+  }
+  return rgb;
+}
+
 SourcePicture Compose(std::span<const std::uint8_t> scaled_rgb, const PictureLayout& layout) {
   SourcePicture picture;
   picture.width = kPictureWidth;

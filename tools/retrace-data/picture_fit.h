@@ -36,6 +36,9 @@ std::string DescribeLayout(int width, int height, const PictureLayout& layout);
 // Red, green, blue, alpha (8 bits each) laid over black.
 std::vector<std::uint8_t> OverBlack(std::span<const std::uint8_t> rgba, bool& had_transparency);
 
+// A paletted picture's pixels as red, green, blue.
+std::vector<std::uint8_t> PalettedToRgb(const SourcePicture& picture);
+
 // The scaled red, green, blue picture placed on a black 320 x 200 canvas.
 SourcePicture Compose(std::span<const std::uint8_t> scaled_rgb, const PictureLayout& layout);
 

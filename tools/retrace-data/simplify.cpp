@@ -9,23 +9,13 @@
 
 namespace rdata {
 
-namespace {
-
-Point3 Sub(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Point3 CrossP(const Point3& a, const Point3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double DotP(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-}  // namespace
-
 std::vector<int> VertexRamps(const TriangleMesh& mesh) {
   std::vector<int> ramps(mesh.vertices.size(), 1);
   std::vector<double> best(mesh.vertices.size(), -1);
   for (std::size_t t = 0; t < mesh.triangles.size(); t++) {
     const auto& tri = mesh.triangles[t];
-    const Point3 n = CrossP(Sub(mesh.vertices[tri[1]], mesh.vertices[tri[0]]), Sub(mesh.vertices[tri[2]], mesh.vertices[tri[0]]));
-    const double area = std::sqrt(DotP(n, n));
+    const Point3 n = Cross(Sub(mesh.vertices[tri[1]], mesh.vertices[tri[0]]), Sub(mesh.vertices[tri[2]], mesh.vertices[tri[0]]));
+    const double area = std::sqrt(Dot(n, n));
     for (int v : tri) {
       if (area > best[v]) {
         best[v] = area;
@@ -117,14 +107,14 @@ std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
     }
     return std::make_pair(best, d);
   };
-  const auto [b, dab] = farthest([&](const Point3& p) { const Point3 d = Sub(p, points[a]); return DotP(d, d); });
+  const auto [b, dab] = farthest([&](const Point3& p) { const Point3 d = Sub(p, points[a]); return Dot(d, d); });
   if (dab <= eps * eps) return {};
   const Point3 ab = Sub(points[b], points[a]);
-  const auto [c, dc] = farthest([&](const Point3& p) { const Point3 n = CrossP(ab, Sub(p, points[a])); return DotP(n, n); });
-  const Point3 normal = CrossP(ab, Sub(points[c], points[a]));
-  const double normal_length = std::sqrt(DotP(normal, normal));
+  const auto [c, dc] = farthest([&](const Point3& p) { const Point3 n = Cross(ab, Sub(p, points[a])); return Dot(n, n); });
+  const Point3 normal = Cross(ab, Sub(points[c], points[a]));
+  const double normal_length = std::sqrt(Dot(normal, normal));
   if (dc <= 0 || normal_length <= eps * eps) return {};
-  const auto [d, dd] = farthest([&](const Point3& p) { return std::fabs(DotP(normal, Sub(p, points[a]))) / normal_length; });
+  const auto [d, dd] = farthest([&](const Point3& p) { return std::fabs(Dot(normal, Sub(p, points[a]))) / normal_length; });
   if (dd <= 1e-6 * std::max(1.0, extent)) return {};
 
   struct Face {
@@ -139,13 +129,13 @@ std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
     for (int k = 0; k < 3; k++) inside[k] += points[i][k] / 4;
   }
   auto add = [&](int p, int q, int r) {
-    Point3 n = CrossP(Sub(points[q], points[p]), Sub(points[r], points[p]));
-    const double len = std::sqrt(DotP(n, n));
+    Point3 n = Cross(Sub(points[q], points[p]), Sub(points[r], points[p]));
+    const double len = std::sqrt(Dot(n, n));
     if (len > 0) {
       for (double& x : n) x /= len;
     }
-    Face f{{p, q, r}, n, DotP(n, points[p]), true};
-    if (DotP(n, inside) - f.offset > 0) {  // keep the inside behind every face
+    Face f{{p, q, r}, n, Dot(n, points[p]), true};
+    if (Dot(n, inside) - f.offset > 0) {  // keep the inside behind every face
       std::swap(f.v[1], f.v[2]);
       for (double& x : f.n) x = -x;
       f.offset = -f.offset;
@@ -162,7 +152,7 @@ std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
     const Point3& p = points[i];
     std::vector<std::size_t> visible;
     for (std::size_t f = 0; f < faces.size(); f++) {
-      if (faces[f].alive && DotP(faces[f].n, p) - faces[f].offset > visible_eps) visible.push_back(f);
+      if (faces[f].alive && Dot(faces[f].n, p) - faces[f].offset > visible_eps) visible.push_back(f);
     }
     if (visible.empty()) continue;
     std::set<std::pair<int, int>> edges;
@@ -173,12 +163,12 @@ std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
     }
     for (const auto& [from, to] : edges) {
       if (edges.count({to, from}) == 0) {  // on the horizon: the face beyond stays
-        Point3 n = CrossP(Sub(points[to], points[from]), Sub(p, points[from]));
-        const double len = std::sqrt(DotP(n, n));
+        Point3 n = Cross(Sub(points[to], points[from]), Sub(p, points[from]));
+        const double len = std::sqrt(Dot(n, n));
         if (len > 0) {
           for (double& x : n) x /= len;
         }
-        faces.push_back({{from, to, int(i)}, n, DotP(n, points[from]), true});
+        faces.push_back({{from, to, int(i)}, n, Dot(n, points[from]), true});
       }
     }
   }
