@@ -233,10 +233,16 @@ TEST(BadInputs, EachHasItsMessageAndExitStatus) {
       {"a file name is only a file name", {}, {"image2pcx", "file:///etc/hostname", "u.pcx"}, 1, "", "file:///etc/hostname: cannot open: No such file or directory", ""},
       {"no hull of a flat model", {{"tri.obj", triangle}}, {"model2tsl", "--hull", "--fit", "300", "tri.obj", "h.tsl"}, 1, "", "--hull: the model is flat", ""},
       {"an unknown option", {}, {"model2tsl", "--simplify", "a.obj", "b.tsl"}, 2, "", "unknown option '--simplify'", ""},
+      {"--match-kd on a model with no material file", {{"tri.obj", triangle}}, {"obj2tsl", "--match-kd", "--fit", "300", "tri.obj", "k.tsl"}, 0, "k.tsl: 3 vertices, 1 polygons, ramps 1", "", "mtllib"},
+      {"a model takes no file from outside its folder", {{"paint.mtl", "newmtl paint\nKd 0.9 0.1 0.1\n"}, {"in/m.obj", "mtllib ../paint.mtl\nusemtl paint\n" + triangle}},
+       {"model2tsl", "--fit", "300", "in/m.obj", "m.tsl"}, 0, "ramps 1", "in/m.obj: line 1: material file 'paint.mtl' cannot be read", ""},
   };
   for (const BadInput& c : cases) {
     TempDir dir;
-    for (const auto& [name, bytes] : c.files) WriteFile(dir / name, bytes);
+    for (const auto& [name, bytes] : c.files) {
+      fs::create_directories((dir / name).parent_path());
+      WriteFile(dir / name, bytes);
+    }
     const RunResult r = Tool(c.args, dir.path());
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
     EXPECT_NE(r.out.find(c.in_out), std::string::npos) << c.name << "\n" << r.out;

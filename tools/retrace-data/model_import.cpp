@@ -46,19 +46,25 @@ void NameNoMaterial(std::vector<std::uint8_t>& bytes) {
 }
 
 // Hands the importer whole files read here, by plain file name only, and remembers the
-// files it asked for and could not have (an OBJ's missing material file).
+// files it asked for and could not have (an OBJ's missing material file). A model may
+// name other files (materials, buffers, textures); only those in the model's own folder
+// or below it are given, so that a model cannot pull another file's bytes into its
+// geometry.
 class FileSystem : public Assimp::IOSystem {
  public:
-  explicit FileSystem(fs::path model) : model_(std::move(model)) {}
+  explicit FileSystem(fs::path model) : model_(std::move(model)) {
+    std::error_code ec;
+    folder_ = fs::weakly_canonical(fs::absolute(model_, ec).parent_path(), ec);
+  }
   bool Exists(const char* file) const override {
     std::error_code ec;
-    const bool exists = fs::is_regular_file(file, ec);
+    const bool exists = Allowed(file) && fs::is_regular_file(file, ec);
     if (!exists) missing_.push_back(file);
     return exists;
   }
   char getOsSeparator() const override { return '/'; }
   Assimp::IOStream* Open(const char* file, const char* mode) override {
-    if (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr) return nullptr;
+    if (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr || !Allowed(file)) return nullptr;
     std::vector<std::uint8_t> bytes;
     try {
       bytes = ReadWholeFile(file);
@@ -83,7 +89,16 @@ class FileSystem : public Assimp::IOSystem {
   const std::vector<std::string>& missing() const { return missing_; }
 
  private:
+  bool Allowed(const char* file) const {
+    std::error_code ec;
+    const fs::path path = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec) return false;
+    const auto [end, rest] = std::mismatch(folder_.begin(), folder_.end(), path.begin(), path.end());
+    return end == folder_.end();
+  }
+
   fs::path model_;
+  fs::path folder_;
   mutable std::vector<std::string> missing_;
 };
 
