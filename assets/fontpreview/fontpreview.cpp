@@ -3,8 +3,7 @@
 //   sample.png   a few lines of text set as the scroller sets them
 //   credits.png  the whole credits text, one 16-row band per line
 // Usage: fontpreview <output folder>. Not part of the show.
-#include <png.h>
-
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "epilogue/font.h"
+#include "host/png_writer.h"
 
 namespace {
 
@@ -30,32 +30,21 @@ struct Image {
 };
 
 bool WritePng(const std::filesystem::path& path, const Image& image) {
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+  std::array<std::uint8_t, 768> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const unsigned char v = epilogue::Font_palette[i];
+    palette[i] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
+  }
+  std::vector<std::uint8_t> png;
+  try {
+    png = png_writer::EncodeIndexedPng(image.pixels, image.width, image.height, palette);
+  } catch (const std::runtime_error&) {
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    auto widen = [](unsigned char v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-    colours[i] = {widen(epilogue::Font_palette[3 * i]), widen(epilogue::Font_palette[3 * i + 1]),
-                  widen(epilogue::Font_palette[3 * i + 2])};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // Draws one glyph with its top left corner at (x, y); background pixels take `background`.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "assets/formats/bytes.h"
 
@@ -42,8 +43,10 @@ void CheckBallDistances(const std::vector<Ball>& balls, const std::function<std:
                         Findings& findings) {
   for (std::size_t i = 0; i < balls.size(); i++) {
     const double d = std::hypot(double(balls[i][0]), double(balls[i][1]), double(balls[i][2]));
+    // Tenths where they matter, so that a ball just past a limit does not read as on it.
     char distance[32];
-    std::snprintf(distance, sizeof distance, "%.0f", std::floor(d));
+    std::snprintf(distance, sizeof distance, "%.1f", std::floor(d * 10) / 10);
+    if (const auto len = std::strlen(distance); len > 2 && std::strcmp(distance + len - 2, ".0") == 0) distance[len - 2] = '\0';
     if (d >= kViewerDistance) {
       findings.Fault(place(i), std::string("lies ") + distance +
                                    " units from the origin: turned toward the viewer it reaches the viewer at 1024 units, where it cannot be drawn");

@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "assets/formats/findings.h"
+#include "facets/object.h"
 
 namespace formats {
 
-inline constexpr int kMaxObjectVertices = 300;
-inline constexpr int kMaxObjectPolygons = 300;
-inline constexpr int kMinPolygonCorners = 3;
-inline constexpr int kMaxPolygonCorners = 20;
+// The limits of the polygon show's loader, which are the file's.
+inline constexpr int kMaxObjectVertices = facets::kMaxVertices;
+inline constexpr int kMaxObjectPolygons = facets::kMaxPolygons;
+inline constexpr int kMinPolygonCorners = facets::kMinCorners;
+inline constexpr int kMaxPolygonCorners = facets::kMaxCorners;
 inline constexpr int kFirstRamp = 1;
 inline constexpr int kLastRamp = 15;
 

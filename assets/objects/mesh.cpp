@@ -1,5 +1,7 @@
 #include "assets/objects/mesh.h"
 
+#include "assets/geometry/ear_clipping.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,9 +21,9 @@ struct Basis {
 };
 
 Basis PlaneBasis(Vec3 normal) {
-  const Vec3 n = Normalized(normal);
+  const Vec3 n = Normalize(normal);
   const Vec3 helper = std::fabs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-  const Vec3 u = Normalized(Cross(helper, n));
+  const Vec3 u = Normalize(Cross(helper, n));
   return {u, Cross(n, u)};
 }
 
@@ -31,38 +33,15 @@ struct Point2 {
 
 double Turn(Point2 a, Point2 b, Point2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
-bool InsideTriangle(Point2 p, Point2 a, Point2 b, Point2 c) {
-  return Turn(a, b, p) >= -kEpsilon && Turn(b, c, p) >= -kEpsilon && Turn(c, a, p) >= -kEpsilon;
-}
-
-// Cuts a simple counter-clockwise loop into triangles by clipping ears; returns triples of
-// positions in the loop.
+// Cuts a simple counter-clockwise loop into triangles; returns triples of positions in
+// the loop.
 std::vector<std::array<int, 3>> ClipEars(const std::vector<Point2>& loop) {
-  std::vector<int> left(loop.size());
-  for (std::size_t i = 0; i < loop.size(); i++) left[i] = static_cast<int>(i);
+  std::vector<geometry::Point2> flat;
+  for (const Point2& p : loop) flat.push_back({p.x, p.y});
+  const auto cut = geometry::ClipEars(flat);
+  if (!cut) throw std::invalid_argument("face outline crosses itself");
   std::vector<std::array<int, 3>> triangles;
-  while (left.size() > 3) {
-    const std::size_t n = left.size();
-    bool clipped = false;
-    for (std::size_t i = 0; i < n && !clipped; i++) {
-      const int a = left[(i + n - 1) % n], b = left[i], c = left[(i + 1) % n];
-      if (Turn(loop[a], loop[b], loop[c]) <= kEpsilon) continue;  // reflex or straight
-      bool empty = true;
-      for (int k : left) {
-        if (k == a || k == b || k == c) continue;
-        if (InsideTriangle(loop[k], loop[a], loop[b], loop[c])) {
-          empty = false;
-          break;
-        }
-      }
-      if (!empty) continue;
-      triangles.push_back({a, b, c});
-      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
-      clipped = true;
-    }
-    if (!clipped) throw std::invalid_argument("face outline crosses itself");
-  }
-  triangles.push_back({left[0], left[1], left[2]});
+  for (const auto& t : *cut) triangles.push_back({t[0], t[1], t[2]});
   return triangles;
 }
 
@@ -177,7 +156,7 @@ void Mesh::AddFace(std::vector<int> corners, int ramp) {
   for (int c : kept) loop.push_back(Position(c));
   const Vec3 normal = LoopNormal(loop);
   if (Length(normal) < kEpsilon) throw std::invalid_argument("face without area");
-  const Vec3 unit = Normalized(normal);
+  const Vec3 unit = Normalize(normal);
   Vec3 centre;
   for (const Vec3& p : loop) centre += p / static_cast<double>(loop.size());
   double bend = 0;

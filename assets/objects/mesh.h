@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "assets/formats/tsl.h"
-#include "assets/objects/vec3.h"
+#include "assets/geometry/vec3.h"
 
 namespace objects {
+
+using geometry::kPi;
+using geometry::Vec3;
 
 // The object file's limits.
 inline constexpr int kMaxVertices = formats::kMaxObjectVertices;

@@ -103,7 +103,7 @@ std::vector<std::vector<int>> HullFaces(const std::vector<Vec3>& points) {
       for (std::size_t k = j + 1; k < n; k++) {
         const Vec3 c = Cross(points[j] - points[i], points[k] - points[i]);
         if (Length(c) < tolerance * size) continue;
-        Vec3 normal = Normalized(c);
+        Vec3 normal = Normalize(c);
         bool above = false, below = false;
         for (const Vec3& p : points) {
           const double d = Dot(p - points[i], normal);
@@ -131,7 +131,7 @@ std::vector<std::vector<int>> HullFaces(const std::vector<Vec3>& points) {
       }
     }
     centre = centre / static_cast<double>(on.size());
-    const Vec3 u = Normalized(points[on[0]] - centre);
+    const Vec3 u = Normalize(points[on[0]] - centre);
     const Vec3 v = Cross(plane.normal, u);
     std::sort(on.begin(), on.end(), [&](int a, int b) {
       const Vec3 pa = points[a] - centre, pb = points[b] - centre;
@@ -147,7 +147,7 @@ void ConvexHull(Mesh& mesh, const std::vector<Vec3>& points, const std::function
   for (const auto& face : HullFaces(points)) {
     std::vector<int> corners;
     for (int i : face) corners.push_back(index[i]);
-    const Vec3 normal = Normalized(Cross(points[face[1]] - points[face[0]], points[face[2]] - points[face[0]]));
+    const Vec3 normal = Normalize(Cross(points[face[1]] - points[face[0]], points[face[2]] - points[face[0]]));
     mesh.AddFace(std::move(corners), ramp(normal, static_cast<int>(face.size())));
   }
 }

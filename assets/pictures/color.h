@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-#include "vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
+
 
 inline double SrgbToLinear(double v) {
   return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);

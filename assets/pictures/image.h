@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
+
 
 inline constexpr int kPictureWidth = 320;
 inline constexpr int kPictureHeight = 200;

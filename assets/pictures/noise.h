@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
+
 
 inline std::uint32_t HashBits(std::uint32_t x) {
   x ^= x >> 16;

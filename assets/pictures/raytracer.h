@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "vec3.h"
+#include "assets/pictures/vec3_names.h"
 
 namespace pictures {
+
 
 struct Ray {
   Vec3 origin;

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "ends inside ball 1: 2 balls need 14 bytes, the file has 10"},
                     BrokenDot{"Trailing", Words({1, 1, 2, 3, 9}), Kind::kWarning, "byte 8", "2 bytes after the last ball"},
                     BrokenDot{"BeyondTheSafeRadius", Words({2, 0, 0, 0, 300, 0, 300}), Kind::kWarning, "ball 1 at byte 8",
-                              "lies 424 units from the origin, beyond 385"},
+                              "lies 424.2 units from the origin, beyond 385"},
                     BrokenDot{"ReachesTheViewer", Words({1, 0, -1024, 0}), Kind::kFault, "ball 0 at byte 2",
                               "lies 1024 units from the origin"}),
     [](const testing::TestParamInfo<BrokenDot>& info) { return info.param.name; });

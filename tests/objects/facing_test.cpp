@@ -1,5 +1,6 @@
-// Facing of every generated object checked against the show's own code: the object is
-// loaded, turned, placed and projected by the show's routines along its own sequence, and
+// Facing of every generated object checked against the show's own code: the show plays
+// each of its twelve sequences on an emulated PC, and at its page flips the object as the
+// show loaded, turned, placed and projected it is judged:
 // the polygons the show keeps as front-facing must be exactly those whose outward side
 // faces the viewer, and those turned squarely toward the viewer must be lit. On the convex
 // solids "outward" is away from the middle, whatever the file's winding says; elsewhere it
@@ -10,17 +11,19 @@
 #include <filesystem>
 #include <set>
 
-#include "assets/objects/preview/sequences.h"
-#include "assets/objects/vec3.h"
+#include "assets/objects/models/models.h"
+#include "assets/geometry/vec3.h"
 #include "facets/depth_order.h"
 #include "facets/object.h"
+#include "facets/sequences.h"
 #include "facets/projection.h"
 #include "facets/shading.h"
 #include "facets/tables.h"
+#include "tests/facets/facets_fixture.h"
 
 namespace {
 
-using objects::Vec3;
+using geometry::Vec3;
 
 struct Matrix {
   Vec3 row[3];
@@ -53,64 +56,66 @@ Vec3 ObjectVertex(int i) {
   return {v.Vox / 65536.0, v.Voy / 65536.0, v.Voz / 65536.0};
 }
 
-TEST(ObjectFacing, ShowKeepsExactlyThePolygonsWhoseOutsideFacesTheViewer) {
-  facets::CreateLookupTables();
-  facets::SetupLightSource();
-  long compared = 0;
-  for (const auto& sequence : objects::preview::ShowSequences()) {
-    SCOPED_TRACE(sequence.file);
-    const auto path = std::filesystem::path(RETRACE_SHOW_DIR) / sequence.file;
-    facets::LoadObject(path.c_str());
-    ASSERT_GT(facets::Object.NumOfPolygons, 0);
-    if (sequence.shifts_pivot) {
-      for (int i = 0; i < 165; i++) {
-        facets::Object.Vertex[i].Vox -= 0x1900000;
-        facets::Object.Vertex[i].Voz += 0xC80000;
-      }
-    }
-    facets::CalculateNormals();
-    const bool convex = sequence.file == "sphere.tsl" || sequence.file == "football.tsl";
-    Vec3 middle;
-    for (int i = 0; i < facets::Object.NumOfVertices; i++) middle += ObjectVertex(i) / facets::Object.NumOfVertices;
-    for (std::size_t f = 0; f < sequence.poses.size(); f += 9) {
-      const auto& pose = sequence.poses[f];
-      facets::Object.Ox = pose.Ox, facets::Object.Oy = pose.Oy, facets::Object.Oz = pose.Oz;
-      facets::Object.Ax = pose.Ax, facets::Object.Ay = pose.Ay, facets::Object.Az = pose.Az;
-      facets::RotateObject();
-      facets::RotateNormals();
-      facets::CalculateColor();
-      facets::MakePolygonList();
-      const std::set<int> listed(facets::PolygonOrderList, facets::PolygonOrderList + facets::NumOfSortedPolygons);
+class ObjectFacing : public facets::FacetsTest {};
 
-      // Where the viewer stands in object space: the point the turn and placement carry
-      // to the eye at the origin.
-      const Matrix turn = Turn(pose.Ax, pose.Ay, pose.Az);
-      const Vec3 place{pose.Ox / 65536.0, pose.Oy / 65536.0, pose.Oz / 65536.0};
-      const Vec3 eye = Inverse(turn) * (-place);
-      auto screen = [&](Vec3 p) {
-        const Vec3 v = turn * p + place;
-        return Vec3{v.x / v.z * 256 + 160, v.y / v.z * 256 + 120, 0};
-      };
-      for (int i = 0; i < facets::Object.NumOfPolygons; i++) {
-        const auto& poly = facets::Object.Polygon[i];
-        const Vec3 a = ObjectVertex(poly.Vertex[0]), b = ObjectVertex(poly.Vertex[1]), c = ObjectVertex(poly.Vertex[2]);
-        Vec3 normal = Normalized(Cross(b - a, c - a));
-        if (convex && Dot(normal, a - middle) < 0) normal = -normal;
-        const double facing = Dot(normal, Normalized(eye - a));
-        // Pixel rounding may turn a polygon seen almost edge-on either way.
-        const Vec3 sa = screen(a), sb = screen(b), sc = screen(c);
-        const double area = std::fabs(Cross(sb - sa, sc - sa).z);
-        const double rim = Length(sb - sa) + Length(sc - sb) + Length(sa - sc);
-        if (area <= 2 * rim + 4) continue;
-        compared++;
-        EXPECT_EQ(listed.count(i) == 1, facing > 0) << "frame " << f << " polygon " << i << " facing " << facing;
-        const bool on_screen = sa.x >= 0 && sa.x < 320 && sa.y >= 0 && sa.y < 240;
-        if (on_screen && facing > 0.7) {
-          EXPECT_LT(poly.shadedcolor, 16 * poly.color + 15) << "frame " << f << " polygon " << i << " is turned to the viewer but unlit";
-        }
+TEST_F(ObjectFacing, ShowKeepsExactlyThePolygonsWhoseOutsideFacesTheViewer) {
+  // The show's sequences in its order, which is the order of its object files.
+  void (*const sequences[])() = {facets::FlagSequence,     facets::SphereSequence,   facets::HeadSequence,  facets::StarSequence,
+                                 facets::CarSequence,      facets::FootballSequence, facets::SwordSequence, facets::BeerSequence,
+                                 facets::LetterJSequence,  facets::HeartSequence,    facets::TripipeSequence, facets::MechHeadSequence};
+  const auto& models = objects::ShowModels();
+  ASSERT_EQ(models.size(), std::size(sequences));
+  facets::WorkingDirectory cwd(RETRACE_SHOW_DIR);
+  long compared = 0;
+  std::string file;
+  bool convex = false;
+  Vec3 middle;
+  int flip = 0;
+  // At every ninth page flip, the frame just drawn: which polygons the show listed.
+  facets::FlipRecorder recorder([&] {
+    if (flip == 0) {  // the object as the sequence loaded it
+      middle = Vec3{};
+      for (int i = 0; i < facets::Object.NumOfVertices; i++) middle += ObjectVertex(i) / facets::Object.NumOfVertices;
+    }
+    if (flip++ % 9 != 0) return;
+    const std::set<int> listed(facets::PolygonOrderList, facets::PolygonOrderList + facets::NumOfSortedPolygons);
+    // Where the viewer stands in object space: the point the turn and placement carry
+    // to the eye at the origin.
+    const auto& o = facets::Object;
+    const Matrix turn = Turn(o.Ax, o.Ay, o.Az);
+    const Vec3 place{o.Ox / 65536.0, o.Oy / 65536.0, o.Oz / 65536.0};
+    const Vec3 eye = Inverse(turn) * (-place);
+    auto screen = [&](Vec3 p) {
+      const Vec3 v = turn * p + place;
+      return Vec3{v.x / v.z * 256 + 160, v.y / v.z * 256 + 120, 0};
+    };
+    for (int i = 0; i < o.NumOfPolygons; i++) {
+      const auto& poly = o.Polygon[i];
+      const Vec3 a = ObjectVertex(poly.Vertex[0]), b = ObjectVertex(poly.Vertex[1]), c = ObjectVertex(poly.Vertex[2]);
+      Vec3 normal = Normalize(Cross(b - a, c - a));
+      if (convex && Dot(normal, a - middle) < 0) normal = -normal;
+      const double facing = Dot(normal, Normalize(eye - a));
+      // Pixel rounding may turn a polygon seen almost edge-on either way.
+      const Vec3 sa = screen(a), sb = screen(b), sc = screen(c);
+      const double area = std::fabs(Cross(sb - sa, sc - sa).z);
+      const double rim = Length(sb - sa) + Length(sc - sb) + Length(sa - sc);
+      if (area <= 2 * rim + 4) continue;
+      compared++;
+      EXPECT_EQ(listed.count(i) == 1, facing > 0) << file << " flip " << flip << " polygon " << i << " facing " << facing;
+      const bool on_screen = sa.x >= 0 && sa.x < 320 && sa.y >= 0 && sa.y < 240;
+      if (on_screen && facing > 0.7) {
+        EXPECT_LT(poly.shadedcolor, 16 * poly.color + 15) << file << " flip " << flip << " polygon " << i << " is turned to the viewer but unlit";
       }
     }
+  });
+  machine_.SetEventSource(&recorder);
+  for (std::size_t s = 0; s < std::size(sequences); s++) {
+    file = models[s].file;
+    convex = file == "sphere.tsl" || file == "football.tsl";
+    flip = 0;
+    sequences[s]();
   }
+  machine_.SetEventSource(nullptr);
   EXPECT_GT(compared, 10000);  // the check above must not pass by skipping everything
 }
 

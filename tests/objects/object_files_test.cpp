@@ -9,16 +9,18 @@
 #include <map>
 
 #include "assets/formats/tsl.h"
-#include "assets/objects/vec3.h"
+#include "assets/geometry/vec3.h"
+#include "assets/objects/models/models.h"
 
 namespace objects {
 namespace {
 
+using geometry::kPi;
+using geometry::Vec3;
+
 using formats::TslObject;
 using formats::TslPolygon;
 
-const char* const kFiles[] = {"3dflag.tsl",   "sphere.tsl", "head2.tsl", "star.tsl",  "countach.tsl", "football.tsl",
-                              "sword.tsl",    "beer.tsl",   "crook.tsl", "heart.tsl", "tripipe.tsl",  "gundam.tsl"};
 
 TslObject Load(const std::string& name) { return formats::ReadTslFile(std::filesystem::path(RETRACE_SHOW_DIR) / name); }
 
@@ -57,7 +59,8 @@ double WindingNumber(const TslObject& o, Vec3 p) {
 }
 
 TEST(ObjectFiles, EveryFileKeepsToTheFormatAndEndsWithItsLastPolygon) {
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const auto path = std::filesystem::path(RETRACE_SHOW_DIR) / name;
     TslObject o;
@@ -71,7 +74,8 @@ TEST(ObjectFiles, EveryFileKeepsToTheFormatAndEndsWithItsLastPolygon) {
 }
 
 TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const TslObject o = Load(name);
     for (std::size_t i = 0; i < o.polygons.size(); i++) {
@@ -79,7 +83,7 @@ TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
       const auto loop = Loop(o, o.polygons[i]);
       const Vec3 n = FirstThreeNormal(loop);
       ASSERT_GT(Length(n), 0) << "first three corners in a line";
-      const Vec3 unit = Normalized(n);
+      const Vec3 unit = Normalize(n);
       // Flat: every corner near the plane of the first three.
       for (const Vec3& p : loop) EXPECT_LE(std::fabs(Dot(p - loop[0], unit)), 1.0);
       // Convex, wound one way once round: every turn to the left about the normal.
@@ -96,7 +100,7 @@ TEST(ObjectFiles, EveryPolygonIsFlatConvexAndTakesItsNormalFromAWideCorner) {
       // about one step of its colour ramp.
       Vec3 whole;
       for (std::size_t j = 1; j + 1 < k; j++) whole += Cross(loop[j] - loop[0], loop[j + 1] - loop[0]);
-      EXPECT_GT(Dot(unit, Normalized(whole)), std::cos(5 * kPi / 180));
+      EXPECT_GT(Dot(unit, Normalize(whole)), std::cos(5 * kPi / 180));
     }
   }
 }
@@ -105,7 +109,8 @@ TEST(ObjectFiles, EverySolidIsClosedAndWoundOutward) {
   // Just inside each polygon the surface must wind round once more than just outside it,
   // and both counts must be whole numbers: a polygon wound the wrong way, or a hole in
   // the surface, leaves fractions behind in the counts of its neighbours.
-  for (const char* name : kFiles) {
+  for (const Model& model : ShowModels()) {
+    const std::string& name = model.file;
     SCOPED_TRACE(name);
     const TslObject o = Load(name);
     EXPECT_NEAR(WindingNumber(o, {5000, 5000, 5000}), 0, 1e-6);
@@ -114,7 +119,7 @@ TEST(ObjectFiles, EverySolidIsClosedAndWoundOutward) {
       const auto loop = Loop(o, o.polygons[i]);
       Vec3 centre;
       for (const Vec3& p : loop) centre += p / static_cast<double>(loop.size());
-      const Vec3 out = Normalized(FirstThreeNormal(loop)) * 0.25;
+      const Vec3 out = Normalize(FirstThreeNormal(loop)) * 0.25;
       const double inside = WindingNumber(o, centre - out), outside = WindingNumber(o, centre + out);
       EXPECT_NEAR(inside, std::round(inside), 0.02);
       EXPECT_NEAR(outside, std::round(outside), 0.02);

@@ -1,5 +1,5 @@
-// PNG pictures to the show's 256 colours: exact colours where possible, good dithering
-// where not, and palette entry 0 black wherever the picture allows.
+// Pictures to the show's 256 colours: decoding, fitting to 320 x 200, exact colours where
+// possible, good dithering where not, and palette entry 0 black wherever the picture allows.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -7,7 +7,8 @@
 #include <set>
 
 #include "tests/formats/test_data.h"
-#include "tools/retrace-data/png_io.h"
+#include "tools/retrace-data/image_decode.h"
+#include "tools/retrace-data/picture_fit.h"
 #include "tools/retrace-data/quantizer.h"
 
 namespace rdata {
@@ -45,8 +46,8 @@ Rgb ColourAt(const Picture& p, std::size_t i) {
 }
 
 // A 320 x 200 colour-mapped picture using entries 0 .. entries-1 in turn.
-PngPicture Paletted(std::vector<Rgb> palette, int used) {
-  PngPicture png;
+SourcePicture Paletted(std::vector<Rgb> palette, int used) {
+  SourcePicture png;
   png.width = 320;
   png.height = 200;
   png.paletted = true;
@@ -76,9 +77,9 @@ class EntryZero : public testing::TestWithParam<EntryZeroCase> {};
 
 TEST_P(EntryZero, EveryPixelKeepsItsColour) {
   const EntryZeroCase& c = GetParam();
-  const PngPicture png = Paletted(Colours(c.entries, c.black_at), c.used);
+  const SourcePicture png = Paletted(Colours(c.entries, c.black_at), c.used);
   Findings notes;
-  const Picture picture = FromPalettedPng(png, c.keep_indexes, notes);
+  const Picture picture = FromPalettedPicture(png, c.keep_indexes, notes);
   for (std::size_t i = 0; i < 64000; i++) ASSERT_EQ(ColourAt(picture, i), png.palette[png.indexes[i]]) << "pixel " << i;
   EXPECT_EQ(picture.palette[0] == 0 && picture.palette[1] == 0 && picture.palette[2] == 0, c.black_at_zero);
   EXPECT_EQ(picture.pixels == png.indexes, c.indexes_unchanged);
@@ -103,13 +104,13 @@ TEST(EntryZero, NearBlackThatShowsAsBlackCounts) {
   std::vector<Rgb> palette = Colours(256, -1);
   palette[9] = {3, 2, 3};  // the display's six bits make this black
   Findings notes;
-  const Picture picture = FromPalettedPng(Paletted(palette, 256), false, notes);
+  const Picture picture = FromPalettedPicture(Paletted(palette, 256), false, notes);
   EXPECT_EQ(picture.palette[0], 3);
   EXPECT_EQ(picture.pixels[9], 0);
 }
 
-PngPicture TrueColour(const std::function<Rgb(int x, int y)>& colour) {
-  PngPicture png;
+SourcePicture TrueColour(const std::function<Rgb(int x, int y)>& colour) {
+  SourcePicture png;
   png.width = 320;
   png.height = 200;
   for (int y = 0; y < 200; y++) {
@@ -123,12 +124,12 @@ PngPicture TrueColour(const std::function<Rgb(int x, int y)>& colour) {
 
 TEST(TrueColour, FewColoursAreKeptExactlyWithBlackFirst) {
   for (bool with_black : {false, true}) {
-    const PngPicture png = TrueColour([&](int x, int y) {
+    const SourcePicture png = TrueColour([&](int x, int y) {
       if (with_black && x < 10) return Rgb{0, 0, 0};
       return Rgb{static_cast<std::uint8_t>(x / 32 * 20), static_cast<std::uint8_t>(y % 7), 200};  // 70 colours
     });
     Findings notes;
-    const Picture picture = FromTrueColourPng(png, notes);
+    const Picture picture = FromTrueColourPicture(png, notes);
     for (std::size_t i = 0; i < 64000; i++) {
       ASSERT_EQ(ColourAt(picture, i), (Rgb{png.rgb[3 * i], png.rgb[3 * i + 1], png.rgb[3 * i + 2]})) << i;
     }
@@ -139,12 +140,12 @@ TEST(TrueColour, FewColoursAreKeptExactlyWithBlackFirst) {
 
 TEST(TrueColour, ManyColoursAreDitheredClosely) {
   // Smooth gradients in all three components: thousands of colours.
-  const PngPicture png = TrueColour([](int x, int y) {
+  const SourcePicture png = TrueColour([](int x, int y) {
     return Rgb{static_cast<std::uint8_t>(x * 255 / 319), static_cast<std::uint8_t>(y * 255 / 199),
                static_cast<std::uint8_t>(255 - (x + y) * 255 / 518)};
   });
   Findings notes;
-  const Picture picture = FromTrueColourPng(png, notes);
+  const Picture picture = FromTrueColourPicture(png, notes);
   EXPECT_TRUE(Has(notes, Kind::kWarning, "", "reduced to 256 with dithering")) << Describe(notes);
   EXPECT_EQ(picture.palette[0] | picture.palette[1] | picture.palette[2], 0) << "entry 0 is black";
   // Averaged over 8 x 8 blocks, dithering gives back the original colours closely.
@@ -173,36 +174,96 @@ TEST(TrueColour, ManyColoursAreDitheredClosely) {
   EXPECT_GT(used.size(), 200u);
 }
 
-TEST(PngRead, PalettedKeepsIndexesAndEntries) {
+TEST(PictureRead, PalettedKeepsIndexesAndEntries) {
   std::vector<std::uint8_t> indexes(6);
   for (std::size_t i = 0; i < 6; i++) indexes[i] = static_cast<std::uint8_t>(5 - i % 3);
   const std::vector<Rgb> colormap{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {200, 100, 50}};
-  const PngPicture png = ReadPng(MakePng(3, 2, PNG_FORMAT_RGB_COLORMAP, indexes, colormap), 320, 200);
-  EXPECT_TRUE(png.paletted);
-  EXPECT_EQ(png.indexes, indexes);
-  EXPECT_EQ(png.palette, colormap);
+  const SourcePicture image = DecodeImage(MakePng(3, 2, PNG_FORMAT_RGB_COLORMAP, indexes, colormap));
+  ASSERT_TRUE(image.paletted);
+  EXPECT_EQ(image.indexes, indexes);
+  EXPECT_EQ(image.palette, colormap);
+  EXPECT_FALSE(image.had_transparency);
 }
 
-TEST(PngRead, GreyAndAlphaBecomeColourOverBlack) {
+TEST(PictureRead, GreyAndAlphaBecomeColourOverBlack) {
   // Grey with alpha: a grey of 200 at full, half and no opacity.
   const std::vector<std::uint8_t> pixels{200, 255, 200, 128, 200, 0};
-  const PngPicture png = ReadPng(MakePng(3, 1, PNG_FORMAT_GA, pixels), 320, 200);
-  EXPECT_FALSE(png.paletted);
-  EXPECT_TRUE(png.had_transparency);
-  EXPECT_EQ(png.rgb, (std::vector<std::uint8_t>{200, 200, 200, 100, 100, 100, 0, 0, 0}));
+  const SourcePicture image = DecodeImage(MakePng(3, 1, PNG_FORMAT_GA, pixels));
+  EXPECT_FALSE(image.paletted);
+  EXPECT_EQ(image.rgb, (std::vector<std::uint8_t>{200, 200, 200, 100, 100, 100, 0, 0, 0}));
+  EXPECT_TRUE(image.had_transparency);
 }
 
-TEST(PngRead, RefusesWhatIsNotAPng) {
-  EXPECT_THROW(ReadPng(std::vector<std::uint8_t>{1, 2, 3}, 320, 200), DataError);
+TEST(PictureRead, RefusesWhatIsNotAPicture) {
+  EXPECT_THROW(DecodeImage(std::vector<std::uint8_t>{1, 2, 3}), DataError);
+  EXPECT_THROW(DecodeImage(std::vector<std::uint8_t>{}), DataError);
   std::vector<std::uint8_t> cut = MakePng(4, 4, PNG_FORMAT_RGB, std::vector<std::uint8_t>(48, 9));
   cut.resize(cut.size() / 2);
-  EXPECT_THROW(ReadPng(cut, 320, 200), DataError);
+  EXPECT_THROW(DecodeImage(cut), DataError);
+  // A playlist that names other files is not a picture: nothing else is opened.
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,\nfile:///etc/hostname\n";
+  EXPECT_THROW(DecodeImage(std::vector<std::uint8_t>(playlist.begin(), playlist.end())), DataError);
 }
 
-TEST(PngRead, ReportsTheSizeOfATooLargePictureWithoutReadingIt) {
-  const PngPicture png = ReadPng(MakePng(321, 2, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(642, 1)), 320, 200);
-  EXPECT_EQ(png.width, 321);
-  EXPECT_TRUE(png.rgb.empty() && png.indexes.empty());
+struct LayoutCase {
+  int width, height;
+  FitMode mode;
+  PictureLayout want;
+};
+
+TEST(PictureLayout, FitFillAndStretch) {
+  const std::vector<LayoutCase> cases = {
+      {320, 200, FitMode::kFit, {320, 200, 0, 0, 0, 0}},
+      {640, 400, FitMode::kFit, {320, 200, 0, 0, 0, 0}},
+      {640, 360, FitMode::kFit, {320, 180, 0, 0, 0, 10}},    // wide: bars above and below
+      {300, 400, FitMode::kFit, {150, 200, 0, 0, 85, 0}},    // tall: bars left and right
+      {100, 50, FitMode::kFit, {320, 160, 0, 0, 0, 20}},     // small: scaled up
+      {640, 360, FitMode::kFill, {356, 200, 18, 0, 0, 0}},   // the sides cut off
+      {300, 400, FitMode::kFill, {320, 427, 0, 113, 0, 0}},  // the top and bottom cut off
+      {640, 360, FitMode::kStretch, {320, 200, 0, 0, 0, 0}},
+      {1, 5000, FitMode::kFit, {1, 200, 0, 0, 159, 0}},
+  };
+  for (const LayoutCase& c : cases) {
+    const PictureLayout got = PlanLayout(c.width, c.height, c.mode);
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) + " mode " + std::to_string(int(c.mode));
+    EXPECT_EQ(got.scaled_width, c.want.scaled_width) << name;
+    EXPECT_EQ(got.scaled_height, c.want.scaled_height) << name;
+    EXPECT_EQ(got.crop_x, c.want.crop_x) << name;
+    EXPECT_EQ(got.crop_y, c.want.crop_y) << name;
+    EXPECT_EQ(got.left, c.want.left) << name;
+    EXPECT_EQ(got.top, c.want.top) << name;
+  }
+}
+
+TEST(PictureLayout, ComposeLaysTheScaledPictureOnBlack) {
+  // A 2 x 1 picture letterboxed at (159, 100).
+  PictureLayout layout{2, 1, 0, 0, 159, 100};
+  const SourcePicture p = Compose(std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}, layout);
+  auto at = [&](int x, int y) { return std::vector<std::uint8_t>(p.rgb.begin() + (y * 320 + x) * 3, p.rgb.begin() + (y * 320 + x) * 3 + 3); };
+  EXPECT_EQ(at(159, 100), (std::vector<std::uint8_t>{10, 20, 30}));
+  EXPECT_EQ(at(160, 100), (std::vector<std::uint8_t>{40, 50, 60}));
+  EXPECT_EQ(at(158, 100), (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_EQ(at(0, 0), (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+TEST(PictureScale, LanczosKeepsEvenAreasAndEdges) {
+  // Left half red, right half blue, 64 x 32 scaled to 16 x 8: flat areas stay exact.
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < 32; y++) {
+    for (int x = 0; x < 64; x++) {
+      const Rgb c = x < 32 ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
+      rgb.insert(rgb.end(), c.begin(), c.end());
+    }
+  }
+  const auto scaled = ScaleRgb(rgb, 64, 32, 16, 8);
+  ASSERT_EQ(scaled.size(), 16u * 8 * 3);
+  for (int y = 0; y < 8; y++) {
+    for (int x : {0, 1, 2, 13, 14, 15}) {
+      const std::size_t i = static_cast<std::size_t>((y * 16 + x) * 3);
+      EXPECT_NEAR(scaled[i], x < 8 ? 200 : 0, 2) << x << "," << y;
+      EXPECT_NEAR(scaled[i + 2], x < 8 ? 0 : 200, 2) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

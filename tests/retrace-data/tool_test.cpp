@@ -6,23 +6,14 @@
 #include <filesystem>
 #include <set>
 
+#include "assets/objects/models/models.h"
 #include "tests/formats/test_data.h"
-#include "tests/support/support.h"
+#include "tests/retrace-data/tool_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::ReadFile;
-using test_support::RunProgram;
-using test_support::RunResult;
-using test_support::ShowPath;
-using test_support::TempDir;
-using test_support::WriteFile;
-
-const fs::path kTool = RETRACE_DATA_TOOL;
-const fs::path kFixtures = RETRACE_DATA_FIXTURES;
-
-RunResult Tool(const std::vector<std::string>& args, const fs::path& workdir) { return RunProgram(kTool, args, workdir); }
+using namespace tool_run;
+const std::filesystem::path kFixtures = RETRACE_DATA_FIXTURES;
 
 std::string Bytes(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
@@ -36,12 +27,18 @@ struct ArgumentCase {
 TEST(ToolArguments, HelpUsageAndExitStatus) {
   const std::vector<ArgumentCase> cases = {
       {{}, 2, "", "no command given"},
-      {{"--help"}, 0, "Commands:\n  obj2tsl", ""},
+      {{"--help"}, 0, "Commands:\n  model2tsl", ""},
+      {{"--help"}, 0, "  obj2tsl    the same as model2tsl", ""},
+      {{"--version"}, 0, "retrace-data 1.", ""},
       {{"bogus"}, 2, "", "unknown command 'bogus'"},
       {{"obj2tsl"}, 2, "", "obj2tsl: expected 2 file names, got 0\nTry 'retrace-data obj2tsl --help'."},
-      {{"obj2tsl", "--help"}, 0, "Usage: retrace-data obj2tsl [options] IN.obj OUT.tsl", ""},
+      {{"obj2tsl", "--help"}, 0, "Usage: retrace-data model2tsl [options] IN.MODEL OUT.tsl", ""},
+      {{"image2pcx", "--help"}, 0, "--stretch", ""},
       {{"tsl2obj", "-h"}, 0, "--no-mtl", ""},
       {{"png2pcx", "--help"}, 0, "Palette entry 0", ""},
+      {{"image2pcx", "--fit", "--fill", "a.png", "b.pcx"}, 2, "", "--fit, --fill and --stretch cannot be given together"},
+      {{"model2tsl", "--faces", "2", "a.obj", "b.tsl"}, 2, "", "'2' is not a whole number from 4 to 300"},
+      {{"xyz2dot", "--up", "w", "a.xyz", "b.dot"}, 2, "", "'w' is not x, y or z"},
       {{"pcx2png", "--help"}, 0, "Usage: retrace-data pcx2png", ""},
       {{"xyz2dot", "--help"}, 0, "385", ""},
       {{"dot2xyz", "--help"}, 0, "Usage: retrace-data dot2xyz", ""},
@@ -78,7 +75,7 @@ TEST(ToolOutput, AFailedConversionLeavesTheOldFileWhole) {
   WriteFile(dir / "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n");
   const RunResult r = Tool({"obj2tsl", "bad.obj", "out.tsl"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "retrace-data obj2tsl: bad.obj: line 3: face corner 3 names vertex 7, but the file has 2 vertices\n");
+  EXPECT_EQ(r.err.rfind("retrace-data obj2tsl: bad.obj: cannot read the model: ", 0), 0u) << r.err;
   EXPECT_EQ(ReadFile(dir / "out.tsl"), "old contents");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << "a temporary file is left";
 }
@@ -102,52 +99,69 @@ TEST(ToolOutput, AMissingFolderIsAClearError) {
   EXPECT_NE(r.err.find("nowhere/out.dot: cannot create a file in nowhere"), std::string::npos) << r.err;
 }
 
-const std::vector<std::string> kObjects = {"3dflag", "sphere", "head2", "star", "countach", "football",
-                                           "sword",  "beer",   "crook", "heart", "tripipe", "gundam"};
+// The show's object files without their extension.
+const std::vector<std::string> kObjects = [] {
+  std::vector<std::string> names;
+  for (const auto& model : objects::ShowModels()) names.push_back(fs::path(model.file).stem().string());
+  return names;
+}();
 const std::vector<std::string> kBalls = {"man", "coil", "sphere", "emblem"};
 const std::vector<std::string> kPictures = {"presents", "orrery"};
 
-TEST(ToolRoundTrip, EveryObjectOfTheShowComesBackByteForByte) {
+struct RoundTrip {
+  std::string out_command, back_command, extension;  // the show's file to EXTENSION and back
+  std::string show_extension;
+  const std::vector<std::string>* names;
+};
+
+// Every data file of the show taken out to its common format and back gives the same
+// bytes, with no warning but that an object is not convex (as some of the show's are).
+TEST(ToolRoundTrip, EveryDataFileOfTheShowComesBackByteForByte) {
+  const std::vector<RoundTrip> trips = {
+      {"tsl2obj", "model2tsl", ".obj", ".tsl", &kObjects},
+      {"tsl2obj", "obj2tsl", ".obj", ".tsl", &kObjects},
+      {"dot2xyz", "xyz2dot", ".xyz", ".dot", &kBalls},
+  };
   TempDir dir;
-  for (const std::string& name : kObjects) {
-    const fs::path show = ShowPath(name + ".tsl");
-    ASSERT_EQ(Tool({"tsl2obj", show.string(), name + ".obj"}, dir.path()).status, 0) << name;
-    const RunResult back = Tool({"obj2tsl", name + ".obj", name + ".tsl"}, dir.path());
-    ASSERT_EQ(back.status, 0) << name << back.err;
-    EXPECT_EQ(back.err, "") << name;  // nothing split, dropped or warned about
-    EXPECT_EQ(ReadFile(dir / (name + ".tsl")), ReadFile(show)) << name;
+  for (const RoundTrip& trip : trips) {
+    for (const std::string& name : *trip.names) {
+      const fs::path show = ShowPath(name + trip.show_extension);
+      const std::string label = trip.back_command + " " + name;
+      ASSERT_EQ(Tool({trip.out_command, show.string(), name + trip.extension}, dir.path()).status, 0) << label;
+      const RunResult back = Tool({trip.back_command, name + trip.extension, name + trip.show_extension}, dir.path());
+      ASSERT_EQ(back.status, 0) << label << back.err;
+      std::string rest = back.err;
+      for (auto at = rest.find("the object is not convex"); at != std::string::npos; at = rest.find("the object is not convex")) {
+        rest.erase(rest.rfind("retrace-data", at), rest.find('\n', at) + 1 - rest.rfind("retrace-data", at));
+      }
+      EXPECT_EQ(rest, "") << label;  // nothing split, dropped, moved or warned about
+      EXPECT_EQ(ReadFile(dir / (name + trip.show_extension)), ReadFile(show)) << label;
+    }
   }
 }
 
-TEST(ToolRoundTrip, EveryBallObjectComesBackByteForByte) {
-  TempDir dir;
-  for (const std::string& name : kBalls) {
-    const fs::path show = ShowPath(name + ".dot");
-    ASSERT_EQ(Tool({"dot2xyz", show.string(), name + ".xyz"}, dir.path()).status, 0) << name;
-    const RunResult back = Tool({"xyz2dot", name + ".xyz", name + ".dot"}, dir.path());
-    ASSERT_EQ(back.status, 0) << name << back.err;
-    EXPECT_EQ(ReadFile(dir / (name + ".dot")), ReadFile(show)) << name;
-  }
-}
-
+// A picture's header may be written otherwise than the show's files are; its pixels and
+// palette come back exactly, by either name of the command.
 TEST(ToolRoundTrip, EveryPictureComesBackPixelForPixel) {
   TempDir dir;
-  for (const std::string& name : kPictures) {
-    const fs::path show = ShowPath(name + ".pcx");
-    ASSERT_EQ(Tool({"pcx2png", show.string(), name + ".png"}, dir.path()).status, 0) << name;
-    const RunResult back = Tool({"png2pcx", name + ".png", name + ".pcx"}, dir.path());
-    ASSERT_EQ(back.status, 0) << name << back.err;
-    EXPECT_EQ(back.err, "") << name;  // entry 0 was black already: nothing moved
-    ASSERT_EQ(Tool({"pcx2png", name + ".pcx", name + ".2.png"}, dir.path()).status, 0);
-    const auto first = test_support::ReadIndexedPng(dir / (name + ".png"));
-    const auto second = test_support::ReadIndexedPng(dir / (name + ".2.png"));
-    EXPECT_EQ(first.width, 320);
-    EXPECT_EQ(first.height, 200);
-    EXPECT_EQ(first.pixels, second.pixels) << name;
-    EXPECT_EQ(first.palette, second.palette) << name;
-    // The palette is the file's, exactly: its last 768 bytes.
-    const std::string file = ReadFile(show);
-    EXPECT_EQ(std::string(first.palette.begin(), first.palette.end()), file.substr(file.size() - 768)) << name;
+  for (const std::string command : {"image2pcx", "png2pcx"}) {
+    for (const std::string& name : kPictures) {
+      const fs::path show = ShowPath(name + ".pcx");
+      ASSERT_EQ(Tool({"pcx2png", show.string(), name + ".png"}, dir.path()).status, 0) << name;
+      const RunResult back = Tool({command, name + ".png", name + ".pcx"}, dir.path());
+      ASSERT_EQ(back.status, 0) << name << back.err;
+      EXPECT_EQ(back.err, "") << name;  // entry 0 was black already: nothing moved
+      ASSERT_EQ(Tool({"pcx2png", name + ".pcx", name + ".2.png"}, dir.path()).status, 0);
+      const auto first = test_support::ReadIndexedPng(dir / (name + ".png"));
+      const auto second = test_support::ReadIndexedPng(dir / (name + ".2.png"));
+      EXPECT_EQ(first.width, 320);
+      EXPECT_EQ(first.height, 200);
+      EXPECT_EQ(first.pixels, second.pixels) << name;
+      EXPECT_EQ(first.palette, second.palette) << name;
+      // The palette is the file's, exactly: its last 768 bytes.
+      const std::string file = ReadFile(show);
+      EXPECT_EQ(std::string(first.palette.begin(), first.palette.end()), file.substr(file.size() - 768)) << name;
+    }
   }
 }
 
@@ -234,8 +248,8 @@ TEST(ToolModel, AModelFromAModellingProgramPlaysInThePolygonShow) {
   const RunResult convert = Tool({"obj2tsl", "--center", "--fit", "400", "--match-kd", "lbracket.obj", "bracket.tsl"}, dir.path());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(convert.out, "bracket.tsl: 12 vertices, 10 polygons, ramps 2 7 12; 2 faces split\n");
-  EXPECT_NE(convert.err.find("lbracket.obj: line 29: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
-  EXPECT_NE(convert.err.find("lbracket.obj: line 30: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  EXPECT_NE(convert.err.find("lbracket.obj: face 1: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  EXPECT_NE(convert.err.find("lbracket.obj: face 2: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
   const RunResult check = Tool({"check", "bracket.tsl"}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
 

@@ -1,4 +1,4 @@
-// The winding and axes obj2tsl chooses, checked through the polygon show's own loader,
+// The winding and axes model2tsl chooses, checked through the polygon show's own loader,
 // projection, back-face test and shading: a cube modelled the OBJ way (y up, front view
 // looking down -z, faces counter-clockwise seen from outside) shows the faces a viewer
 // of the model would see.
@@ -14,8 +14,8 @@
 #include "facets/tables.h"
 #include "tests/support/support.h"
 #include "tools/retrace-data/binary_io.h"
-#include "tools/retrace-data/obj_reader.h"
-#include "tools/retrace-data/obj_to_tsl.h"
+#include "tools/retrace-data/mesh_to_tsl.h"
+#include "tools/retrace-data/model_import.h"
 
 namespace rdata {
 namespace {
@@ -35,9 +35,10 @@ class Winding : public testing::Test {
  protected:
   void SetUp() override {
     Findings warnings;
-    ObjToTslOptions options;
+    MeshToTslOptions options;
     options.scale = 100;
-    const ObjToTslResult result = ConvertObjToTsl(ParseObj(kCube, warnings), options, {});
+    test_support::WriteFile(dir_ / "cube.obj", kCube);
+    const MeshToTslResult result = ConvertMeshToTsl(ImportModel(dir_ / "cube.obj", warnings), options);
     const std::string path = (dir_ / "cube.tsl").string();
     WriteFileAtomically(path, EncodeTsl(result.object));
     facets::CreateLookupTables();
@@ -103,8 +104,15 @@ TEST_F(Winding, TheFaceTowardTheViewerIsLitBrightestAndAwayDarkest) {
 
 TEST_F(Winding, UpStaysUpOnTheScreen) {
   Visible(0, 0, 0);
-  // OBJ vertex 7 is the front top right corner (1, 1, 1): above and right of the centre.
-  const auto& v = facets::Object.Vertex[6];
+  // The front top right corner, OBJ's (1, 1, 1), is the show's (-100, 100, 100): it
+  // shows above and right of the centre.
+  int corner = -1;
+  for (int i = 0; i < facets::Object.NumOfVertices; i++) {
+    const auto& v = facets::Object.Vertex[i];
+    if (v.Vox == IntToFixed(-100) && v.Voy == IntToFixed(100) && v.Voz == IntToFixed(100)) corner = i;
+  }
+  ASSERT_GE(corner, 0);
+  const auto& v = facets::Object.Vertex[corner];
   EXPECT_GT(v.Vsx, 160);
   EXPECT_LT(v.Vsy, 120);
 }

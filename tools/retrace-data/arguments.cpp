@@ -5,7 +5,7 @@
 
 namespace rdata {
 
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionInfo>& options) {
   ParsedArguments parsed;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); i++) {
@@ -25,8 +25,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::
     if (a[1] != '-') throw UsageError("unknown option '" + a + "'");
     const auto equals = a.find('=');
     const std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* known = nullptr;
-    for (const OptionSpec& s : specs) {
+    const OptionInfo* known = nullptr;
+    for (const OptionInfo& s : options) {
       if (s.name == name) known = &s;
     }
     if (known == nullptr) throw UsageError("unknown option '--" + name + "'");

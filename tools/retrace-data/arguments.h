@@ -15,7 +15,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionInfo {
   std::string name;  // without the dashes
   bool takes_value = false;
 };
@@ -33,8 +33,8 @@ struct ParsedArguments {
   std::optional<int> Integer(const std::string& name, int low, int high) const;
 };
 
-// UsageError for an option not in `specs`, or one that lacks its value. "--" ends the
+// UsageError for an option not in `options`, or one that lacks its value. "--" ends the
 // options; a lone "-" is an operand.
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionInfo>& options);
 
 }  // namespace rdata

@@ -1,9 +1,12 @@
 // xyz2dot and dot2xyz: text point lists to and from the ball show's ball files.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
+#include "tools/retrace-data/model_import.h"
 #include "tools/retrace-data/xyz_text.h"
 
 namespace rdata {
@@ -12,17 +15,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+PointsUp UpOption(const ParsedArguments& args) {
+  const auto up = args.Value("up");
+  if (!up || *up == "z") return PointsUp::kZ;
+  if (*up == "y") return PointsUp::kY;
+  if (*up == "x") return PointsUp::kX;
+  throw UsageError("option '--up': '" + *up + "' is not x, y or z");
+}
+
+// A text list of points, or the vertices of a PLY file (a scan's point cloud).
+PointList ReadPoints(const fs::path& in) {
+  std::string ext = in.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext != ".ply") return ParseXyz(ReadTextFile(in));
+  PointList list;
+  list.points = ImportPoints(in);
+  list.lines.assign(list.points.size(), 0);
+  return list;
+}
+
 int RunXyz2Dot(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
+  const PointsUp up = UpOption(args);
   PlacementOptions options;
   options.scale = args.Positive("scale");
   options.fit = args.Positive("fit");
   if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
   options.center = args.Has("center");
+  ReadWholeFile(in);  // a file that cannot be read is named once, as by every command
   Findings notes;
   std::vector<Ball> balls;
   try {
-    balls = PlaceBalls(ParseXyz(ReadTextFile(in)), options, notes);
+    PointList list = TurnUp(ReadPoints(in), up);
+    if (list.points.size() > kMaxBalls) {
+      notes.Warning("", std::to_string(list.points.size()) + " points thinned to the show's 100 balls, evenly spread");
+      list = Thin(list, kMaxBalls);
+    }
+    balls = PlaceBalls(list, options, notes);
   } catch (const DataError& e) {
     throw DataError(in.string() + ": " + e.what());
   }
@@ -49,14 +78,16 @@ int RunDot2Xyz(const ParsedArguments& args, Reporter& report) {
 Command Xyz2DotCommand() {
   Command c;
   c.name = "xyz2dot";
-  c.synopsis = "[--scale F | --fit R] [--center] IN.xyz OUT.dot";
-  c.summary = "text list of points to ball file (.dot) of the ball show";
-  c.options = {{"scale", true}, {"fit", true}, {"center", false}};
+  c.synopsis = "[--scale F | --fit R] [--center] [--up x|y|z] IN.xyz|IN.ply OUT.dot";
+  c.summary = "point list (text .xyz, or .ply) to ball file (.dot) of the ball show";
+  c.options = {{"scale", true}, {"fit", true}, {"center", false}, {"up", true}};
   c.help =
       "Reads one point per line, \"x y z\" (spaces, tabs or commas between; '#' starts a\n"
-      "comment), in the ball file's axes: x across (the viewer sees +x on the left), y\n"
-      "depth (+y toward the viewer), z up. Numbers are rounded to whole units.\n"
-      "At most 100 points. Points farther than 385 units from the origin are reported: in\n"
+      "comment), or the vertices of a .ply file, in the ball file's axes: x across (the\n"
+      "viewer sees +x on the left), y depth (+y toward the viewer), z up; --up y takes a\n"
+      "y-up list in the modelling programs' front view instead. Numbers are rounded to whole\n"
+      "units. More than the show's 100 points are thinned to 100, chosen evenly through the\n"
+      "cloud. Points farther than 385 units from the origin are reported: in\n"
       "some turns their balls are cut by the edge of the screen. Points 1024 units or more\n"
       "away are refused: turned toward the viewer they would reach it.\n"
       "\n"
@@ -65,7 +96,8 @@ Command Xyz2DotCommand() {
       "  --fit R     scale so the farthest point lies R units from the origin (385 fills\n"
       "              the screen without cutting a ball)\n"
       "  --center    move the middle of the points' bounding box to the origin, about\n"
-      "              which the show turns them\n";
+      "              which the show turns them\n"
+      "  --up x|y|z  the list's up axis (default z, the ball file's own)\n";
   c.run = RunXyz2Dot;
   return c;
 }

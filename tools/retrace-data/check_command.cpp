@@ -6,6 +6,7 @@
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
+#include "tools/retrace-data/quantizer.h"
 #include "tools/retrace-data/shape_check.h"
 
 namespace rdata {
@@ -43,6 +44,12 @@ Findings CheckFile(const fs::path& path, Format format, std::string& summary) {
     case Format::kPicture: {
       PcxReading r = ReadPcx(bytes);
       summary = "320 x 200, 256 colours";
+      const auto& p = r.picture.palette;
+      if (r.usable && !ShowsBlack(p[0], p[1], p[2])) {
+        r.findings.Warning("palette entry 0", "is (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                                                  "), not black: the show's screen shows entry 0 on the 40 lines below the picture"
+                                                  " ('retrace-data image2pcx' makes it black)");
+      }
       return r.findings;
     }
   }
@@ -100,7 +107,8 @@ Command CheckCommand() {
       "        about, those 1024 or more from the origin are faults\n"
       "  .pcx  a version 5, run-length encoded, 8-bit, one-plane 320 x 200 header, pixel\n"
       "        data of exactly 64000 pixels with every scan line encoded on its own, the\n"
-      "        0x0C marker and the 768-byte palette at the end\n"
+      "        0x0C marker and the 768-byte palette at the end; a warning when palette\n"
+      "        entry 0, which the screen shows below the picture, is not black\n"
       "Exit status 1 when any file has a fault or cannot be read.\n";
   c.run = RunCheck;
   return c;

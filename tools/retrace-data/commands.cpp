@@ -1,8 +1,11 @@
 #include "tools/retrace-data/commands.h"
 
+#include <algorithm>
 #include <new>
 
 namespace rdata {
+
+const char* const kToolVersion = RETRACE_VERSION;
 
 void Reporter::Warnings(const std::string& file, const Findings& findings) {
   for (const Finding& f : findings.All()) {
@@ -13,7 +16,7 @@ void Reporter::Warnings(const std::string& file, const Findings& findings) {
 namespace {
 
 const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands{Obj2TslCommand(), Tsl2ObjCommand(), Png2PcxCommand(), Pcx2PngCommand(),
+  static const std::vector<Command> commands{Model2TslCommand(), Tsl2ObjCommand(), Image2PcxCommand(), Pcx2PngCommand(),
                                              Xyz2DotCommand(), Dot2XyzCommand(), CheckCommand()};
   return commands;
 }
@@ -26,12 +29,13 @@ void ToolHelp(std::ostream& out) {
          "\n"
          "Commands:\n";
   for (const Command& c : AllCommands()) {
-    out << "  " << c.name << std::string(10 - c.name.size(), ' ') << c.summary << "\n";
+    out << "  " << c.name << std::string(11 - c.name.size(), ' ') << c.summary << "\n";
+    for (const std::string& alias : c.aliases) out << "  " << alias << std::string(11 - alias.size(), ' ') << "the same as " << c.name << "\n";
   }
   out << "\n"
          "'retrace-data COMMAND --help' tells more about a command. An output file is written\n"
          "whole or not at all. Exit status: 0 done, 1 bad data (or faults found by check),\n"
-         "2 bad arguments.\n";
+         "2 bad arguments. 'retrace-data --version' prints the version.\n";
 }
 
 void CommandHelp(const Command& c, std::ostream& out) {
@@ -49,15 +53,20 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     ToolHelp(out);
     return 0;
   }
+  if (args[0] == "--version") {
+    out << "retrace-data " << kToolVersion << "\n";
+    return 0;
+  }
   const Command* command = nullptr;
   for (const Command& c : AllCommands()) {
-    if (c.name == args[0]) command = &c;
+    if (c.name == args[0] || std::find(c.aliases.begin(), c.aliases.end(), args[0]) != c.aliases.end()) command = &c;
   }
   if (command == nullptr) {
     err << "retrace-data: unknown command '" << args[0] << "'\nTry 'retrace-data --help'.\n";
     return 2;
   }
-  Reporter report(out, err, command->name);
+  const std::string& invoked = args[0];  // an old name keeps its messages
+  Reporter report(out, err, invoked);
   try {
     const ParsedArguments parsed = ParseArguments({args.begin() + 1, args.end()}, command->options);
     if (parsed.help) {
@@ -72,16 +81,16 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     return command->run(parsed, report);
   } catch (const UsageError& e) {
-    err << "retrace-data " << command->name << ": " << e.what() << "\nTry 'retrace-data " << command->name << " --help'.\n";
+    err << "retrace-data " << invoked << ": " << e.what() << "\nTry 'retrace-data " << invoked << " --help'.\n";
     return 2;
   } catch (const DataError& e) {
-    err << "retrace-data " << command->name << ": " << e.what() << "\n";
+    err << "retrace-data " << invoked << ": " << e.what() << "\n";
     return 1;
   } catch (const std::bad_alloc&) {
-    err << "retrace-data " << command->name << ": out of memory\n";
+    err << "retrace-data " << invoked << ": out of memory\n";
     return 1;
   } catch (const std::exception& e) {
-    err << "retrace-data " << command->name << ": " << e.what() << "\n";
+    err << "retrace-data " << invoked << ": " << e.what() << "\n";
     return 1;
   }
 }

@@ -28,24 +28,28 @@ class Reporter {
 
 struct Command {
   std::string name;
+  std::vector<std::string> aliases;  // other names it answers to, for old scripts
   std::string synopsis;  // the operands after the name, e.g. "[options] IN.obj OUT.tsl"
   std::string summary;   // one line for the tool's --help
   std::string help;      // the command's --help, after its usage line
-  std::vector<OptionSpec> options;
+  std::vector<OptionInfo> options;
   int min_operands = 2;
   int max_operands = 2;
   int (*run)(const ParsedArguments& args, Reporter& report) = nullptr;
 };
 
-Command Obj2TslCommand();
+Command Model2TslCommand();
 Command Tsl2ObjCommand();
-Command Png2PcxCommand();
+Command Image2PcxCommand();
 Command Pcx2PngCommand();
 Command Xyz2DotCommand();
 Command Dot2XyzCommand();
 Command CheckCommand();
 
 // The whole tool: args are the arguments after the program name.
+// The tool's version, as `--version` prints it.
+extern const char* const kToolVersion;
+
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rdata

@@ -29,8 +29,18 @@ std::string WriteObj(const TslObject& object, UpAxis up, const std::string& sour
   if (!mtl_name.empty()) out += "mtllib " + mtl_name + "\n";
   out += "o object\n";
   for (const auto& v : object.vertices) {
-    const Point3 p = ShowToObjAxes({double(v[0]), double(v[1]), double(v[2])}, up);
+    const Point3 p = ShowToModelAxes({double(v[0]), double(v[1]), double(v[2])}, up);
     out += "v " + Coordinate(p[0]) + " " + Coordinate(p[1]) + " " + Coordinate(p[2]) + "\n";
+  }
+  // Every vertex once as a point, in order: readers that number vertices by their first
+  // use then keep the object's numbering, and vertices no polygon uses.
+  if (!object.vertices.empty()) {
+    out += "p";
+    for (std::size_t i = 1; i <= object.vertices.size(); i++) {
+      out += ' ';
+      out += std::to_string(i);
+    }
+    out += "\n";
   }
   out += "s off\n";
   int ramp = -1;
@@ -58,7 +68,7 @@ std::string WriteMtl(const TslObject& object, const std::string& source) {
     const auto kd = RampMiddle(ramp);
     char line[96];
     std::snprintf(line, sizeof line, "Kd %.4f %.4f %.4f\n", kd[0], kd[1], kd[2]);
-    out += "\nnewmtl ramp" + std::to_string(ramp) + "\n# " + Ramps()[static_cast<std::size_t>(ramp - 1)].name + "\n" + line;
+    out += "\nnewmtl ramp" + std::to_string(ramp) + "\n# " + RampName(ramp) + "\n" + line;
   }
   return out;
 }

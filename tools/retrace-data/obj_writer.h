@@ -1,11 +1,11 @@
 // Writing an object of the polygon show as a Wavefront OBJ model (and its MTL file), in
-// the axes and winding that obj2tsl reads back to the same object.
+// the axes and winding that model2tsl reads back to the same object.
 #pragma once
 
 #include <string>
 
 #include "tools/retrace-data/formats.h"
-#include "tools/retrace-data/obj_to_tsl.h"
+#include "tools/retrace-data/mesh_to_tsl.h"
 
 namespace rdata {
 

@@ -1,12 +1,13 @@
-// obj2tsl and tsl2obj: Wavefront OBJ models to and from the polygon show's object files.
+// model2tsl (also obj2tsl) and tsl2obj: models of the modelling formats to the polygon
+// show's object files, and its object files to Wavefront OBJ.
 #include <filesystem>
 #include <set>
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
-#include "tools/retrace-data/obj_reader.h"
-#include "tools/retrace-data/obj_to_tsl.h"
+#include "tools/retrace-data/mesh_to_tsl.h"
+#include "tools/retrace-data/model_import.h"
 #include "tools/retrace-data/obj_writer.h"
 #include "tools/retrace-data/ramps.h"
 #include "tools/retrace-data/shape_check.h"
@@ -46,18 +47,19 @@ std::string RampList(const TslObject& object) {
   return list;
 }
 
-int RunObj2Tsl(const ParsedArguments& args, Reporter& report) {
+int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
-  ObjToTslOptions options;
+  MeshToTslOptions options;
   options.scale = args.Positive("scale");
   options.fit = args.Positive("fit");
   if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
   options.center = args.Has("center");
   options.up = UpOption(args);
   options.flip = args.Has("flip");
-  options.match_kd = args.Has("match-kd");
   options.drop_unused = args.Has("drop-unused");
   options.split = !args.Has("no-split");
+  options.hull = args.Has("hull");
+  options.max_faces = args.Integer("faces", 4, static_cast<int>(kMaxObjectPolygons));
   if (const auto ramp = args.Value("default-ramp")) options.default_ramp = RampArgument(*ramp, "default-ramp");
   if (args.Has("map")) {
     for (const std::string& m : args.options.at("map")) {
@@ -67,29 +69,12 @@ int RunObj2Tsl(const ParsedArguments& args, Reporter& report) {
     }
   }
 
-  const std::string text = ReadTextFile(in);
+  ReadWholeFile(in);  // a file that cannot be read is named once, as by every command
   Findings notes;
-  ObjModel model;
+  MeshToTslResult result;
   try {
-    model = ParseObj(text, notes);
-  } catch (const DataError& e) {
-    throw DataError(in.string() + ": " + e.what());
-  }
-  std::map<std::string, std::array<double, 3>> colours;
-  if (options.match_kd) {
-    if (model.material_libraries.empty()) throw DataError(in.string() + ": --match-kd: the model names no material file (mtllib)");
-    for (const std::string& library : model.material_libraries) {
-      const fs::path path = in.parent_path() / library;
-      try {
-        for (const auto& [name, kd] : ParseMtlColours(ReadTextFile(path))) colours.emplace(name, kd);
-      } catch (const DataError& e) {
-        throw DataError(path.string() + ": " + e.what());
-      }
-    }
-  }
-  ObjToTslResult result;
-  try {
-    result = ConvertObjToTsl(model, options, colours);
+    const SourceMesh mesh = ImportModel(in, notes);
+    result = ConvertMeshToTsl(mesh, options);
   } catch (const DataError& e) {
     report.Warnings(in.string(), notes);
     throw DataError(in.string() + ": " + e.what());
@@ -99,6 +84,10 @@ int RunObj2Tsl(const ParsedArguments& args, Reporter& report) {
   WriteFileAtomically(out, EncodeTsl(result.object));
   report.out() << out.string() << ": " << result.object.vertices.size() << " vertices, " << result.object.polygons.size()
                << " polygons, ramps" << RampList(result.object);
+  if (result.simplified) {
+    report.out() << "; " << (options.hull ? "convex hull" : "simplified") << " from " << result.vertices_before
+                 << " vertices and " << result.polygons_before << " polygons";
+  }
   if (result.split_faces > 0) report.out() << "; " << result.split_faces << " faces split";
   if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces without area left out";
   report.out() << "\n";
@@ -130,33 +119,45 @@ int RunTsl2Obj(const ParsedArguments& args, Reporter& report) {
 
 }  // namespace
 
-Command Obj2TslCommand() {
+Command Model2TslCommand() {
   Command c;
-  c.name = "obj2tsl";
-  c.synopsis = "[options] IN.obj OUT.tsl";
-  c.summary = "Wavefront OBJ model to object file (.tsl) of the polygon show";
-  c.options = {{"scale", true}, {"fit", true}, {"center", false}, {"up", true},       {"flip", false},
-               {"map", true},   {"match-kd", false}, {"default-ramp", true}, {"drop-unused", false}, {"no-split", false}};
+  c.name = "model2tsl";
+  c.aliases = {"obj2tsl"};
+  c.synopsis = "[options] IN.MODEL OUT.tsl";
+  c.summary = "model (OBJ, glTF, STL, PLY, FBX, 3DS, COLLADA...) to object file (.tsl)";
+  c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"up", true},
+               {"flip", false},        {"map", true},          {"match-kd", false}, {"default-ramp", true},
+               {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false}};
   c.help =
       "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
       "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
+      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0 and GLB, STL, PLY, FBX, 3DS,\n"
+      "COLLADA and the other formats of the import library, by their contents.\n"
       "\n"
       "Axes and winding: the model's front view (looking down -z, y up, as modelling\n"
       "programs export) is what the show's viewer sees at rest. Faces counter-clockwise\n"
-      "seen from outside, as OBJ wants them, face outward in the show too.\n"
+      "seen from outside face outward in the show too.\n"
+      "\n"
+      "A model over the limits is simplified to fit them (or to --faces N), keeping its\n"
+      "shape as closely as the count allows; the summary says from how many vertices and\n"
+      "polygons. The show draws whole polygons in depth order, which is only sure to be\n"
+      "right for convex objects: a model that is not is reported, with where.\n"
       "\n"
       "Faces the show cannot draw as they are (concave, bent out of their plane, more than\n"
-      "20 corners) are split into convex flat polygons; faces with no area in whole units\n"
-      "are left out. Every such change is reported with its line. Texture coordinates,\n"
-      "normals, groups and smoothing are ignored.\n"
+      "20 corners) are split into convex flat polygons; degenerate faces and faces with no\n"
+      "area in whole units are left out. Every such change is reported with its face.\n"
       "\n"
-      "Colours: each face takes the ramp of its material (usemtl):\n"
+      "Colours: each face takes a ramp from its material:\n"
       "  ramp1 .. ramp15    that ramp\n"
       "  a ramp's name      1 light-grey, 2 red, 3 green, 4 yellow, 5 cyan, 6 slate-blue,\n"
       "                     7 purple, 8 brown, 9 dark-grey, 10 flesh, 11 mid-grey, 12 blue,\n"
       "                     13 gold, 14 pink, 15 white (case, spaces, '-' and '_' do not\n"
       "                     matter, gray = grey, a copy's suffix such as .001 is dropped)\n"
-      "  other names        --map NAME=RAMP, or --match-kd\n"
+      "  --map NAME=RAMP    as given\n"
+      "  other materials    the ramp nearest the material's colour (an OBJ's Kd, glTF's\n"
+      "                     base colour)\n"
+      "Faces without a material colour take the ramp nearest their vertex colours, and the\n"
+      "rest the ramps in order: 1 for the first such material, 2 for the next...\n"
       "\n"
       "Options:\n"
       "  --scale F          multiply every coordinate by F (before rounding)\n"
@@ -167,13 +168,16 @@ Command Obj2TslCommand() {
       "  --up y|z           the model's up axis (default y; z for Z-up programs, whose\n"
       "                     front view looks down +y)\n"
       "  --flip             reverse every face, for models wound clockwise\n"
+      "  --faces N          simplify to at most N polygons (4 to 300)\n"
+      "  --hull             take the model's convex hull (simplified to fit), which the\n"
+      "                     show always draws right\n"
       "  --map NAME=RAMP    material NAME takes RAMP (a number or a name); repeatable\n"
-      "  --match-kd         other materials take the ramp whose middle colour is nearest\n"
-      "                     their first Kd colour in the model's .mtl files\n"
-      "  --default-ramp R   ramp of faces before any usemtl (default 1)\n"
-      "  --drop-unused      leave out vertices no face uses (kept by default, in order)\n"
+      "  --match-kd         accepted for old scripts: material colours are always used\n"
+      "  --default-ramp R   ramp of faces with no material and no colours\n"
+      "  --drop-unused      leave out vertices no face uses (an OBJ's points, kept by\n"
+      "                     default, in order)\n"
       "  --no-split         refuse faces that would need splitting instead\n";
-  c.run = RunObj2Tsl;
+  c.run = RunModel2Tsl;
   return c;
 }
 
@@ -185,7 +189,7 @@ Command Tsl2ObjCommand() {
   c.options = {{"up", true}, {"no-mtl", false}};
   c.help =
       "Writes the object as an OBJ model in the axes and winding obj2tsl reads (so\n"
-      "obj2tsl turns it back into the same bytes), with one material per colour ramp,\n"
+      "model2tsl turns it back into the same bytes), with one material per colour ramp,\n"
       "named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving each its\n"
       "ramp's middle colour.\n"
       "\n"

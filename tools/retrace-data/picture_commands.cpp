@@ -1,10 +1,13 @@
-// png2pcx and pcx2png: PNG pictures to and from the opening show's PCX pictures.
+// image2pcx (also png2pcx) and pcx2png: pictures of the common formats to the opening
+// show's PCX pictures, and those to PNG.
 #include <filesystem>
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
-#include "tools/retrace-data/png_io.h"
+#include "host/png_writer.h"
+#include "tools/retrace-data/image_decode.h"
+#include "tools/retrace-data/picture_fit.h"
 #include "tools/retrace-data/quantizer.h"
 
 namespace rdata {
@@ -13,26 +16,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int RunPng2Pcx(const ParsedArguments& args, Reporter& report) {
+FitMode FitOption(const ParsedArguments& args) {
+  const int given = int(args.Has("fit")) + int(args.Has("fill")) + int(args.Has("stretch"));
+  if (given > 1) throw UsageError("--fit, --fill and --stretch cannot be given together");
+  if (args.Has("fill")) return FitMode::kFill;
+  if (args.Has("stretch")) return FitMode::kStretch;
+  return FitMode::kFit;
+}
+
+int RunImage2Pcx(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
-  PngPicture png;
+  const FitMode mode = FitOption(args);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(in);  // names the file once when it cannot be read
+  SourcePicture image;
   try {
-    // Anything larger than the show's picture is refused before its pixels are read.
-    png = ReadPng(ReadWholeFile(in), kPictureWidth, kPictureHeight);
+    image = DecodeImage(bytes);
   } catch (const DataError& e) {
     throw DataError(in.string() + ": " + e.what());
   }
-  if (png.width != kPictureWidth || png.height != kPictureHeight) {
-    throw DataError(in.string() + ": the picture is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
-                    "; the show's pictures are 320 x 200: scale or crop it to that size first");
-  }
+  const PictureLayout layout = PlanLayout(image.width, image.height, mode);
+  const bool unscaled = layout.Unscaled(image.width, image.height);
   Findings notes;
-  const Picture picture = png.paletted ? FromPalettedPng(png, args.Has("keep-indexes"), notes) : FromTrueColourPng(png, notes);
+  Picture picture;
+  if (image.paletted && unscaled) {
+    // A paletted picture of the show's size keeps its indexes and entries exactly.
+    picture = FromPalettedPicture(image, args.Has("keep-indexes"), notes);
+  } else {
+    std::vector<std::uint8_t> rgb = image.paletted ? PalettedToRgb(image) : std::move(image.rgb);
+    if (!unscaled) rgb = ScaleRgb(rgb, image.width, image.height, layout.scaled_width, layout.scaled_height);
+    SourcePicture source = Compose(rgb, layout);
+    source.had_transparency = image.had_transparency;
+    picture = FromTrueColourPicture(source, notes);
+  }
   report.Warnings(in.string(), notes);
   formats::PcxHeaderExtras header;
   header.screen_size = true;
   WriteFileAtomically(out, EncodePcx(picture, header));
-  report.out() << out.string() << ": 320 x 200, 256 colours\n";
+  const std::string how = DescribeLayout(image.width, image.height, layout);
+  report.out() << out.string() << ": 320 x 200, 256 colours" << (how.empty() ? "" : "; " + how) << "\n";
   return 0;
 }
 
@@ -45,25 +66,33 @@ int RunPcx2Png(const ParsedArguments& args, Reporter& report) {
   // Faults that leave the picture readable (a missing marker, runs across lines) are
   // passed on as warnings: the PNG shows what the show would show.
   report.Warnings(in.string(), reading.findings);
-  WriteFileAtomically(out, EncodeIndexedPng(kPictureWidth, kPictureHeight, reading.picture.pixels, reading.picture.palette));
+  WriteFileAtomically(out, png_writer::EncodeIndexedPng(reading.picture.pixels, kPictureWidth, kPictureHeight, reading.picture.palette));
   report.out() << out.string() << ": 320 x 200, 256 colours\n";
   return 0;
 }
 
 }  // namespace
 
-Command Png2PcxCommand() {
+Command Image2PcxCommand() {
   Command c;
-  c.name = "png2pcx";
-  c.synopsis = "[--keep-indexes] IN.png OUT.pcx";
-  c.summary = "PNG picture (320 x 200) to 256-colour PCX picture of the opening show";
-  c.options = {{"keep-indexes", false}};
+  c.name = "image2pcx";
+  c.aliases = {"png2pcx"};
+  c.synopsis = "[--fit | --fill | --stretch] [--keep-indexes] IN.IMAGE OUT.pcx";
+  c.summary = "picture (PNG, JPEG, WebP, BMP, GIF, TIFF...) to PCX picture (.pcx)";
+  c.options = {{"fit", false}, {"fill", false}, {"stretch", false}, {"keep-indexes", false}};
   c.help =
       "Writes a 256-colour PCX of version 5 (run-length encoded, each scan line on its own,\n"
-      "the palette after a 0x0C marker at the end). The picture must be 320 x 200.\n"
+      "the palette after a 0x0C marker at the end), 320 x 200 as the show's pictures are.\n"
+      "Reads PNG, JPEG, WebP, BMP, GIF (its first frame), TIFF and the other still picture\n"
+      "formats of FFmpeg, by their contents, of any size up to 16384 x 16384.\n"
       "\n"
-      "A paletted PNG keeps every index and colour exactly. Other PNGs of up to 256\n"
-      "colours keep their colours exactly; with more they are reduced to 256 with\n"
+      "A picture of another size is scaled (Lanczos) as asked:\n"
+      "  --fit       the whole picture, centred on black (the default)\n"
+      "  --fill      the whole screen, what sticks out cut off evenly on both sides\n"
+      "  --stretch   the whole picture to 320 x 200, whatever its shape\n"
+      "\n"
+      "A paletted picture of 320 x 200 keeps every index and colour exactly. Others of up\n"
+      "to 256 colours keep their colours exactly; with more they are reduced to 256 with\n"
       "dithering, choosing colours the display can show (six bits a component).\n"
       "Transparency is laid over black.\n"
       "\n"
@@ -75,8 +104,8 @@ Command Png2PcxCommand() {
       "component below 4.)\n"
       "\n"
       "Options:\n"
-      "  --keep-indexes   leave a paletted PNG's entries where they are\n";
-  c.run = RunPng2Pcx;
+      "  --keep-indexes   leave a paletted picture's entries where they are, entry 0 too\n";
+  c.run = RunImage2Pcx;
   return c;
 }
 

@@ -6,14 +6,14 @@
 
 namespace rdata {
 
-namespace {
-
 Point3 Sub(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Point3 Cross(const Point3& a, const Point3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double Length(const Point3& a) { return std::sqrt(Dot(a, a)); }
+
+namespace {
 
 bool SamePoint(const std::array<double, 2>& a, const std::array<double, 2>& b) {
   return a[0] == b[0] && a[1] == b[1];

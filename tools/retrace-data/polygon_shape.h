@@ -11,6 +11,11 @@ namespace rdata {
 
 using Point3 = std::array<double, 3>;
 
+Point3 Sub(const Point3& a, const Point3& b);
+Point3 Cross(const Point3& a, const Point3& b);
+double Dot(const Point3& a, const Point3& b);
+double Length(const Point3& a);
+
 struct FaceShape {
   bool degenerate = false;       // no area at all: every corner on one line or point
   bool start_collinear = false;  // corners 0, 1 and 2 on one line (or two of them equal)

@@ -78,14 +78,14 @@ void BlackToEntryZero(Picture& picture, int entries, Findings& notes) {
 
 }  // namespace
 
-Picture FromPalettedPng(const PngPicture& png, bool keep_indexes, Findings& notes) {
+Picture FromPalettedPicture(const SourcePicture& source, bool keep_indexes, Findings& notes) {
   Picture picture;
-  picture.pixels = png.indexes;
-  for (std::size_t i = 0; i < png.palette.size() && i < 256; i++) {
-    for (int k = 0; k < 3; k++) picture.palette[3 * i + static_cast<std::size_t>(k)] = png.palette[i][static_cast<std::size_t>(k)];
+  picture.pixels = source.indexes;
+  for (std::size_t i = 0; i < source.palette.size() && i < 256; i++) {
+    for (int k = 0; k < 3; k++) picture.palette[3 * i + static_cast<std::size_t>(k)] = source.palette[i][static_cast<std::size_t>(k)];
   }
-  if (png.had_transparency) notes.Warning("", "the PNG's transparency is ignored: the show has none");
-  if (!keep_indexes) BlackToEntryZero(picture, static_cast<int>(png.palette.size()), notes);
+  if (source.had_transparency) notes.Warning("", "the picture's transparency is ignored: the show has none");
+  if (!keep_indexes) BlackToEntryZero(picture, static_cast<int>(source.palette.size()), notes);
   return picture;
 }
 
@@ -97,11 +97,11 @@ struct LiqDeleter {
   void operator()(liq_result* r) const { liq_result_destroy(r); }
 };
 
-Picture Quantise(const PngPicture& png, Findings& notes) {
-  const std::size_t pixels = png.rgb.size() / 3;
+Picture Quantise(const SourcePicture& source, Findings& notes) {
+  const std::size_t pixels = source.rgb.size() / 3;
   std::vector<std::uint8_t> rgba(pixels * 4);
   for (std::size_t i = 0; i < pixels; i++) {
-    for (int k = 0; k < 3; k++) rgba[4 * i + k] = png.rgb[3 * i + k];
+    for (int k = 0; k < 3; k++) rgba[4 * i + k] = source.rgb[3 * i + k];
     rgba[4 * i + 3] = 255;
   }
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
@@ -110,7 +110,7 @@ Picture Quantise(const PngPicture& png, Findings& notes) {
   liq_set_speed(attr.get(), 1);
   // The display keeps six bits a component: choose colours it can show.
   liq_set_min_posterization(attr.get(), 2);
-  std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), png.width, png.height, 0));
+  std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), source.width, source.height, 0));
   if (!image) throw DataError("cannot start the colour reduction");
   liq_image_add_fixed_color(image.get(), liq_color{0, 0, 0, 255});
   liq_result* raw_result = nullptr;
@@ -135,16 +135,16 @@ Picture Quantise(const PngPicture& png, Findings& notes) {
 
 }  // namespace
 
-Picture FromTrueColourPng(const PngPicture& png, Findings& notes) {
-  if (png.had_transparency) notes.Warning("", "transparent parts are laid over black: the show has no transparency");
-  const std::size_t pixels = png.rgb.size() / 3;
+Picture FromTrueColourPicture(const SourcePicture& source, Findings& notes) {
+  if (source.had_transparency) notes.Warning("", "transparent parts are laid over black: the show has no transparency");
+  const std::size_t pixels = source.rgb.size() / 3;
   std::unordered_map<std::uint32_t, int> entry_of;
   std::vector<std::uint32_t> colours;
   for (std::size_t i = 0; i < pixels && colours.size() <= 256; i++) {
-    const std::uint32_t c = png.rgb[3 * i] << 16 | png.rgb[3 * i + 1] << 8 | png.rgb[3 * i + 2];
+    const std::uint32_t c = source.rgb[3 * i] << 16 | source.rgb[3 * i + 1] << 8 | source.rgb[3 * i + 2];
     if (entry_of.emplace(c, static_cast<int>(colours.size())).second) colours.push_back(c);
   }
-  if (colours.size() > 256) return Quantise(png, notes);
+  if (colours.size() > 256) return Quantise(source, notes);
 
   // Few enough colours to keep them all; black goes first, added if there is room.
   Picture picture;
@@ -168,7 +168,7 @@ Picture FromTrueColourPng(const PngPicture& png, Findings& notes) {
     picture.palette[3 * e + 2] = static_cast<std::uint8_t>(colours[i]);
   }
   for (std::size_t i = 0; i < pixels; i++) {
-    const std::uint32_t c = png.rgb[3 * i] << 16 | png.rgb[3 * i + 1] << 8 | png.rgb[3 * i + 2];
+    const std::uint32_t c = source.rgb[3 * i] << 16 | source.rgb[3 * i + 1] << 8 | source.rgb[3 * i + 2];
     picture.pixels[i] = static_cast<std::uint8_t>(entry_of[c] + first);
   }
   BlackToEntryZero(picture, static_cast<int>(colours.size()) + first, notes);

@@ -1,10 +1,10 @@
-// Bringing a PNG down to a picture of the show: 256 palette entries, and entry 0 black
+// Bringing a picture down to a picture of the show: 256 palette entries, and entry 0 black
 // wherever the picture allows it, because the show's screen is 240 lines high and its
 // lines 200 to 239, below the picture, show entry 0.
 #pragma once
 
 #include "tools/retrace-data/formats.h"
-#include "tools/retrace-data/png_io.h"
+#include "tools/retrace-data/source_picture.h"
 
 namespace rdata {
 
@@ -16,11 +16,11 @@ bool ShowsBlack(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // made black: a black entry elsewhere changes places with it, or else entry 0's colour
 // moves to an entry no pixel uses and black takes its place. When every entry is used and
 // none is black, entry 0 stays as it is, with a warning.
-Picture FromPalettedPng(const PngPicture& png, bool keep_indexes, Findings& notes);
+Picture FromPalettedPicture(const SourcePicture& source, bool keep_indexes, Findings& notes);
 
 // A picture of up to 256 colours keeps them exactly; one of more is reduced to 256 with
 // dithering (libimagequant, at the display's 6 bits a component). Black is always one of
 // the colours when there is room, and it is entry 0.
-Picture FromTrueColourPng(const PngPicture& png, Findings& notes);
+Picture FromTrueColourPicture(const SourcePicture& source, Findings& notes);
 
 }  // namespace rdata

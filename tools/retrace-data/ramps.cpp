@@ -1,5 +1,7 @@
 #include "tools/retrace-data/ramps.h"
 
+#include "common/ramps.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,32 +9,12 @@
 
 namespace rdata {
 
-const std::array<Ramp, 15>& Ramps() {
-  static const std::array<Ramp, 15> ramps{{
-      {1, "light grey", {59, 59, 59}, {32, 32, 32}},
-      {2, "red", {58, 17, 17}, {42, 0, 0}},
-      {3, "green", {23, 51, 23}, {0, 27, 0}},
-      {4, "yellow", {62, 62, 35}, {61, 61, 0}},
-      {5, "cyan", {31, 50, 50}, {6, 29, 29}},
-      {6, "slate blue", {27, 27, 45}, {6, 6, 27}},
-      {7, "purple", {48, 28, 48}, {28, 6, 28}},
-      {8, "brown", {47, 30, 18}, {10, 8, 3}},
-      {9, "dark grey", {26, 26, 26}, {8, 8, 8}},
-      {10, "flesh", {63, 50, 42}, {63, 41, 24}},
-      {11, "mid grey", {38, 38, 38}, {8, 8, 8}},
-      {12, "blue", {33, 33, 63}, {0, 0, 63}},
-      {13, "gold", {58, 48, 17}, {58, 33, 0}},
-      {14, "pink", {63, 43, 43}, {63, 21, 21}},
-      {15, "white", {63, 63, 63}, {50, 50, 50}},
-  }};
-  return ramps;
-}
+const char* RampName(int number) { return kRampEnds.at(static_cast<std::size_t>(number - 1)).name; }
 
 std::array<double, 3> RampMiddle(int number) {
-  const Ramp& r = Ramps().at(static_cast<std::size_t>(number - 1));
-  std::array<double, 3> middle{};
-  for (int k = 0; k < 3; k++) middle[k] = (r.lightest[k] + r.darkest[k]) / 2.0 / 63.0;
-  return middle;
+  const RampEnds& r = kRampEnds.at(static_cast<std::size_t>(number - 1));
+  return {(r.lightest.r + r.darkest.r) / 2.0 / 63.0, (r.lightest.g + r.darkest.g) / 2.0 / 63.0,
+          (r.lightest.b + r.darkest.b) / 2.0 / 63.0};
 }
 
 namespace {
@@ -77,8 +59,8 @@ std::optional<int> RampForName(std::string_view material) {
     if (number >= 1 && number <= 15) return number;
     return std::nullopt;
   }
-  for (const Ramp& r : Ramps()) {
-    if (name == Normalise(r.name)) return r.number;
+  for (int r = 1; r <= 15; r++) {
+    if (name == Normalise(RampName(r))) return r;
   }
   // One-word forms of the greys and of slate blue.
   if (name == "grey" || name == "lightgrey") return 1;
@@ -90,12 +72,12 @@ int NearestRamp(const std::array<double, 3>& colour) {
   const auto target = Lab(colour);
   int best = 1;
   double best_distance = std::numeric_limits<double>::infinity();
-  for (const Ramp& r : Ramps()) {
-    const auto lab = Lab(RampMiddle(r.number));
+  for (int r = 1; r <= 15; r++) {
+    const auto lab = Lab(RampMiddle(r));
     const double d = std::hypot(lab[0] - target[0], lab[1] - target[1], lab[2] - target[2]);
     if (d < best_distance) {
       best_distance = d;
-      best = r.number;
+      best = r;
     }
   }
   return best;

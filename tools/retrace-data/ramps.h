@@ -1,5 +1,5 @@
-// The polygon show's fifteen colour ramps, by number and by name, and how material names
-// and colours of a modelling program map to them.
+// How the material names and colours of a modelling program map to the polygon show's
+// fifteen colour ramps (common/ramps.h).
 #pragma once
 
 #include <array>
@@ -9,14 +9,8 @@
 
 namespace rdata {
 
-struct Ramp {
-  int number;
-  const char* name;            // the name `usemtl` can give, e.g. "red"
-  std::array<int, 3> lightest;  // entry 0 of the ramp, DAC levels 0 to 63
-  std::array<int, 3> darkest;   // entry 15
-};
-
-const std::array<Ramp, 15>& Ramps();
+// The ramp's name, as a material can give it, e.g. "red".
+const char* RampName(int number);
 
 // The ramp's middle entry as a colour with components 0 to 1.
 std::array<double, 3> RampMiddle(int number);

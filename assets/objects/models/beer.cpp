@@ -24,7 +24,7 @@ Mesh Beer() {
   const Vec3 side{0, 1, 0};
   std::vector<Frame> path;
   auto add = [&](Vec3 at, Vec3 direction) {
-    const Vec3 t = Normalized(direction);
+    const Vec3 t = Normalize(direction);
     path.push_back({at, Cross(side, t), side});
   };
   add({kWall, 0, kBend}, {1, 0, 0});

@@ -17,7 +17,7 @@ Mesh Crook() {
   // axis the hook bends about, so every side quad is flat.
   std::vector<Frame> path;
   auto add = [&](double u, double v, double du, double dv) {
-    const Vec3 tangent = Normalized(Seen(du, dv));
+    const Vec3 tangent = Normalize(Seen(du, dv));
     path.push_back({Seen(u, v), Cross(depth, tangent), depth});
   };
   for (int i = 0; i <= kStemSteps; i++) add(kStemU, kTop + (kHookCentre - kTop) * i / kStemSteps, 0, -1);

@@ -83,7 +83,7 @@ Mesh Head() {
       const double a = kPi / 2 + kColumnAngle[c] * kPi / 180;
       const Vec3 out{kWidthToDepth * std::cos(a), std::sin(a), 0};
       const Vec3 oval{ring.half_depth * out.x, ring.forward + ring.half_depth * out.y, ring.z};
-      points.push_back(oval + Normalized(out) * Push(r, c));
+      points.push_back(oval + Normalize(out) * Push(r, c));
     }
     rings.push_back(mesh.AddVertices(points));
   }

@@ -29,7 +29,7 @@ inline void AddFacing(Mesh& mesh, std::vector<int> corners, Vec3 outward, int ra
 
 // A frame whose ez runs along `direction` (a unit vector), with `up` fixing the turn.
 inline Frame Along(Vec3 centre, Vec3 direction, Vec3 up) {
-  const Vec3 ex = Normalized(Cross(up, direction));
+  const Vec3 ex = Normalize(Cross(up, direction));
   return {centre, ex, Cross(direction, ex)};
 }
 

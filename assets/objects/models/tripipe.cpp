@@ -47,7 +47,7 @@ Mesh Tripipe() {
     }
     // An octagon: the root of a pipe arm. Its rings are the octagon moved out along the
     // axis, then widened for the flange.
-    const Vec3 axis = Normalized(centre);
+    const Vec3 axis = Normalize(centre);
     const int which = std::fabs(axis.x) > 0.5 ? 0 : std::fabs(axis.y) > 0.5 ? 1 : 2;
     auto ring = [&](double distance, double grow) {
       std::vector<Vec3> points;

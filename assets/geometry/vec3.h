@@ -1,10 +1,13 @@
-// Small 3-component vector used for points, directions and linear RGB colours alike.
+// Small 3-component vector used for points, directions and linear RGB colours alike, by
+// the generators of the objects and of the pictures.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace geometry {
+
+inline constexpr double kPi = 3.14159265358979323846;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
@@ -22,6 +25,7 @@ struct Vec3 {
   Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
   Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
   Vec3& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
+  friend constexpr bool operator==(const Vec3&, const Vec3&) = default;
 };
 
 constexpr Vec3 operator*(double s, const Vec3& v) { return v * s; }
@@ -43,4 +47,4 @@ inline double SmoothStep(double e0, double e1, double v) {
 }
 inline double Luminance(const Vec3& c) { return 0.2126 * c.x + 0.7152 * c.y + 0.0722 * c.z; }
 
-}  // namespace pictures
+}  // namespace geometry

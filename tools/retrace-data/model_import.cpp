@@ -1,0 +1,322 @@
+#include "tools/retrace-data/model_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
+#include <assimp/MemoryIOWrapper.h>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include "tools/retrace-data/binary_io.h"
+
+namespace rdata {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Puts "usemtl None" on the line after the first mtllib statement.
+void NameNoMaterial(std::vector<std::uint8_t>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t first = text.find_first_not_of(" \t", at);
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (first != std::string::npos && text.compare(first, 7, "mtllib ") == 0) {
+      const std::string none = "\nusemtl None\n";
+      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(end), none.begin(), none.end());
+      return;
+    }
+    at = end + 1;
+  }
+}
+
+// Hands the importer whole files read here, by plain file name only, and remembers the
+// files it asked for and could not have (an OBJ's missing material file). A model may
+// name other files (materials, buffers, textures); only those in the model's own folder
+// or below it are given, so that a model cannot pull another file's bytes into its
+// geometry.
+class FileSystem : public Assimp::IOSystem {
+ public:
+  explicit FileSystem(fs::path model) : model_(std::move(model)) {
+    std::error_code ec;
+    folder_ = fs::weakly_canonical(fs::absolute(model_, ec).parent_path(), ec);
+  }
+  bool Exists(const char* file) const override {
+    std::error_code ec;
+    const bool exists = Allowed(file) && fs::is_regular_file(file, ec);
+    if (!exists) missing_.push_back(file);
+    return exists;
+  }
+  char getOsSeparator() const override { return '/'; }
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr || !Allowed(file)) return nullptr;
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = ReadWholeFile(file);
+    } catch (const DataError&) {
+      missing_.push_back(file);
+      return nullptr;
+    }
+    // Text formats' readers take a UTF-8 byte order mark (Notepad writes one) for the
+    // first word of the file.
+    const std::string ext = Lower(fs::path(file).extension().string());
+    if ((ext == ".obj" || ext == ".mtl") && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+      bytes.erase(bytes.begin(), bytes.begin() + 3);
+    }
+    // The OBJ reader gives faces before the first usemtl the last material of the
+    // material file; named after it as Blender names no material, they have none.
+    if (ext == ".obj" && fs::path(file) == model_) NameNoMaterial(bytes);
+    auto* copy = new std::uint8_t[bytes.size() + 1];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return new Assimp::MemoryIOStream(copy, bytes.size(), true);
+  }
+  void Close(Assimp::IOStream* stream) override { delete stream; }
+  const std::vector<std::string>& missing() const { return missing_; }
+
+ private:
+  bool Allowed(const char* file) const {
+    std::error_code ec;
+    const fs::path path = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec) return false;
+    const auto [end, rest] = std::mismatch(folder_.begin(), folder_.end(), path.begin(), path.end());
+    return end == folder_.end();
+  }
+
+  fs::path model_;
+  fs::path folder_;
+  mutable std::vector<std::string> missing_;
+};
+
+// The importer's own complaints, kept while one file is read.
+class Complaints : public Assimp::LogStream {
+ public:
+  void write(const char* message) override { lines.emplace_back(message); }
+  std::vector<std::string> lines;
+};
+
+// The library's logger owns the stream it writes to and deletes it when it goes.
+class LoggerScope {
+ public:
+  explicit LoggerScope(std::vector<std::string>& kept) : kept_(kept), sink_(new Complaints) {
+    Assimp::DefaultLogger::create("", Assimp::Logger::NORMAL, 0);
+    Assimp::DefaultLogger::get()->attachStream(sink_, Assimp::Logger::Err | Assimp::Logger::Warn);
+  }
+  ~LoggerScope() {
+    kept_ = sink_->lines;
+    Assimp::DefaultLogger::kill();
+  }
+  LoggerScope(const LoggerScope&) = delete;
+  LoggerScope& operator=(const LoggerScope&) = delete;
+
+ private:
+  std::vector<std::string>& kept_;
+  Complaints* sink_;
+};
+
+struct Loaded {
+  std::unique_ptr<Assimp::Importer> importer;
+  const aiScene* scene = nullptr;
+  std::vector<std::string> missing;
+  std::vector<std::string> complaints;
+};
+
+Loaded Load(const fs::path& path) {
+  Loaded loaded;
+  loaded.importer = std::make_unique<Assimp::Importer>();
+  auto* files = new FileSystem(path);  // the importer owns it
+  loaded.importer->SetIOHandler(files);
+  {
+    LoggerScope scope(loaded.complaints);
+    loaded.scene = loaded.importer->ReadFile(path.string(), 0);
+  }
+  loaded.missing = files->missing();
+  if (loaded.scene == nullptr) {
+    std::string why = loaded.importer->GetErrorString();
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : why));
+  }
+  return loaded;
+}
+
+// The line of an OBJ file that names `file` in a mtllib statement, or 0.
+int MtllibLine(const fs::path& obj, const std::string& file) {
+  const std::string name = fs::path(file).filename().string();
+  const std::string text = ReadTextFile(obj);
+  int line = 1;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string content = text.substr(start, end - start);
+    if (content.find("mtllib") != std::string::npos && content.find(name) != std::string::npos) return line;
+    start = end + 1;
+    line++;
+  }
+  return 0;
+}
+
+aiMatrix4x4 Product(const aiMatrix4x4& a, const aiMatrix4x4& b) {
+  aiMatrix4x4 r = a;
+  r *= b;
+  return r;
+}
+
+// Every (mesh, placement) of the scene, depth first from the root, in the file's order.
+void CollectMeshes(const aiNode* node, const aiMatrix4x4& parent, std::vector<std::pair<unsigned, aiMatrix4x4>>& out) {
+  const aiMatrix4x4 placement = Product(parent, node->mTransformation);
+  for (unsigned i = 0; i < node->mNumMeshes; i++) out.emplace_back(node->mMeshes[i], placement);
+  for (unsigned i = 0; i < node->mNumChildren; i++) CollectMeshes(node->mChildren[i], placement, out);
+}
+
+std::vector<std::pair<unsigned, aiMatrix4x4>> MeshesInOrder(const aiScene* scene) {
+  std::vector<std::pair<unsigned, aiMatrix4x4>> meshes;
+  if (scene->mRootNode != nullptr) CollectMeshes(scene->mRootNode, aiMatrix4x4(), meshes);
+  if (meshes.empty()) {
+    for (unsigned i = 0; i < scene->mNumMeshes; i++) meshes.emplace_back(i, aiMatrix4x4());
+  }
+  return meshes;
+}
+
+Point3 Place(const aiMatrix4x4& m, const aiVector3D& v) {
+  const aiVector3D p = m * v;
+  return {double(p.x), double(p.y), double(p.z)};
+}
+
+// A material's name and colour; stand-ins (a file's default, Blender's "None") have neither.
+SourceMaterial Material(const aiMaterial* material, const std::set<std::string>& colourless) {
+  SourceMaterial out;
+  aiString name;
+  if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) out.name = name.C_Str();
+  if (out.name.empty() || out.name == AI_DEFAULT_MATERIAL_NAME || out.name == "None") return {};
+  if (colourless.count(out.name) != 0) return out;
+  aiColor4D base;
+  aiColor3D diffuse;
+  if (material->Get(AI_MATKEY_BASE_COLOR, base) == AI_SUCCESS) {
+    out.colour = Colour{base.r, base.g, base.b};
+  } else if (material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
+    out.colour = Colour{diffuse.r, diffuse.g, diffuse.b};
+  }
+  return out;
+}
+
+}  // namespace
+
+SourceMesh ImportModel(const fs::path& path, Findings& notes) {
+  const Loaded loaded = Load(path);
+  const aiScene* scene = loaded.scene;
+  const bool obj = Lower(path.extension().string()) == ".obj";
+  bool mtl_missing = false;
+  std::set<std::string> told;
+  for (const std::string& file : loaded.missing) {
+    if (!obj || Lower(fs::path(file).extension().string()) != ".mtl") continue;
+    if (!told.insert(fs::path(file).filename().string()).second) continue;
+    // The reader also looks for a material file named as the model; only those the
+    // model names are missed.
+    const int line = MtllibLine(path, file);
+    if (line == 0) continue;
+    notes.Warning("line " + std::to_string(line),
+                  "material file '" + fs::path(file).filename().string() + "' cannot be read, so its colours are unknown");
+    mtl_missing = true;
+  }
+  // Materials the file names but does not define have a name and no colour.
+  std::set<std::string> colourless;
+  const std::string unknown = "failed to locate material ";
+  for (const std::string& c : loaded.complaints) {
+    const auto at = c.find(unknown);
+    if (at == std::string::npos) continue;
+    std::string name = c.substr(at + unknown.size());
+    name = name.substr(0, name.find(", creating"));
+    colourless.insert(name);
+  }
+
+  SourceMesh mesh;
+  std::map<int, int> material_numbers;  // the scene's material index -> mesh.materials
+  std::map<Point3, int> welded;
+  auto vertex = [&](const Point3& p) {
+    const auto [it, added] = welded.emplace(p, static_cast<int>(mesh.vertices.size()));
+    if (added) mesh.vertices.push_back(p);
+    return it->second;
+  };
+  int face_number = 0;
+  bool lines_left_out = false;
+  for (const auto& [index, placement] : MeshesInOrder(scene)) {
+    const aiMesh* m = scene->mMeshes[index];
+    int material = -1;
+    if (m->mMaterialIndex < scene->mNumMaterials) {
+      const auto known = material_numbers.find(static_cast<int>(m->mMaterialIndex));
+      if (known != material_numbers.end()) {
+        material = known->second;
+      } else {
+        SourceMaterial sm = Material(scene->mMaterials[m->mMaterialIndex], colourless);
+        if (mtl_missing) sm.colour.reset();
+        if (!sm.name.empty() || sm.colour) {
+          material = static_cast<int>(mesh.materials.size());
+          mesh.materials.push_back(sm);
+        }
+        material_numbers[static_cast<int>(m->mMaterialIndex)] = material;
+      }
+    }
+    for (unsigned f = 0; f < m->mNumFaces; f++) {
+      const aiFace& face = m->mFaces[f];
+      if (face.mNumIndices == 1) {  // a point: its vertex, and no face
+        vertex(Place(placement, m->mVertices[face.mIndices[0]]));
+        continue;
+      }
+      face_number++;
+      if (face.mNumIndices == 2) {
+        lines_left_out = true;
+        continue;
+      }
+      SourceFace sf;
+      sf.material = material;
+      sf.number = face_number;
+      Colour sum{0, 0, 0};
+      for (unsigned k = 0; k < face.mNumIndices; k++) {
+        const unsigned v = face.mIndices[k];
+        if (v >= m->mNumVertices) throw DataError("face " + std::to_string(face_number) + " names a vertex the file does not have");
+        sf.corners.push_back(vertex(Place(placement, m->mVertices[v])));
+        if (m->HasVertexColors(0)) {
+          sum[0] += m->mColors[0][v].r;
+          sum[1] += m->mColors[0][v].g;
+          sum[2] += m->mColors[0][v].b;
+        }
+      }
+      if (m->HasVertexColors(0)) {
+        for (double& c : sum) c /= face.mNumIndices;
+        sf.colour = sum;
+      }
+      mesh.faces.push_back(std::move(sf));
+    }
+  }
+  if (lines_left_out) notes.Warning("", "lines of the model are not faces and are left out");
+  if (mesh.faces.empty()) throw DataError("the model has no faces");
+  return mesh;
+}
+
+std::vector<Point3> ImportPoints(const fs::path& path) {
+  const Loaded loaded = Load(path);
+  std::vector<Point3> points;
+  for (const auto& [index, placement] : MeshesInOrder(loaded.scene)) {
+    const aiMesh* m = loaded.scene->mMeshes[index];
+    for (unsigned v = 0; v < m->mNumVertices; v++) points.push_back(Place(placement, m->mVertices[v]));
+  }
+  if (points.empty()) throw DataError("the file holds no points");
+  return points;
+}
+
+}  // namespace rdata
