@@ -4,8 +4,9 @@
 function(retrace_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   add_library(${name}_program STATIC ${ARG_SOURCES})
-  target_include_directories(${name}_program PUBLIC ${PROJECT_SOURCE_DIR})
+  retrace_include_root(${name}_program PUBLIC ${name})
   target_link_libraries(${name}_program PUBLIC retrace_common retrace_pc)
+  # The entry file is the top of the program: it alone meets the host.
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/entry.cpp)
   target_link_libraries(${name} PRIVATE ${name}_program retrace_host)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RETRACE_SHOW_DIR})
@@ -57,4 +58,21 @@ function(retrace_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# retrace_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> <folders...>)
+#   Gives <target> an include root that holds only the named source folders (as links),
+#   so that its files reach their own folders' headers and, through the libraries the
+#   target links, those of the layers below: never a layer above. An include of a higher
+#   layer's header does not build.
+function(retrace_include_root target scope)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
 endfunction()

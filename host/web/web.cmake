@@ -19,7 +19,7 @@ add_library(retrace_host STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_keys.cpp)
-target_include_directories(retrace_host PUBLIC ${PROJECT_SOURCE_DIR})
+retrace_include_root(retrace_host PUBLIC host)
 target_link_libraries(retrace_host PUBLIC retrace_pc)
 target_compile_definitions(retrace_host PRIVATE RETRACE_VERSION="${PROJECT_VERSION}" RETRACE_WEB)
 
