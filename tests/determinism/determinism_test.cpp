@@ -52,12 +52,10 @@ TEST_P(Determinism, TwoHeadlessRunsAreIdentical) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, Determinism,
-    ::testing::Values(Program{"curtain", {"presents.pcx", "orrery.pcx"}},
-                      Program{"facets", {"3dflag.tsl", "sphere.tsl", "head2.tsl", "star.tsl", "countach.tsl",
-                                         "football.tsl", "sword.tsl", "beer.tsl", "crook.tsl", "heart.tsl",
-                                         "tripipe.tsl", "gundam.tsl"}},
-                      Program{"marbles", {"man.dot", "coil.dot", "sphere.dot", "emblem.dot"}},
-                      Program{"nebula", {}}, Program{"epilogue", {}}),
+    ::testing::Values(Program{"curtain", test_support::ShowDataFiles("curtain")},
+                      Program{"facets", test_support::ShowDataFiles("facets")},
+                      Program{"marbles", test_support::ShowDataFiles("marbles")}, Program{"nebula", {}},
+                      Program{"epilogue", {}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

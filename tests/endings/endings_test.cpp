@@ -163,9 +163,9 @@ TEST_P(Endings, LeaveWholeCaptures) {
   // curtain ends by itself after about 26 s of show, headless in a second or two;
   // facets is long enough to be stopped in the middle.
   const std::string program = ends_by_itself ? "curtain" : "facets";
-  const std::vector<std::string> data =
-      program == "curtain" ? std::vector<std::string>{"presents.pcx", "orrery.pcx"}
-                           : std::vector<std::string>{"3dflag.tsl", "sphere.tsl", "head2.tsl", "star.tsl"};
+  const auto& all = test_support::ShowDataFiles(program);
+  // facets' first four scenes are long enough for every ending.
+  const std::vector<std::string> data(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 4));
   for (const auto& f : data) fs::copy_file(test_support::ShowPath(f), dir / f);
   if (c.ending == Ending::kClosedStdout) fs::remove(dir / "orrery.pcx");  // curtain says so on standard output
 

@@ -15,9 +15,7 @@ struct Shown {
   pc::Ticks at;  // when the flip began
 };
 
-const char* const kObjectFiles[] = {"3dflag.tsl", "sphere.tsl", "head2.tsl",   "star.tsl",
-                                    "countach.tsl", "football.tsl", "sword.tsl", "beer.tsl",
-                                    "crook.tsl",  "heart.tsl",  "tripipe.tsl", "gundam.tsl"};
+const std::vector<std::string>& kObjectFiles = test_support::ShowDataFiles("facets");
 
 class SequenceTest : public FacetsTest {
  protected:
@@ -30,7 +28,7 @@ class SequenceTest : public FacetsTest {
   ~SequenceTest() override { machine_.SetEventSource(nullptr); }
 
   void WriteObjects() {
-    for (const char* name : kObjectFiles) test_support::WriteFile(dir_ / name, Cube(50).Bytes());
+    for (const std::string& name : kObjectFiles) test_support::WriteFile(dir_ / name, Cube(50).Bytes());
   }
 
   // Runs one scene and returns what each of its frames showed.

@@ -13,9 +13,7 @@
 namespace facets {
 namespace {
 
-const char* const kObjectFiles[] = {"3dflag.tsl", "sphere.tsl", "head2.tsl",   "star.tsl",
-                                    "countach.tsl", "football.tsl", "sword.tsl", "beer.tsl",
-                                    "crook.tsl",  "heart.tsl",  "tripipe.tsl", "gundam.tsl"};
+const std::vector<std::string>& kObjectFiles = test_support::ShowDataFiles("facets");
 
 constexpr int kFramesDrawn = 4884;
 // Besides the drawn frames the display shows two frames while the palette loads and 59
@@ -121,14 +119,14 @@ TEST(Show, EveryFrameIsItsOwnPolygonsOnBlackWithSmallObjects) {
                                 Prism(5, 250, 60, 4),  Prism(8, 300, 90, 5),   Prism(6, 120, 200, 6),
                                 Prism(4, 60, 300, 7),  Prism(16, 120, 200, 8), Prism(3, 250, 80, 9),
                                 Prism(10, 220, 80, 2), Prism(7, 260, 200, 12), Cube(150)};
-  for (std::size_t i = 0; i < std::size(kObjectFiles); i++)
+  for (std::size_t i = 0; i < kObjectFiles.size(); i++)
     test_support::WriteFile(dir / kObjectFiles[i], objects[i].Bytes());
   ExpectFaithfulShow(dir.path());
 }
 
 TEST(Show, EveryFrameIsItsOwnPolygonsOnBlackWithTheShowsObjects) {
   const std::filesystem::path show = RETRACE_SHOW_DIR;
-  for (const char* name : kObjectFiles)
+  for (const std::string& name : kObjectFiles)
     if (!std::filesystem::exists(show / name)) GTEST_SKIP() << name << " is not in the show folder yet";
   ExpectFaithfulShow(show);
 }

@@ -18,7 +18,7 @@ namespace {
 using hostile::Files;
 using hostile::Special;
 
-const std::vector<std::string> kPictures = {"presents.pcx", "orrery.pcx"};
+const std::vector<std::string>& kPictures = test_support::ShowDataFiles("curtain");
 constexpr std::size_t kPaletteTail = 1 + curtain::PALETTE_SIZE;  // marker byte and palette
 
 // A small but complete picture: the header, runs of 256 and of 1, single pixels, and a

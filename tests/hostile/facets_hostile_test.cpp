@@ -18,9 +18,7 @@ using hostile::BrokenObjectFile;
 using hostile::Files;
 using hostile::Special;
 
-const std::vector<std::string> kObjectFiles = {
-    "3dflag.tsl", "sphere.tsl", "head2.tsl",  "star.tsl",  "countach.tsl", "football.tsl",
-    "sword.tsl",  "beer.tsl",   "crook.tsl", "heart.tsl", "tripipe.tsl",  "gundam.tsl"};
+const std::vector<std::string>& kObjectFiles = test_support::ShowDataFiles("facets");
 
 class ObjectFileCuts : public ::testing::TestWithParam<std::string> {};
 

@@ -18,7 +18,7 @@ using hostile::BrokenObjectFile;
 using hostile::Files;
 using hostile::Special;
 
-const std::vector<std::string> kBallFiles = {"man.dot", "coil.dot", "sphere.dot", "emblem.dot"};
+const std::vector<std::string>& kBallFiles = test_support::ShowDataFiles("marbles");
 
 struct Model {
   std::int16_t count;

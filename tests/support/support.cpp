@@ -68,6 +68,19 @@ RunResult RunProgram(const std::filesystem::path& exe, const std::vector<std::st
   return result;
 }
 
+const std::vector<std::string>& ShowDataFiles(const std::string& program) {
+  static const std::vector<std::string> kNone;
+  static const std::vector<std::string> kCurtain = {"presents.pcx", "orrery.pcx"};
+  static const std::vector<std::string> kFacets = {"3dflag.tsl",   "sphere.tsl",   "head2.tsl", "star.tsl",
+                                                   "countach.tsl", "football.tsl", "sword.tsl", "beer.tsl",
+                                                   "crook.tsl",    "heart.tsl",    "tripipe.tsl", "gundam.tsl"};
+  static const std::vector<std::string> kMarbles = {"man.dot", "coil.dot", "sphere.dot", "emblem.dot"};
+  if (program == "curtain") return kCurtain;
+  if (program == "facets") return kFacets;
+  if (program == "marbles") return kMarbles;
+  return kNone;
+}
+
 std::filesystem::path ShowPath(const std::string& name) { return std::filesystem::path(RETRACE_SHOW_DIR) / name; }
 
 TempDir::TempDir() {

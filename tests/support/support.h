@@ -20,6 +20,9 @@ struct RunResult {
 RunResult RunProgram(const std::filesystem::path& exe, const std::vector<std::string>& args,
                      const std::filesystem::path& workdir);
 
+// The data files a program reads, in the order it reads them (none for nebula and epilogue).
+const std::vector<std::string>& ShowDataFiles(const std::string& program);
+
 // A program or data file of the show folder.
 std::filesystem::path ShowPath(const std::string& name);
 
