@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include "host/player/player_options.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -34,6 +36,7 @@ bool ParseKeyTimes(std::string_view text, std::vector<std::int64_t>* out) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
+  std::string error;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.substr(0, 2) != "--") continue;  // the programs ignore other arguments
@@ -89,6 +92,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!ParseInt(v, 1, 16, &n))
         return {std::nullopt, std::string(name) + " takes a whole number from 1 to 16: " + std::string(v)};
       (name == "--scale" ? o.scale : o.record_scale) = static_cast<int>(n);
+    } else if (name == "--start" || name == "--duration" || name == "--data" || name == "--list" ||
+               name == "--serve") {
+      if (!ParsePlayerOption(name, inline_value, argc, argv, &i, &o, &error)) return {std::nullopt, error};
     } else {
       return {std::nullopt, "unknown option " + std::string(name)};
     }
@@ -108,7 +114,8 @@ std::string UsageText(const std::string& program_name) {
          "  --record-scale N     recording size N x 320 by N x 240 (default 3)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
-         "  --help, --version    print and exit\n";
+         "  --help, --version    print and exit\n" +
+         PlayerUsageText();
 }
 
 }  // namespace host

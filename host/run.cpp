@@ -12,6 +12,7 @@
 #include "host/frame_log_sink.h"
 #include "host/interrupt.h"
 #include "host/options.h"
+#include "host/player/run_hooks.h"
 #include "host/sink_error.h"
 #include "pc/machine.h"
 
@@ -80,7 +81,29 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     return kUsageStatus;
   }
 
+  std::string span_error;
+  const std::optional<TimeSpan> span = SpanOfOptions(options, program_name, &span_error);
+  if (!span) {
+    std::fprintf(stderr, "%s: %s\n", program_name, span_error.c_str());
+    return kUsageStatus;
+  }
+  SetUpDataFiles(options, argv[0], program_name);
+#ifndef RETRACE_WEB
+  // A window is a player of this one program: controls, seeking, exact frames.
+  if (!options.headless && options.serve_fd < 0) return PlayProgramInWindow(argc, argv, program_name, options);
+#endif
+
   std::unique_ptr<Backend> backend;
+#ifndef RETRACE_WEB
+  if (options.serve_fd >= 0) {
+    std::string error;
+    backend = MakeServedBackend(options.serve_fd, &error);
+    if (!backend) {
+      std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+      return kUsageStatus;
+    }
+  } else
+#endif
   if (options.headless) {
     backend = MakeHeadlessBackend();
   } else {
@@ -93,21 +116,29 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
   }
 
   pc::Machine machine(backend->MakeClock());
-  if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
+  std::vector<pc::FrameSink*> sinks;
+  if (pc::FrameSink* display = backend->display()) sinks.push_back(display);
 #ifndef RETRACE_WEB
-  if (png_sink) machine.AddSink(png_sink.get());
+  if (png_sink) sinks.push_back(png_sink.get());
 #endif
-  if (log_sink) machine.AddSink(log_sink.get());
+  if (log_sink) sinks.push_back(log_sink.get());
 #ifndef RETRACE_WEB
-  if (video_sink) machine.AddSink(video_sink.get());
+  if (video_sink) sinks.push_back(video_sink.get());
   if (video_sink && options.headless && isatty(STDERR_FILENO)) {
     progress = std::make_unique<ProgressLine>(program_name);
-    machine.AddSink(progress.get());
+    sinks.push_back(progress.get());
   }
 #endif
+  SpanSink span_sink(*span, sinks);
+  if (span->IsWhole()) {
+    for (pc::FrameSink* sink : sinks) machine.AddSink(sink);
+  } else {
+    machine.AddSink(&span_sink);
+  }
   for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
   InterruptWatch interrupt_watch(backend->events());
-  machine.SetEventSource(&interrupt_watch);
+  SpanEnd span_end(*span, &span_sink, &interrupt_watch);
+  machine.SetEventSource(span->length ? static_cast<pc::EventSource*>(&span_end) : &interrupt_watch);
 
   // Complete every capture, whichever way the program ended.
   int status = 0;
@@ -140,6 +171,7 @@ int RunProgram(int argc, char** argv, const char* program_name, const std::funct
     }
   }
   std::fflush(stdout);
+  backend->OnProgramEnd(status);
 #ifndef RETRACE_WEB
   if (progress) progress->Finish();
 #endif

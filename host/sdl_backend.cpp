@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/backend.h"
+#include "host/player/window_hooks.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_picture.h"
 
@@ -104,6 +106,8 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   std::array<std::uint8_t, pc::kScreenPixels> shown_pixels_{};
   pc::Palette shown_dac_{};
   std::chrono::steady_clock::time_point next_poll_{};
+  player::WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
+  bool swallow_text_ = false;             // the text of a key the player took
 };
 
 bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
@@ -113,6 +117,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   };
   std::string why;
   if (!video_.Start(&why)) return fail(why);
+  hooks_ = options.hooks;
 
   int scale = options.scale;
   if (scale <= 0) {
@@ -154,7 +159,7 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
   if (frame.behind) return;
   // A program waiting on the retrace shows the same picture again and again; drawing it
   // again would cost the host's time for nothing.
-  if (showing_picture_ && std::ranges::equal(frame.pixels, shown_pixels_) &&
+  if (!hooks_ && showing_picture_ && std::ranges::equal(frame.pixels, shown_pixels_) &&
       std::ranges::equal(frame.dac, shown_dac_)) {
     return;
   }
@@ -162,6 +167,7 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
   int pitch = 0;
   if (SDL_LockTexture(texture_.get(), nullptr, &texels, &pitch) != 0) return;
   ConvertFrame(frame.pixels, *frame.rgb, texels, pitch);
+  if (hooks_) hooks_->PaintOverlay(texels, pitch);
   SDL_UnlockTexture(texture_.get());
   std::ranges::copy(frame.pixels, shown_pixels_.begin());
   std::ranges::copy(frame.dac, shown_dac_.begin());
@@ -176,6 +182,8 @@ void WindowBackend::Pump(pc::Machine& machine) {
 
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event, machine);
+  if (hooks_)
+    if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());
   if (redraw_) Present();
 }
 
@@ -205,11 +213,16 @@ void WindowBackend::Handle(const SDL_Event& event, pc::Machine& machine) {
         std::raise(SIGINT);
         break;
       }
+      if (hooks_ && hooks_->TakeKey(key, mod, event.key.repeat != 0)) {
+        swallow_text_ = key >= 32 && key < 127;
+        break;
+      }
       const KeyBytes bytes = KeyDownBytes(key, mod);
       for (int i = 0; i < bytes.count; ++i) machine.PressKey(bytes.bytes[i]);
       break;
     }
     case SDL_TEXTINPUT:
+      if (std::exchange(swallow_text_, false)) break;
       for (char c : PrintableText(event.text.text)) machine.PressKey(static_cast<std::uint8_t>(c));
       break;
     default:
@@ -233,6 +246,7 @@ void WindowBackend::Present() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(r, &width, &height);
     const PictureRect place = LetterboxRect(width, height);
+    if (hooks_) hooks_->OnScale(std::max(1, place.width / pc::kScreenWidth));
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_RenderCopy(r, texture_.get(), nullptr, &target);
   }

@@ -1,0 +1,32 @@
+// What the run loop of every program asks of the player's pieces: the span of --start and
+// --duration, where data files are looked for, a window run as a player of the one
+// program, and the backend of a served part.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/options.h"
+#include "host/player/serve.h"
+#include "host/player/time_span.h"
+
+namespace host {
+
+// The span of --start and --duration for the program `program_name` (a "PART@" start must
+// name it); none and a reason when they are wrong.
+std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string& program_name, std::string* error);
+
+// Data files: --data first, then the current folder, then the folders beside the executable.
+void SetUpDataFiles(const Options& options, const char* argv0, const std::string& program_name);
+
+// Plays the program in a window as a player of one part: this executable again, served.
+int PlayProgramInWindow(int argc, char** argv, const std::string& program_name, const Options& options);
+
+// The options a part's processes get from the player's: scripted keys and data.
+std::vector<std::string> PartArguments(const Options& options);
+
+}  // namespace host
+
+namespace host {
+using player::MakeServedBackend;
+}
