@@ -112,7 +112,9 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
-  const pc::Ticks start_show = session.PartOffset(request.start_part) + request.start_at;
+  if (request.start_show) session.SeekShow(*request.start_show, SteadyClock::now());
+  const pc::Ticks start_show =
+      request.start_show ? *request.start_show : session.PartOffset(request.start_part) + request.start_at;
 
   pc::Machine keyboard(std::make_unique<pc::VirtualClock>());
   InterruptWatch interrupt(backend->events());

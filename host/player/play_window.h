@@ -15,6 +15,7 @@ struct PlayRequest {
   std::vector<PartSpec> parts;
   int start_part = 0;
   pc::Ticks start_at = 0;              // in the start part
+  std::optional<pc::Ticks> start_show; // counted from the show's start instead
   std::optional<pc::Ticks> duration;   // of display time from the start
   bool show_title = false;             // "Retrace: facets (2/5)" rather than the program's name
   std::string program_name;            // for messages

@@ -135,6 +135,17 @@ Session::~Session() {
 }
 
 bool Session::Start(int part, pc::Ticks at, bool paused, std::string* error) {
+  if (!Open(error)) return false;
+  paused_ = paused;
+  if (!Seek(part, at)) {
+    // Nothing to show from there on: the show is over before it began.
+    finished_ = true;
+  }
+  Anchor(std::chrono::steady_clock::now());
+  return true;
+}
+
+bool Session::Open(std::string* error) {
   shm_ = Fd(memfd_create("retrace-frames", MFD_CLOEXEC));
   if (!shm_ || ftruncate(shm_.get(), sizeof(SharedFrames)) != 0) {
     *error = std::string("cannot make shared memory: ") + std::strerror(errno);
@@ -153,12 +164,6 @@ bool Session::Start(int part, pc::Ticks at, bool paused, std::string* error) {
     if (!scout->Start(p, shm_.get(), error)) return false;
     scouts_.push_back(std::move(scout));
   }
-  paused_ = paused;
-  if (!Seek(part, at)) {
-    // Nothing to show from there on: the show is over before it began.
-    finished_ = true;
-  }
-  Anchor(std::chrono::steady_clock::now());
   return true;
 }
 

@@ -64,7 +64,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Starts every part's scout and shows the first frame at `at` of part `part`.
+  // Starts every part's scout.
+  bool Open(std::string* error);
+  // Opens, then shows the first frame at `at` of part `part`.
   bool Start(int part, pc::Ticks at, bool paused, std::string* error);
 
   // Lets the time of `now` pass (when playing); takes frames as they come.
