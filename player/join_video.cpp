@@ -113,6 +113,7 @@ void Join(const std::vector<VideoPart>& parts, const std::string& output) {
 
 void JoinVideos(const std::vector<VideoPart>& parts, const std::string& output) {
   if (parts.empty()) throw host::SinkError("nothing was recorded");
+  av_log_set_level(AV_LOG_ERROR);
   try {
     Join(parts, output);
   } catch (...) {

@@ -123,6 +123,7 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
   bool info = false;
   int status = 0;
   int shown_part = -1;
+  bool black = false;
 
   auto title = [&] {
     std::string t = show ? "Retrace: " + session.part_name(session.part()) + " (" +
@@ -214,12 +215,17 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
         overlay_changed = true;
       }
       hooks.title_ = title();
-      if ((session.shown_changed() || overlay_changed || (info && session.part() != shown_part)) &&
+      if (session.display_off()) {
+        if (!black) display->OnDisplayOff();
+        black = true;
+        session.shown_changed();
+      } else if ((session.shown_changed() || overlay_changed || (info && session.part() != shown_part)) &&
           session.has_frame()) {
         const ShownFrame& f = session.shown();
         const pc::RgbPalette rgb = pc::ExpandDac(f.dac);
         display->OnFrame(pc::Frame{f.index, f.retrace, f.start, f.pixels, f.dac, &rgb, false});
         shown_part = session.part();
+        black = false;
       }
       session.Wait(std::chrono::milliseconds(info ? 5 : 2));
     }

@@ -22,6 +22,9 @@ inline constexpr int kSlotsPerLane = 4;  // frames a live copy may have unread
 inline constexpr int kLanes = 8;         // live copies in turn never share slots
 inline constexpr pc::Ticks kSnapshotInterval = 5 * pc::kTicksPerSecond;
 inline constexpr pc::Ticks kNever = INT64_MAX / 4;
+// How far a scout may run ahead of what is played: a program that never ends must not
+// leave snapshots without end.
+inline constexpr pc::Ticks kScoutHorizon = 180 * pc::kTicksPerSecond;
 
 struct FrameSlot {
   std::int64_t index;
@@ -36,7 +39,7 @@ struct SharedFrames {
 };
 
 enum class Command : std::int32_t {
-  kHello,   // the first message: carries the shared frames
+  kHello,   // the first message: carries the shared frames; ticks: the scout's first grant
   kGrant,   // ticks: the live copy may run until then
   kKey,     // ticks: when; value: the character
   kAck,     // value: frames read so far
@@ -55,6 +58,7 @@ enum class Report : std::int32_t {
   kEnded,    // value: exit status; ticks: the last displayed retrace (-1: none)
   kSnapshot, // ticks: the snapshot's time; carries the snapshot's socket
   kSpawned,  // value: pid; carries the live copy's socket
+  kDisplayOff,  // ticks: when the display left Mode X
 };
 
 struct ReportMessage {

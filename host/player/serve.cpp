@@ -50,6 +50,11 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   }
 
   void OnFrame(const pc::Frame& frame) override;
+  void OnDisplayOff() override {
+    if (role_ != Role::kLive || now_ < show_from_) return;
+    const ReportMessage off{Report::kDisplayOff, 0, now_, 0};
+    if (!SendMessage(socket_, &off, sizeof off)) _exit(0);
+  }
   void Pump(pc::Machine& machine) override {
     while (!keys_.empty()) {
       machine.ScheduleKey(keys_.front());
@@ -104,6 +109,7 @@ bool ServedBackend::Open(int socket, std::string* error) {
     return false;
   }
   frames_ = static_cast<SharedFrames*>(mapped);
+  grant_ = hello.ticks;
   // Copies of this process end by themselves; nobody waits for them.
   std::signal(SIGCHLD, SIG_IGN);
   saved_stdout_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
@@ -112,15 +118,13 @@ bool ServedBackend::Open(int socket, std::string* error) {
 
 void ServedBackend::SleepToward(pc::Ticks t) {
   if (t <= now_) return;
+  pc::Ticks target = t;
   if (role_ == Role::kScout) {
     if (now_ >= next_snapshot_) {
-      TakeSnapshot();  // returns in a live copy too, which then goes on below
+      TakeSnapshot();  // returns in a live copy too, which goes on as one
       if (role_ == Role::kScout) next_snapshot_ = (now_ / kSnapshotInterval + 1) * kSnapshotInterval;
     }
-    if (role_ == Role::kScout) {
-      now_ = std::min(t, next_snapshot_);
-      return;
-    }
+    if (role_ == Role::kScout) target = std::min(target, next_snapshot_);
   }
   while (grant_ <= now_) {
     if (!told_waiting_) {
@@ -130,7 +134,7 @@ void ServedBackend::SleepToward(pc::Ticks t) {
     }
     ReadCommand();
   }
-  now_ = std::min(t, grant_);
+  now_ = std::min(target, grant_);
   UnmuteWhenDue();
 }
 

@@ -15,9 +15,10 @@ namespace host::player {
 
 namespace {
 
-// How far ahead of the position a live copy may run while playing: frames are ready
-// before they are due.
-constexpr pc::Ticks kLookahead = 3 * pc::kTicksPerFrame;
+// How far ahead of the position a live copy may run while playing. None: what the program
+// prints comes out after the frames before it are shown and captured, as in a run of
+// its own; a frame arrives a line or two after its retrace, which is the instant it shows.
+constexpr pc::Ticks kLookahead = 0;
 
 pc::Ticks TicksOf(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * pc::kTicksPerSecond / 1'000'000'000;
@@ -43,9 +44,23 @@ struct Session::Scout {
   pid_t pid = -1;
   std::map<pc::Ticks, Fd> snapshots;
   bool ended = false;
+  bool waiting = false;  // at its grant
+  pc::Ticks granted = 0;
   int status = 0;
   std::int64_t last_retrace = -1;
   std::int64_t frames = 0;
+
+  void Grant(pc::Ticks t) {
+    if (!socket || t <= granted) return;
+    granted = t;
+    waiting = false;
+    const CommandMessage grant{Command::kGrant, 0, t};
+    SendMessage(socket.get(), &grant, sizeof grant);
+  }
+  // At its end, or as far as it may go.
+  bool settled() const { return ended || waiting; }
+  // How long the part is as far as known: to its end, or to the scout's horizon.
+  pc::Ticks length() const { return ended ? pc::RetraceStart(last_retrace + 1) : granted; }
 
   bool Start(const PartSpec& part, int shm, std::string* error) {
     int pair[2];
@@ -76,7 +91,8 @@ struct Session::Scout {
     }
     close(pair[1]);
     socket = Fd(pair[0]);
-    const CommandMessage hello{Command::kHello, 0, 0};
+    const CommandMessage hello{Command::kHello, 0, kScoutHorizon};
+    granted = kScoutHorizon;
     if (!SendMessage(socket.get(), &hello, sizeof hello, shm)) {
       *error = "cannot start " + part.exe.string();
       return false;
@@ -102,6 +118,7 @@ struct Session::Scout {
       snapshots[r.ticks] = Fd(fd);
     } else {
       if (fd >= 0) close(fd);
+      if (r.kind == Report::kWaiting) waiting = r.ticks >= granted;
       if (r.kind == Report::kEnded) {
         ended = true;
         status = r.value;
@@ -176,7 +193,7 @@ void Session::PollScouts(bool wait_for_one) {
 
 void Session::WaitForScouts() {
   for (auto& s : scouts_)
-    while (!s->ended) s->Read(true);
+    while (!s->settled()) s->Read(true);
 }
 
 std::optional<pc::Ticks> Session::PartLength(int part) {
@@ -198,8 +215,8 @@ std::optional<std::int64_t> Session::PartFrames(int part) {
 pc::Ticks Session::PartOffset(int part) {
   pc::Ticks offset = 0;
   for (int i = 0; i < part; ++i) {
-    while (!scouts_[i]->ended) scouts_[i]->Read(true);
-    offset += pc::RetraceStart(scouts_[i]->last_retrace + 1);
+    while (!scouts_[i]->settled()) scouts_[i]->Read(true);
+    offset += scouts_[i]->length();
   }
   return offset;
 }
@@ -207,7 +224,7 @@ pc::Ticks Session::PartOffset(int part) {
 std::int64_t Session::PartFrameOffset(int part) {
   std::int64_t offset = 0;
   for (int i = 0; i < part; ++i) {
-    while (!scouts_[i]->ended) scouts_[i]->Read(true);
+    while (!scouts_[i]->settled()) scouts_[i]->Read(true);
     offset += scouts_[i]->frames;
   }
   return offset;
@@ -216,7 +233,8 @@ std::int64_t Session::PartFrameOffset(int part) {
 bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_from) {
   Scout& s = *scouts_[part];
   // The scout runs far faster than any replay; wait until it has passed the moment.
-  while (!s.ended && (s.snapshots.empty() || s.snapshots.rbegin()->first + kSnapshotInterval <= at_or_before))
+  s.Grant(at_or_before + kScoutHorizon);
+  while (!s.settled() && (s.snapshots.empty() || s.snapshots.rbegin()->first + kSnapshotInterval <= at_or_before))
     s.Read(true);
   if (s.snapshots.empty()) return false;
   auto it = s.snapshots.upper_bound(at_or_before);
@@ -276,6 +294,7 @@ bool Session::ReadLive(bool wait) {
       break;
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
+    case Report::kDisplayOff: display_off_at_ = r.ticks; break;
     case Report::kEnded:
       live_->ended = true;
       live_->status = r.value;
@@ -299,6 +318,7 @@ bool Session::AwaitFrame() {
 void Session::Show(ShownFrame frame, bool count_missed) {
   (void)count_missed;
   new_frames_.push_back(frame);
+  display_off_at_.reset();
   shown_ = std::move(frame);
   has_frame_ = true;
   shown_changed_ = true;
@@ -349,7 +369,7 @@ bool Session::SeekBefore(int part, std::int64_t retrace) {
     }
     if (part == 0) return false;
     --part;
-    while (!scouts_[part]->ended) scouts_[part]->Read(true);
+    while (!scouts_[part]->settled()) scouts_[part]->Read(true);
     retrace = scouts_[part]->last_retrace + 1;
   }
 }
@@ -373,6 +393,7 @@ void Session::Service(RealTime now) {
   if (paused_ || finished_) return;
   position_ = anchor_position_ + TicksOf(now - anchor_real_);
   Grant(position_ + kLookahead);
+  scouts_[part_]->Grant(position_ + kScoutHorizon);
   bool took = false;
   std::int64_t behind = -1;
   while (!queue_.empty() && pc::RetraceStart(queue_.front().retrace) <= position_) {
@@ -383,6 +404,7 @@ void Session::Service(RealTime now) {
     shown_ = std::move(f);
     has_frame_ = true;
     shown_changed_ = true;
+    display_off_at_.reset();
     took = true;
   }
   if (behind > 0) frames_missed_ += behind;
@@ -436,18 +458,18 @@ void Session::StepBack() {
 void Session::SeekShow(pc::Ticks show_ticks, RealTime now) {
   WaitForScouts();
   pc::Ticks total = 0;
-  for (int i = 0; i < part_count(); ++i) total += pc::RetraceStart(scouts_[i]->last_retrace + 1);
+  for (int i = 0; i < part_count(); ++i) total += scouts_[i]->length();
   show_ticks = std::clamp<pc::Ticks>(show_ticks, 0, std::max<pc::Ticks>(0, total - 1));
   int part = 0;
   pc::Ticks offset = 0;
-  while (part + 1 < part_count() && show_ticks >= offset + pc::RetraceStart(scouts_[part]->last_retrace + 1)) {
-    offset += pc::RetraceStart(scouts_[part]->last_retrace + 1);
+  while (part + 1 < part_count() && show_ticks >= offset + scouts_[part]->length()) {
+    offset += scouts_[part]->length();
     ++part;
   }
   finished_ = false;
   const pc::Ticks at = show_ticks - offset;
   // Past the last frame of the part: its last frame stays on show.
-  if (FirstRetraceFrom(at) > scouts_[part]->last_retrace) {
+  if (scouts_[part]->ended && FirstRetraceFrom(at) > scouts_[part]->last_retrace) {
     if (!SeekBefore(part, scouts_[part]->last_retrace + 1)) finished_ = true;
   } else if (!Seek(part, at)) {
     finished_ = true;

@@ -99,6 +99,10 @@ class Session {
   int status() const { return status_; }
   pc::Ticks position() const { return position_; }
   std::int64_t frames_missed() const { return frames_missed_; }
+  // The program has left Mode X for a while (not just on its way out).
+  bool display_off() const {
+    return display_off_at_ && position_ >= *display_off_at_ + pc::kTicksPerSecond / 4;
+  }
   // The part's length (to the end of its last frame) and its frame count, once its
   // scout has run to the end.
   std::optional<pc::Ticks> PartLength(int part);
@@ -146,6 +150,7 @@ class Session {
   bool shown_changed_ = false;
   std::vector<ShownFrame> new_frames_;
   std::int64_t frames_missed_ = 0;
+  std::optional<pc::Ticks> display_off_at_;
 };
 
 }  // namespace host::player
