@@ -21,9 +21,10 @@ auto OpenSearching(const char* name, Open open) -> decltype(open("")) {
   if (file.empty() || file.find('/') != std::string::npos || g_search.folders.empty()) return open(file.c_str());
   for (const std::filesystem::path& folder : g_search.folders) {
     const std::string path = (folder / file).string();
+    // A name that is there (a file, a folder, a broken link) is opened, and fails as before.
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;
-    return open(path.c_str());  // a file that is there but unreadable fails here, as before
+    if (lstat(path.c_str(), &st) != 0) continue;
+    return open(path.c_str());
   }
   if (g_reported.insert(file).second) {
     std::string where;

@@ -140,8 +140,12 @@ int main(int argc, char** argv) {
       return kUsage;
     }
     host::player::PartSpec spec{name, here / name, {}};
+    // The parts find their data where the user says, else beside the player in a build's
+    // show folder (an installed show has it in ../share/retrace, which they look in).
     if (!options.data_dir.empty())
       spec.args.push_back("--data=" + std::filesystem::absolute(options.data_dir).string());
+    else if (std::filesystem::exists(here / "3dflag.tsl"))
+      spec.args.push_back("--data=" + here.string());
     std::string keys;
     for (const char* which : {"", name.c_str()}) {
       if (const auto it = part_keys.find(which); it != part_keys.end())

@@ -41,14 +41,11 @@ std::filesystem::path ExecutableFolder(const char* argv0) {
 void SetUpDataFiles(const Options& options, const char* argv0, const std::string& program_name) {
   pc::DataSearch search;
   search.program = program_name;
-  if (!options.data_dir.empty()) search.folders.push_back(options.data_dir);
   search.folders.push_back(".");
+  if (!options.data_dir.empty()) search.folders.push_back(options.data_dir);
 #ifndef RETRACE_WEB
   const std::filesystem::path here = ExecutableFolder(argv0);
-  if (!here.empty()) {
-    search.folders.push_back(here);                          // the build's show folder
-    search.folders.push_back(here / ".." / "share" / "retrace");  // installed
-  }
+  if (!here.empty()) search.folders.push_back(here / ".." / "share" / "retrace");  // as installed
 #else
   (void)argv0;
 #endif

@@ -16,7 +16,8 @@ namespace host {
 // name it); none and a reason when they are wrong.
 std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string& program_name, std::string* error);
 
-// Data files: --data first, then the current folder, then the folders beside the executable.
+// Data files: the current folder first, then --data, then the data installed beside the
+// executable (../share/retrace).
 void SetUpDataFiles(const Options& options, const char* argv0, const std::string& program_name);
 
 // Plays the program in a window as a player of one part: this executable again, served.
