@@ -46,7 +46,12 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   void OnProgramEnd(int status) override {
     std::fflush(stdout);
     const ReportMessage end{Report::kEnded, status, last_retrace_, frames_seen_};
-    SendMessage(socket_, &end, sizeof end);
+    if (!SendMessage(socket_, &end, sizeof end)) return;
+    // Until the player has read it: a socket closed with commands unread would make the
+    // player's side fail before it reads the end.
+    CommandMessage c{};
+    while (ReceiveMessage(socket_, &c, sizeof c)) {
+    }
   }
 
   void OnFrame(const pc::Frame& frame) override;
