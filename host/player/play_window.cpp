@@ -31,15 +31,30 @@ std::string Seconds(pc::Ticks t) {
   return text;
 }
 
+// What the window delivers, in the order it came: the player's controls and the
+// program's keys.
+struct Input {
+  std::optional<Action> action;
+  std::uint8_t key = 0;
+};
+
 class PlayerHooks final : public WindowHooks {
  public:
+  explicit PlayerHooks(pc::Machine& keyboard) : keyboard_(keyboard) {}
+
+  // The program's keys typed so far join the queue (before a control that follows them).
+  void TakeProgramKeys() {
+    while (keyboard_.KeyWaiting()) inputs_.push_back({std::nullopt, keyboard_.ReadKey()});
+  }
+
   bool TakeKey(int key, unsigned modifiers, bool repeat) override {
     const auto action = ControlForKey(key, modifiers);
     if (!action) return false;
+    TakeProgramKeys();
     // Holding a seek key seeks on; holding the others does nothing more.
     const bool repeats = *action == Action::kStepForward || *action == Action::kStepBack ||
                          *action == Action::kBack5 || *action == Action::kForward5;
-    if (!repeat || repeats) actions_.push_back(*action);
+    if (!repeat || repeats) inputs_.push_back({*action, 0});
     return true;
   }
   void PaintOverlay(void* texels, int pitch) override {
@@ -62,7 +77,8 @@ class PlayerHooks final : public WindowHooks {
   }
   void OnScale(int scale) override { scale_ = scale; }
 
-  std::deque<Action> actions_;
+  pc::Machine& keyboard_;
+  std::deque<Input> inputs_;
   std::vector<std::string> info_;
   std::string note_;
   bool help_ = false;
@@ -99,7 +115,9 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
     return 2;
   }
 
-  PlayerHooks hooks;
+  // The window's keys for the program land in this keyboard buffer first.
+  pc::Machine keyboard(std::make_unique<pc::VirtualClock>());
+  PlayerHooks hooks(keyboard);
   std::string error;
   std::unique_ptr<Backend> backend =
       MakeWindowBackend(WindowOptions{name, options.scale, options.fullscreen, &hooks}, &error);
@@ -116,7 +134,6 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
   const pc::Ticks start_show =
       request.start_show ? *request.start_show : session.PartOffset(request.start_part) + request.start_at;
 
-  pc::Machine keyboard(std::make_unique<pc::VirtualClock>());
   InterruptWatch interrupt(backend->events());
   pc::FrameSink* display = backend->display();
   SteadyClock::time_point note_until{};
@@ -158,14 +175,18 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
   try {
     for (;;) {
       interrupt.Pump(keyboard);
-      while (keyboard.KeyWaiting()) session.SendKey(keyboard.ReadKey());
+      hooks.TakeProgramKeys();
       const auto now = SteadyClock::now();
       bool overlay_changed = false;
-      while (!hooks.actions_.empty()) {
-        const Action a = hooks.actions_.front();
-        hooks.actions_.pop_front();
+      while (!hooks.inputs_.empty()) {
+        const Input input = hooks.inputs_.front();
+        hooks.inputs_.pop_front();
+        if (!input.action) {
+          session.SendKey(input.key);
+          continue;
+        }
         overlay_changed = true;
-        switch (a) {
+        switch (*input.action) {
           case Action::kPause: session.SetPaused(!session.paused(), now); break;
           case Action::kStepForward: session.StepForward(); break;
           case Action::kStepBack: session.StepBack(); break;
@@ -185,6 +206,7 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
                                                  std::filesystem::current_path());
                 hooks.note_ = "SAVED " + path.string();
                 std::printf("%s: screenshot %s\n", name, path.c_str());
+                std::fflush(stdout);
               } catch (const std::exception& e) {
                 hooks.note_ = e.what();
               }

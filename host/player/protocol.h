@@ -43,13 +43,15 @@ enum class Command : std::int32_t {
   kGrant,   // ticks: the live copy may run until then
   kKey,     // ticks: when; value: the character
   kAck,     // value: frames read so far
-  kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`
+  kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`,
+            // and prints from `print_from`
 };
 
 struct CommandMessage {
   Command kind;
   std::int32_t value;
   std::int64_t ticks;
+  std::int64_t print_from = 0;  // kResume: what the program prints before then is not shown again
 };
 
 enum class Report : std::int32_t {

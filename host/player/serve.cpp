@@ -57,6 +57,7 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   void OnFrame(const pc::Frame& frame) override;
   void OnDisplayOff() override {
     if (role_ != Role::kLive || now_ < show_from_) return;
+    UnmuteWhenDue();
     const ReportMessage off{Report::kDisplayOff, 0, now_, 0};
     if (!SendMessage(socket_, &off, sizeof off)) _exit(0);
   }
@@ -87,6 +88,7 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   // Live copies only.
   pc::Ticks grant_ = 0;
   pc::Ticks show_from_ = kNever;
+  pc::Ticks print_from_ = kNever;
   int lane_ = 0;
   std::int64_t published_ = 0;
   std::int64_t acked_ = 0;
@@ -217,6 +219,7 @@ void ServedBackend::ServeAsSnapshot(int socket) {
       role_ = Role::kLive;
       grant_ = now_;
       show_from_ = c.ticks;
+      print_from_ = std::max(c.ticks, c.print_from);
       lane_ = std::clamp(c.value, 0, kLanes - 1);
       Mute();
       UnmuteWhenDue();
@@ -241,7 +244,7 @@ void ServedBackend::Mute() {
 }
 
 void ServedBackend::UnmuteWhenDue() {
-  if (!muted_ || now_ < show_from_ || saved_stdout_ < 0) return;
+  if (!muted_ || now_ < print_from_ || saved_stdout_ < 0) return;
   std::fflush(stdout);
   dup2(saved_stdout_, STDOUT_FILENO);
   muted_ = false;

@@ -230,7 +230,7 @@ std::int64_t Session::PartFrameOffset(int part) {
   return offset;
 }
 
-bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_from) {
+bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_from, pc::Ticks print_from) {
   Scout& s = *scouts_[part];
   // The scout runs far faster than any replay; wait until it has passed the moment.
   s.Grant(at_or_before + kScoutHorizon);
@@ -243,7 +243,7 @@ bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_fr
   queue_.clear();
   auto live = std::make_unique<Live>();
   live->lane = lane_counter_++ % kLanes;
-  const CommandMessage resume{Command::kResume, live->lane, show_from};
+  const CommandMessage resume{Command::kResume, live->lane, show_from, print_from};
   if (!SendMessage(it->second.get(), &resume, sizeof resume)) return false;
   ReportMessage spawned{};
   int fd = -1;
@@ -327,7 +327,7 @@ void Session::Show(ShownFrame frame, bool count_missed) {
 bool Session::Seek(int part, pc::Ticks at) {
   for (; part < part_count(); ++part, at = 0) {
     part_ = part;
-    if (!ResumeSnapshot(part, at, at)) continue;
+    if (!ResumeSnapshot(part, at, at, at)) continue;
     Grant(pc::CompositionTime(std::max<std::int64_t>(1, FirstRetraceFrom(at))));
     if (AwaitFrame()) {
       ShownFrame f = std::move(queue_.front());
@@ -346,7 +346,7 @@ bool Session::SeekBefore(int part, std::int64_t retrace) {
     Scout& s = *scouts_[part];
     pc::Ticks from = pc::RetraceStart(std::max<std::int64_t>(0, retrace - 1));
     for (;;) {
-      if (!ResumeSnapshot(part, from, 0)) return false;
+      if (!ResumeSnapshot(part, from, 0, pc::RetraceStart(retrace))) return false;
       const pc::Ticks snapshot_at = live_->granted;
       Grant(pc::CompositionTime(retrace - 1));
       std::optional<ShownFrame> last;

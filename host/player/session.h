@@ -119,7 +119,7 @@ class Session {
   struct Live;
   bool Seek(int part, pc::Ticks at);
   bool SeekBefore(int part, std::int64_t retrace);
-  bool ResumeSnapshot(int part, pc::Ticks snapshot_at_or_before, pc::Ticks show_from);
+  bool ResumeSnapshot(int part, pc::Ticks snapshot_at_or_before, pc::Ticks show_from, pc::Ticks print_from);
   void Grant(pc::Ticks t);
   // Reads the live copy's next report; false when it is gone.
   bool ReadLive(bool wait);
