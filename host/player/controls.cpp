@@ -12,7 +12,7 @@ const std::vector<ControlKey>& ControlKeys() {
       {"Up, Down", "60 s forward / back"},
       {"PageDown, PageUp", "next / previous part"},
       {"Home", "restart the part"},
-      {"F12", "screenshot (PNG, 320 x 240 and window size)"},
+      {"F12", "screenshot (two PNGs)"},
       {"I", "information: part, time, frame"},
       {"F1", "this help"},
       {"Q, Escape", "quit"},
