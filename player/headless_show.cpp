@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +176,9 @@ int PlayShowHeadless(const std::vector<PartSpec>& parts, const host::Options& op
       r.pid = Spawn(args, r.out, r.err);
       if (r.pid < 0) throw host::SinkError("cannot start " + name);
     }
+    // Ctrl-C reaches the parts (they finish their captures and end with 130); the joining
+    // goes on with what they left, and the temporary folder goes.
+    std::signal(SIGINT, SIG_IGN);
     for (PartRun& r : runs) {
       if (!r.runs) continue;
       int wstatus = 0;

@@ -29,12 +29,14 @@ std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string&
 
 namespace {
 
+#ifndef RETRACE_WEB
 std::filesystem::path ExecutableFolder(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0 ? argv0 : "", ec);
   return exe.parent_path();
 }
+#endif
 
 }  // namespace
 
