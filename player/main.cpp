@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,21 @@ std::string Usage() {
       "\n"
       "  --list               list the parts, what each shows and its length\n"
       "  --start [PART@]SECONDS  start there (counted from the show's start, or the part's)\n"
-      "  --keys [PART@]MS[,...]  press the space key at that time of each part (or of PART)\n"
-      "\n";
-  const std::string host = host::UsageText("retrace");
-  text += host.substr(host.find('\n', host.find('\n') + 1) + 1);  // the options, without the first lines
+      "  --keys [PART@]MS[,...]  press the space key at that time of each part (or of PART)\n";
+  // The host's options but for those above, without its first lines.
+  std::istringstream host(host::UsageText("retrace"));
+  std::string line;
+  bool skip_continuation = false;
+  for (int n = 0; std::getline(host, line); ++n) {
+    if (n < 3) continue;
+    if (line.rfind("  --keys", 0) == 0 || line.rfind("  --start", 0) == 0) {
+      skip_continuation = true;
+      continue;
+    }
+    if (skip_continuation && line.rfind("                 ", 0) == 0) continue;
+    skip_continuation = false;
+    text += line + "\n";
+  }
   return text;
 }
 

@@ -22,7 +22,8 @@ int main() {
   const char* parts[] = {"curtain", "facets", "marbles", "nebula", "epilogue"};
   std::printf("%-9s %10s %12s %12s %12s\n", "part", "length", "to end (ms)", "mean (ms)", "worst (ms)");
   for (const char* name : parts) {
-    host::player::Session session({{name, std::string(RETRACE_SHOW_DIR) + "/" + name, {}}});
+    host::player::Session session(
+        {{name, std::string(RETRACE_SHOW_DIR) + "/" + name, {std::string("--data=") + RETRACE_SHOW_DIR}}});
     std::string error;
     if (!session.Start(0, 0, true, &error)) {
       std::fprintf(stderr, "%s: %s\n", name, error.c_str());

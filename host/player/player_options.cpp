@@ -58,10 +58,10 @@ bool ParsePlayerOption(std::string_view name, std::optional<std::string_view> in
 }
 
 std::string PlayerUsageText() {
-  return "  --start SECONDS      show and capture from that display time on (exactly the frames of\n"
-         "                       a run from the beginning)\n"
+  return "  --start SECONDS      show and capture from that display time on (the frames of an\n"
+         "                       unbroken run)\n"
          "  --duration SECONDS   end after that much display time\n"
-         "  --data DIR           look for data files in DIR first\n"
+         "  --data DIR           look for data files in DIR after the current folder\n"
          "\n"
          "Keys in the window (every other key goes to the program):\n" +
          ControlsHelpText();

@@ -81,6 +81,7 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   int socket_ = -1;
   SharedFrames* frames_ = nullptr;
   int saved_stdout_ = -1;
+  int saved_stderr_ = -1;
   bool muted_ = false;
   Role role_ = Role::kScout;
   pc::Ticks now_ = 0;
@@ -120,6 +121,7 @@ bool ServedBackend::Open(int socket, std::string* error) {
   // Copies of this process end by themselves; nobody waits for them.
   std::signal(SIGCHLD, SIG_IGN);
   saved_stdout_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
+  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
   return true;
 }
 
@@ -177,6 +179,9 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
   ++published_;
   const ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot, frame.retrace, 0};
   if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
+  // The program goes on once the player has the frame: what it prints next comes out
+  // after the frame is shown and captured, as in a run of its own.
+  while (acked_ < published_) ReadCommand();
 }
 
 void ServedBackend::TakeSnapshot() {
@@ -234,10 +239,13 @@ void ServedBackend::ServeAsSnapshot(int socket) {
 
 void ServedBackend::Mute() {
   if (muted_) return;
+  // The host's notes (a data file not found) go with the program's messages.
   std::fflush(stdout);
+  std::fflush(stderr);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
     close(null);
   }
   muted_ = true;
@@ -246,7 +254,9 @@ void ServedBackend::Mute() {
 void ServedBackend::UnmuteWhenDue() {
   if (!muted_ || now_ < print_from_ || saved_stdout_ < 0) return;
   std::fflush(stdout);
+  std::fflush(stderr);
   dup2(saved_stdout_, STDOUT_FILENO);
+  if (saved_stderr_ >= 0) dup2(saved_stderr_, STDERR_FILENO);
   muted_ = false;
 }
 
