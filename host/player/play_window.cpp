@@ -249,7 +249,8 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
         shown_part = session.part();
         black = false;
       }
-      session.Wait(std::chrono::milliseconds(info ? 5 : 2));
+      // Paused, nothing changes but by a key.
+      session.Wait(std::chrono::milliseconds(session.paused() ? 15 : 2));
     }
   } catch (const pc::ProgramExit& e) {
     status = e.status;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ struct Session::Scout {
     const CommandMessage grant{Command::kGrant, 0, t};
     SendMessage(socket.get(), &grant, sizeof grant);
   }
+  // Closes the socket; the scout then ends (its copies are not its player's children).
+  void Reap() {
+    socket = Fd();
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~Scout() {
+    socket = Fd();
+    if (pid > 0) waitpid(pid, nullptr, WNOHANG);
+  }
+
   // At its end, or as far as it may go.
   bool settled() const { return ended || waiting; }
   // How long the part is as far as known: to its end, or to the scout's horizon.
@@ -110,8 +122,8 @@ struct Session::Scout {
     ReportMessage r{};
     int fd = -1;
     if (!ReceiveMessage(socket.get(), &r, sizeof r, &fd)) {
-      socket = Fd();
       ended = true;  // a scout that died says no more
+      Reap();
       return false;
     }
     if (r.kind == Report::kSnapshot && fd >= 0) {
@@ -124,7 +136,7 @@ struct Session::Scout {
         status = r.value;
         last_retrace = r.ticks;
         frames = r.frames;
-        socket = Fd();
+        Reap();  // it ends as soon as it sees the socket close
       }
     }
     return true;
@@ -174,8 +186,6 @@ bool Session::Open(std::string* error) {
     return false;
   }
   frames_ = static_cast<SharedFrames*>(mapped);
-  // Copies of the parts end by themselves; none is waited for.
-  signal(SIGCHLD, SIG_IGN);
   for (const PartSpec& p : parts_) {
     auto scout = std::make_unique<Scout>();
     if (!scout->Start(p, shm_.get(), error)) return false;
@@ -233,7 +243,7 @@ std::int64_t Session::PartFrameOffset(int part) {
 bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_from, pc::Ticks print_from) {
   Scout& s = *scouts_[part];
   // The scout runs far faster than any replay; wait until it has passed the moment.
-  s.Grant(at_or_before + kScoutHorizon);
+  if (at_or_before + kSnapshotInterval > s.granted) s.Grant(at_or_before + kScoutHorizon);
   while (!s.settled() && (s.snapshots.empty() || s.snapshots.rbegin()->first + kSnapshotInterval <= at_or_before))
     s.Read(true);
   if (s.snapshots.empty()) return false;
@@ -392,8 +402,12 @@ void Session::Service(RealTime now) {
   }
   if (paused_ || finished_) return;
   position_ = anchor_position_ + TicksOf(now - anchor_real_);
-  Grant(position_ + kLookahead);
-  scouts_[part_]->Grant(position_ + kScoutHorizon);
+  // Time is granted when the live copy has used what it had (it says so), and the scout
+  // of a part without end is let on as the position nears its horizon: messages never
+  // pile up on a process that is not reading.
+  if (live_ && live_->waiting) Grant(position_ + kLookahead);
+  Scout& scout = *scouts_[part_];
+  if (scout.waiting && position_ + kScoutHorizon / 2 > scout.granted) scout.Grant(position_ + kScoutHorizon);
   bool took = false;
   std::int64_t behind = -1;
   while (!queue_.empty() && pc::RetraceStart(queue_.front().retrace) <= position_) {

@@ -165,6 +165,7 @@ TEST_F(WholeShow, LogHoldsEachProgramsOwnLogCountedFromTheShowsStart) {
     if (part == "epilogue") args.push_back("--keys=40000");
     ASSERT_EQ(RunProgram(ShowPath(part), args, ShowPath(part).parent_path()).status, 0);
     const auto log = test_support::ReadFrameLog(own / "own.log");
+    ASSERT_FALSE(log.empty()) << part << " showed nothing";
     for (const FrameLogRow& r : log) {
       ASSERT_LT(i, rows.size());
       SCOPED_TRACE(testing::Message() << part << " frame " << r.frame);
