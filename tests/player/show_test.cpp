@@ -240,6 +240,25 @@ TEST(WholeShowFrames, AreNumberedAcrossTheShowAndStartWhereAsked) {
   EXPECT_EQ(rows.size(), expected);
 }
 
+TEST(WholeShowFrames, StartCountedFromTheShowsStartFallsInTheRightPart) {
+  TempDir dir;
+  const auto run = RunProgram(Retrace(),
+                              {"--headless", "nebula", "curtain", "--start", "25", "--duration", "0.5", "--frame-log",
+                               (dir / "show.log").string()},
+                              dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = ReadShowLog(dir / "show.log");
+  ASSERT_FALSE(rows.empty());
+  // nebula lasts to the end of its last frame; curtain's time line follows on.
+  const pc::Ticks nebula = pc::RetraceStart(UnbrokenLog("nebula").back().retrace + 1);
+  const auto first = RowFrom("curtain", 25 * pc::kTicksPerSecond - nebula);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(rows.front().part, "curtain");
+  EXPECT_EQ(rows.front().row.pixels, first->pixels);
+  EXPECT_EQ(rows.front().row.retrace, first->retrace + nebula / pc::kTicksPerFrame);
+  EXPECT_GE(rows.front().row.time_us, 25'000'000);
+}
+
 TEST(Screenshot, EqualsTheFramesPngOfThatFrame) {
   TempDir dir;
   host::player::Session session({{"marbles", ShowPath("marbles"), {"--data=" + ShowPath("marbles").parent_path().string()}}});
