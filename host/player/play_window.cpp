@@ -1,5 +1,6 @@
 #include "host/player/play_window.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -23,6 +24,11 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kNoteTime = std::chrono::seconds(2);
+
+bool SameAsShown(const ShownFrame& f, const std::array<std::uint8_t, pc::kScreenPixels>& pixels,
+                 const std::array<std::uint8_t, pc::kPaletteBytes>& dac) {
+  return f.pixels == pixels && f.dac == dac;
+}
 
 std::string Seconds(pc::Ticks t) {
   char text[32];
@@ -141,6 +147,10 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
   int status = 0;
   int shown_part = -1;
   bool black = false;
+  // What the window shows: a program waiting on the retrace shows the same picture again
+  // and again, which need not be drawn again.
+  std::array<std::uint8_t, pc::kScreenPixels> shown_pixels{};
+  std::array<std::uint8_t, pc::kPaletteBytes> shown_dac{};
 
   auto title = [&] {
     std::string t = show ? "Retrace: " + session.part_name(session.part()) + " (" +
@@ -241,16 +251,18 @@ int PlayInWindow(const PlayRequest& request, const Options& options) {
         if (!black) display->OnDisplayOff();
         black = true;
         session.shown_changed();
-      } else if ((session.shown_changed() || overlay_changed || (info && session.part() != shown_part)) &&
+      } else if (((session.shown_changed() && (black || !SameAsShown(session.shown(), shown_pixels, shown_dac))) || overlay_changed || (info && session.part() != shown_part)) &&
           session.has_frame()) {
         const ShownFrame& f = session.shown();
         const pc::RgbPalette rgb = pc::ExpandDac(f.dac);
         display->OnFrame(pc::Frame{f.index, f.retrace, f.start, f.pixels, f.dac, &rgb, false});
+        shown_pixels = f.pixels;
+        shown_dac = f.dac;
         shown_part = session.part();
         black = false;
       }
       // Paused, nothing changes but by a key.
-      session.Wait(std::chrono::milliseconds(session.paused() ? 15 : 2));
+      session.Wait(std::chrono::milliseconds(15));
     }
   } catch (const pc::ProgramExit& e) {
     status = e.status;

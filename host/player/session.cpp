@@ -16,10 +16,6 @@ namespace host::player {
 
 namespace {
 
-// How far ahead of the position a live copy may run while playing. None: what the program
-// prints comes out after the frames before it are shown and captured, as in a run of
-// its own; a frame arrives a line or two after its retrace, which is the instant it shows.
-constexpr pc::Ticks kLookahead = 0;
 
 pc::Ticks TicksOf(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * pc::kTicksPerSecond / 1'000'000'000;
@@ -402,10 +398,13 @@ void Session::Service(RealTime now) {
   }
   if (paused_ || finished_) return;
   position_ = anchor_position_ + TicksOf(now - anchor_real_);
-  // Time is granted when the live copy has used what it had (it says so), and the scout
-  // of a part without end is let on as the position nears its horizon: messages never
-  // pile up on a process that is not reading.
-  if (live_ && live_->waiting) Grant(position_ + kLookahead);
+  // Time is granted a frame at a time, when the display reaches a retrace: up to that
+  // frame's composition, a line or two later, so that it is shown at once. What the
+  // program prints comes out after the frames before it are shown and captured, as in a
+  // run of its own. Only a live copy that has used its time is granted more, and the
+  // scout of a part without end is let on as the position nears its horizon: messages
+  // never pile up on a process that is not reading.
+  if (live_ && live_->waiting) Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
   Scout& scout = *scouts_[part_];
   if (scout.waiting && position_ + kScoutHorizon / 2 > scout.granted) scout.Grant(position_ + kScoutHorizon);
   bool took = false;
@@ -434,9 +433,13 @@ void Session::Wait(std::chrono::milliseconds longest) {
   std::vector<pollfd> fds;
   if (live_ && live_->socket) fds.push_back({live_->socket.get(), POLLIN, 0});
   int timeout = static_cast<int>(longest.count());
-  if (!paused_ && !queue_.empty()) {
-    const pc::Ticks due = pc::RetraceStart(queue_.front().retrace) - position_;
-    timeout = std::clamp<int>(static_cast<int>(due * 1000 / pc::kTicksPerSecond), 0, timeout);
+  if (!paused_) {
+    // Until the next retrace, when the next frame is due (a new frame wakes the poll).
+    const pc::Ticks next = queue_.empty() ? pc::RetraceStart(position_ / pc::kTicksPerFrame + 1)
+                                          : pc::RetraceStart(queue_.front().retrace);
+    const pc::Ticks due = next - position_;
+    timeout = std::clamp<int>(static_cast<int>((due * 1000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond), 0,
+                              timeout);
   }
   poll(fds.data(), fds.size(), timeout);
 }
