@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "pc/data_files.h"
+
 namespace curtain {
 
 namespace {
@@ -79,7 +81,7 @@ pcx_header DecodeHeader(const unsigned char* raw) {
 }  // namespace
 
 int Pcx::load(const char* filename, pcx_struct* pcx) {
-  const int handle = open(filename, O_RDONLY);
+  const int handle = pc::OpenDataFd(filename, O_RDONLY);
   if (handle < 0) return -1;
   if (handle > INT16_MAX) {  // cannot be kept in a 16-bit handle
     close(handle);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/data_files.h"
+
 namespace facets {
 
 ObjectTYPE Object;
@@ -105,7 +107,7 @@ void CommitLoadedObject() {
 }  // namespace
 
 void LoadObject(const char* filename) {
-  std::FILE* file = std::fopen(filename, "rb");
+  std::FILE* file = pc::OpenDataFile(filename, "rb");
   if (file == nullptr) {
     std::fputs("\n\nCannot open input file.\n", stdout);
     return;

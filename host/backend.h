@@ -10,10 +10,13 @@
 
 namespace host {
 
+namespace player { class WindowHooks; }
+
 struct WindowOptions {
   std::string title;
   int scale = 0;  // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;
+  player::WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
 };
 
 class Backend {
@@ -24,6 +27,8 @@ class Backend {
   virtual pc::FrameSink* display() = 0;
   // Delivers keys and quit requests while the program runs; null when there is no input.
   virtual pc::EventSource* events() = 0;
+  // The program has ended with `status` (a served part tells its player).
+  virtual void OnProgramEnd(int /*status*/) {}
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();

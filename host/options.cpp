@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include "host/player/player_options.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -34,6 +36,7 @@ bool ParseKeyTimes(std::string_view text, std::vector<std::int64_t>* out) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
+  std::string error;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     // The programs ignore plain arguments; a single dash is a mistyped option, never ignored.
@@ -96,6 +99,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!ParseInt(v, 1, 16, &n))
         return {std::nullopt, std::string(name) + " takes a whole number from 1 to 16: " + std::string(v)};
       (name == "--scale" ? o.scale : o.record_scale) = static_cast<int>(n);
+    } else if (name == "--start" || name == "--duration" || name == "--data" || name == "--list" ||
+               name == "--serve") {
+      if (!ParsePlayerOption(name, inline_value, argc, argv, &i, &o, &error)) return {std::nullopt, error};
     } else {
       return {std::nullopt, "unknown option " + std::string(name)};
     }
@@ -125,7 +131,8 @@ std::string UsageText(const std::string& program_name) {
          "Exit status: the program's own (0); 1 standard output could not be written; 2 bad\n"
          "options, an unusable output or no window; 3 a capture failed during the run;\n"
          "130 Ctrl-C; 128 + N another signal N (129 SIGHUP, 131 SIGQUIT, 143 SIGTERM);\n"
-         "141 the reader of an output went away. Every ending finishes every capture.\n";
+         "141 the reader of an output went away. Every ending finishes every capture.\n" +
+         PlayerUsageText();
 }
 
 }  // namespace host

@@ -20,6 +20,12 @@ struct Options {
   std::string record_quality;   // --record-quality fast|share|lossless (empty: by container)
   bool help = false;
   bool version = false;
+  // Playing from a moment and for a while (see host/player/time_span.h).
+  std::string start;            // --start SECONDS (the player also takes PART@SECONDS)
+  std::string duration;         // --duration SECONDS
+  std::string data_dir;         // --data DIR: where data files are looked for first
+  bool list = false;            // --list (the player's)
+  int serve_fd = -1;            // hidden: run as a part served to a player over this socket
 };
 
 struct ParseResult {

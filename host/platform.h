@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ std::string CheckPlatformOptions(const Options& options);
 // Opens the captures the options ask for (PNG frames, video, progress line); throws
 // SinkError naming the file and the reason.
 std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& options, const std::string& program_name);
+
+// A window run of a program as a player of that one program (controls, seeking, exact
+// frames), when the platform plays windows so; nothing when the run goes on as usual.
+std::optional<int> PlayInPlatformWindow(int argc, char** argv, const std::string& program_name, const Options& options,
+                                        std::vector<std::unique_ptr<Capture>>& captures);
+
+// The backend of a part served to a player (--serve FD); null, and why, when the platform
+// has no player.
+std::unique_ptr<class Backend> MakePlatformServedBackend(int serve_fd, std::string* error);
 
 // Tells whoever started the program that it has ended with `status`.
 void ReportRunEnded(int status);

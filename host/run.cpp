@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "host/backend.h"
-#include "host/capture.h"
 #include "host/ending.h"
 #include "host/frame_log_sink.h"
-#include "host/options.h"
 #include "host/platform.h"
+#include "host/player/run_hooks.h"
 #include "host/sink_error.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
@@ -44,7 +43,7 @@ int CaptureFailure(const SinkError& e, const std::string& program_name) {
 
 // Finishes every capture, each once; a failure is reported and, when the run had not
 // already failed, becomes its status.
-void FinishCaptures(std::vector<std::unique_ptr<Capture>>& captures, const std::string& program_name, int* status) {
+void FinishCaptures(Captures& captures, const std::string& program_name, int* status) {
   for (auto& capture : captures) {
     try {
       capture->Finish();
@@ -56,6 +55,57 @@ void FinishCaptures(std::vector<std::unique_ptr<Capture>>& captures, const std::
     }
   }
   captures.clear();
+}
+
+// Runs the program on this process's own PC: headless, in a served part of a player, or
+// (without the player) in a window of its own.
+int RunOnMachine(const Options& options, const std::string& program_name, const TimeSpan& span, Captures& captures,
+                 const std::function<int()>& program) {
+  std::unique_ptr<Backend> backend;
+  std::string error;
+  if (options.serve_fd >= 0) {
+    backend = MakePlatformServedBackend(options.serve_fd, &error);
+    if (!backend) {
+      Say(program_name, error);
+      return kUsageStatus;
+    }
+  } else if (options.headless) {
+    backend = MakeHeadlessBackend();
+  } else {
+    backend = MakeWindowBackend(WindowOptions{program_name, options.scale, options.fullscreen}, &error);
+    if (!backend) {
+      Say(program_name, "cannot open a window: " + error);
+      return kUsageStatus;
+    }
+  }
+
+  pc::Machine machine(backend->MakeClock());
+  std::vector<pc::FrameSink*> sinks;
+  if (pc::FrameSink* display = backend->display()) sinks.push_back(display);
+  for (auto& capture : captures) sinks.push_back(capture.get());
+  // Frames before --start are neither shown nor captured; --duration ends the run.
+  SpanSink span_sink(span, sinks);
+  if (span.IsWhole()) {
+    for (pc::FrameSink* sink : sinks) machine.AddSink(sink);
+  } else {
+    machine.AddSink(&span_sink);
+  }
+  for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
+  StopWatch stop_watch(backend->events());
+  SpanEnd span_end(span, &span_sink, &stop_watch);
+  machine.SetEventSource(span.length ? static_cast<pc::EventSource*>(&span_end) : &stop_watch);
+
+  int status = 0;
+  {
+    pc::MachineScope scope(machine);
+    try {
+      status = program();
+    } catch (const pc::ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  backend->OnProgramEnd(status);
+  return status;
 }
 
 int RunProgram(int argc, char** argv, const std::string& program_name, const std::function<int()>& program) {
@@ -77,14 +127,38 @@ int RunProgram(int argc, char** argv, const std::string& program_name, const std
     Say(program_name, error);
     return kUsageStatus;
   }
+  std::string span_error;
+  const std::optional<TimeSpan> span = SpanOfOptions(options, program_name, &span_error);
+  if (!span) {
+    Say(program_name, span_error);
+    return kUsageStatus;
+  }
+  SetUpDataFiles(options, argv[0], program_name);
 
+  auto open_frame_log = [&]() -> std::unique_ptr<Capture> {
+    if (options.frame_log_path.empty()) return nullptr;
+    return std::make_unique<FrameLogSink>(options.frame_log_path);
+  };
+  return RunWithCaptures(options, program_name, open_frame_log, [&](Captures& captures) {
+    // A window is a player of this one program: controls, seeking, exact frames.
+    if (const std::optional<int> played = PlayInPlatformWindow(argc, argv, program_name, options, captures))
+      return *played;
+    return RunOnMachine(options, program_name, *span, captures, program);
+  });
+}
+
+}  // namespace
+
+int RunWithCaptures(const Options& options, const std::string& program_name,
+                    const std::function<std::unique_ptr<Capture>()>& open_frame_log,
+                    const std::function<int(Captures&)>& body) {
   // Stop signals are watched from before the first capture opens, so that every way the
   // run ends finishes what was opened.
   StopSignals stop_signals;
   int status = 0;
-  std::vector<std::unique_ptr<Capture>> captures;
+  Captures captures;
   try {
-    if (!options.frame_log_path.empty()) captures.push_back(std::make_unique<FrameLogSink>(options.frame_log_path));
+    if (auto log = open_frame_log()) captures.push_back(std::move(log));
     for (auto& capture : OpenPlatformCaptures(options, program_name)) captures.push_back(std::move(capture));
   } catch (const SinkError& e) {
     // Nothing has run: the captures opened so far are dropped, leaving no file.
@@ -97,37 +171,13 @@ int RunProgram(int argc, char** argv, const std::string& program_name, const std
     return status;
   }
 
-  std::unique_ptr<Backend> backend;
-  if (options.headless) {
-    backend = MakeHeadlessBackend();
-  } else {
-    std::string error;
-    backend = MakeWindowBackend(WindowOptions{program_name, options.scale, options.fullscreen}, &error);
-    if (!backend) {
-      Say(program_name, "cannot open a window: " + error);
-      status = kUsageStatus;
-      FinishCaptures(captures, program_name, &status);
-      return status;
-    }
-  }
-
-  pc::Machine machine(backend->MakeClock());
-  if (pc::FrameSink* display = backend->display()) machine.AddSink(display);
-  for (auto& capture : captures) machine.AddSink(capture.get());
-  for (const std::int64_t ms : options.key_times_ms) machine.ScheduleKey({ms * pc::kTicksPerMs, ' '});
-  StopWatch stop_watch(backend->events());
-  machine.SetEventSource(&stop_watch);
-
   SetCaptureFinisher([&] { FinishCaptures(captures, program_name, &status); });
-  {
-    pc::MachineScope scope(machine);
-    try {
-      status = program();
-    } catch (const pc::ProgramExit& exit) {
-      status = exit.status;
-    } catch (const SinkError& e) {
-      status = CaptureFailure(e, program_name);
-    }
+  try {
+    status = body(captures);
+  } catch (const pc::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const SinkError& e) {
+    status = CaptureFailure(e, program_name);
   }
   SetCaptureFinisher(nullptr);
   // A stop signal decides the status, however the program went on after it arrived.
@@ -136,8 +186,6 @@ int RunProgram(int argc, char** argv, const std::string& program_name, const std
   FinishCaptures(captures, program_name, &status);
   return status;
 }
-
-}  // namespace
 
 int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program) {
   GuardStandardStreams();

@@ -117,7 +117,9 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   std::array<std::uint8_t, pc::kScreenPixels> shown_pixels_{};
   pc::Palette shown_dac_{};
   pc::RgbPalette shown_rgb_{};
-  const ShownPicture picture_{shown_pixels_, &shown_rgb_};
+  ShownPicture picture_{shown_pixels_, &shown_rgb_};
+  player::WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
+  KeyRoute keys_;
 
   SteadyClock::time_point next_poll_{};
   bool want_fullscreen_ = false;
@@ -134,6 +136,9 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   };
   std::string why;
   if (!video_.Start(&why)) return fail(why);
+  hooks_ = options.hooks;
+  keys_.hooks = hooks_;
+  picture_.overlay = hooks_;
   FinishRunWhenDisplayLost(options.title.c_str(), SDL_GetCurrentVideoDriver());
 
   usable_ = UsableArea();
@@ -168,7 +173,8 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
   // colours did.
   const bool same_colours = std::ranges::equal(frame.dac, shown_dac_);
   const RowSpan changed = showing_picture_ && same_colours ? ChangedRows(frame.pixels, shown_pixels_) : RowSpan{};
-  if (showing_picture_ && changed.empty()) return;
+  // A player shows a frame again when its overlay changed.
+  if (showing_picture_ && changed.empty() && !hooks_) return;
   const auto first = static_cast<std::ptrdiff_t>(changed.first) * pc::kScreenWidth;
   const auto end = static_cast<std::ptrdiff_t>(changed.end) * pc::kScreenWidth;
   std::copy(frame.pixels.begin() + first, frame.pixels.begin() + end, shown_pixels_.begin() + first);
@@ -177,7 +183,7 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
     shown_rgb_ = *frame.rgb;
   }
   showing_picture_ = true;
-  presenter_->Show(&picture_, changed);
+  presenter_->Show(&picture_, hooks_ ? RowSpan{} : changed);
 }
 
 void WindowBackend::Pump(pc::Machine& machine) {
@@ -185,7 +191,13 @@ void WindowBackend::Pump(pc::Machine& machine) {
   if (now < next_poll_) return;
   next_poll_ = now + kPollInterval;
 
-  const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll);
+  const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll, &keys_);
+  if (hooks_) {
+    if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    hooks_->OnScale(FittingScale(width, height));
+  }
   if (requests.fullscreen_toggles % 2 != 0) want_fullscreen_ = !want_fullscreen_;
   ApplyFullscreen(now);
   if (requests.placed) KeepTitleBarOnScreen();

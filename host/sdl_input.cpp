@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <utility>
 
 #include "host/sdl_keys.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 enum class Outcome { kGoOn, kEndBatch };
 
-Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* requests) {
+Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* requests, KeyRoute* route) {
   switch (event.type) {
     case SDL_QUIT:
       throw pc::ProgramExit{0};
@@ -43,11 +44,16 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
         std::raise(SIGINT);
         return Outcome::kEndBatch;
       }
+      if (route->hooks && route->hooks->TakeKey(keysym.sym, keysym.mod, event.key.repeat != 0)) {
+        route->swallow_text = keysym.sym >= 32 && keysym.sym < 127;
+        break;
+      }
       const KeyBytes bytes = KeyDownBytes(keysym.scancode, keysym.sym, keysym.mod);
       for (int i = 0; i < bytes.count; ++i) machine.PressKey(bytes.bytes[static_cast<std::size_t>(i)]);
       break;
     }
     case SDL_TEXTINPUT:
+      if (std::exchange(route->swallow_text, false)) break;
       for (char c : PrintableText(event.text.text)) machine.PressKey(static_cast<std::uint8_t>(c));
       break;
     default:
@@ -58,7 +64,7 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
 
 }  // namespace
 
-WindowRequests TakeWindowEvents(pc::Machine& machine, int limit) {
+WindowRequests TakeWindowEvents(pc::Machine& machine, int limit, KeyRoute* route) {
   WindowRequests requests;
   SDL_PumpEvents();
   std::array<SDL_Event, 64> batch;
@@ -68,7 +74,7 @@ WindowRequests TakeWindowEvents(pc::Machine& machine, int limit) {
     if (got <= 0) break;
     limit -= got;
     for (int i = 0; i < got; ++i) {
-      if (Handle(batch[static_cast<std::size_t>(i)], machine, &requests) == Outcome::kEndBatch) {
+      if (Handle(batch[static_cast<std::size_t>(i)], machine, &requests, route) == Outcome::kEndBatch) {
         // What was taken after Ctrl+C is dropped: the program ends before it reads it.
         return requests;
       }

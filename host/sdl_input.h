@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "host/player/window_hooks.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -16,9 +17,16 @@ struct WindowRequests {
   int fullscreen_toggles = 0;   // Alt+Enter presses
 };
 
+// Where keys go first: a player's controls take theirs (and the text they would type)
+// before the program sees them.
+struct KeyRoute {
+  player::WindowHooks* hooks = nullptr;
+  bool swallow_text = false;  // the text of a key the player took
+};
+
 // Takes at most `limit` waiting events: keys go to the machine's keyboard buffer, Ctrl+C
 // in the window raises SIGINT as in the terminal (and ends the batch), closing the window
 // throws ProgramExit{0}.
-WindowRequests TakeWindowEvents(pc::Machine& machine, int limit);
+WindowRequests TakeWindowEvents(pc::Machine& machine, int limit, KeyRoute* route);
 
 }  // namespace host

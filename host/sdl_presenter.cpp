@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "host/sdl_picture.h"
 #include "host/sdl_x11.h"
@@ -41,11 +42,13 @@ class TexturePresenter final : public Presenter {
 
  private:
   void Upload(const ShownPicture& picture, RowSpan rows) {
+    if (picture.overlay) rows = RowSpan{};  // the overlay lies on the whole picture
     const SDL_Rect area{0, rows.first, pc::kScreenWidth, rows.end - rows.first};
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), &area, &texels, &pitch) != 0) return;
     ConvertRows(picture.pixels, *picture.rgb, rows.first, rows.end, texels, pitch);
+    if (picture.overlay) picture.overlay->PaintOverlay(texels, pitch);
     SDL_UnlockTexture(texture_.get());
   }
 
@@ -80,7 +83,7 @@ class SurfacePresenter final : public Presenter {
       return;
     }
     if (changed.empty()) return;
-    if (UpdateColours(*picture->rgb)) changed = RowSpan{};
+    if (UpdateColours(*picture->rgb) || picture->overlay) changed = RowSpan{};
     const PictureRect drawn = Draw(surface, *picture, changed);
     if (drawn.width > 0) {
       const SDL_Rect area{drawn.x, drawn.y, drawn.width, drawn.height};
@@ -117,6 +120,7 @@ class SurfacePresenter final : public Presenter {
   }
 
   PictureRect Draw(SDL_Surface* surface, const ShownPicture& picture, RowSpan rows) {
+    if (picture.overlay) return DrawWithOverlay(surface, picture);
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return {};
     const PixelTarget target{surface->pixels, surface->w, surface->h, surface->pitch,
@@ -127,7 +131,25 @@ class SurfacePresenter final : public Presenter {
     return drawn;
   }
 
+  // With a player's overlay: the whole picture in true colour, the overlay on it, scaled
+  // into the window by SDL's blitter (nearest neighbour).
+  PictureRect DrawWithOverlay(SDL_Surface* surface, const ShownPicture& picture) {
+    constexpr int kPitch = pc::kScreenWidth * 4;
+    overlaid_.resize(pc::kScreenPixels);
+    ConvertFrame(picture.pixels, *picture.rgb, overlaid_.data(), kPitch);
+    picture.overlay->PaintOverlay(overlaid_.data(), kPitch);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(overlaid_.data(), pc::kScreenWidth, pc::kScreenHeight, 32,
+                                                             kPitch, SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr) return {};
+    const PictureRect place = LetterboxRect(surface->w, surface->h);
+    SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_FreeSurface(source);
+    return place;
+  }
+
   SDL_Window* window_;
+  std::vector<std::uint32_t> overlaid_;
   SDL_Surface* surface_ = nullptr;  // the surface last drawn whole; SDL makes a new one on resize
   int width_ = 0, height_ = 0;
   Uint32 format_ = 0;

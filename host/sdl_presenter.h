@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "host/player/window_hooks.h"
 #include "host/sdl_picture.h"
 #include "pc/frame.h"
 
@@ -21,6 +22,8 @@ namespace host {
 struct ShownPicture {
   std::span<const std::uint8_t, pc::kScreenPixels> pixels;
   const pc::RgbPalette* rgb = nullptr;
+  // A player's overlays, painted on the whole picture as it is shown (never captured).
+  player::WindowHooks* overlay = nullptr;
 };
 
 class Presenter {

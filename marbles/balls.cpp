@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "pc/data_files.h"
+
 namespace marbles {
 
 std::int16_t NumOfBalls;
@@ -21,7 +23,7 @@ std::int16_t ReadInt16(const unsigned char* p) {
 }  // namespace
 
 std::int16_t LoadObject(const char* filename) {
-  std::FILE* file = std::fopen(filename, "rb");
+  std::FILE* file = pc::OpenDataFile(filename, "rb");
   if (file == nullptr) {
     std::fputs("\n\nCannot open input file.\n", stdout);
     return 0;

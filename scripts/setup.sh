@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the show needs (skipping those already present),
 # then configures and builds it into build/ (the programs and data files end up in build/show/).
+# QUIET=1: one line a step, and a step's output only when it fails (its last lines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+step() {
+  local what="$1"
+  shift
+  if [ -z "${QUIET:-}" ]; then
+    "$@"
+    return
+  fi
+  echo "$what"
+  local log
+  log="$(mktemp)"
+  if ! "$@" > "$log" 2>&1; then
+    echo "$what failed:"
+    tail -n 25 "$log"
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+}
 
 # What building and playing the show needs.
 packages=(
@@ -32,11 +52,14 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  install_missing() {
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  }
+  [ -n "${QUIET:-}" ] || echo "Installing: ${missing[*]}"
+  step "Installing ${missing[*]}" install_missing
 fi
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)"
+step "Configuring" cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} ${CMAKE_ARGS:-}
+step "Building" cmake --build "$build_dir" -j "$(nproc)"

@@ -15,6 +15,10 @@ add_library(retrace_host STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/stop_signals.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/web_platform.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/player/controls.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/player/player_options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/player/run_hooks.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/player/time_span.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp

@@ -1,5 +1,6 @@
 // The browser build: the frame log is its only capture, and the page hears when a program
 // has ended (its return from main reaches nobody once it has slept).
+#include "host/backend.h"
 #include "host/platform.h"
 #include "host/web_backend.h"
 
@@ -12,6 +13,16 @@ std::string CheckPlatformOptions(const Options& options) {
 }
 
 std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options&, const std::string&) { return {}; }
+
+std::optional<int> PlayInPlatformWindow(int, char**, const std::string&, const Options&,
+                                        std::vector<std::unique_ptr<Capture>>&) {
+  return std::nullopt;  // the page is the player
+}
+
+std::unique_ptr<Backend> MakePlatformServedBackend(int, std::string* error) {
+  *error = "the browser build serves no parts to a player";
+  return nullptr;
+}
 
 void ReportRunEnded(int status) { web::ReportExit(status); }
 

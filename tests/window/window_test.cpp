@@ -316,9 +316,9 @@ TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
   };
   const Key keys[] = {
       {XK_a, 0, {97}},           {XK_A, kShift, {65}},  {XK_space, 0, {32}},
-      {XK_Return, 0, {13}},      {XK_Escape, 0, {27}},     {XK_BackSpace, 0, {8}},
-      {XK_Tab, 0, {9}},          {XK_b, kControl, {2}}, {XK_Up, 0, {0, 72}},
-      {XK_F1, 0, {0, 59}},       {XK_Shift_L, 0, {}},      {XK_t, 0, {116}},
+      {XK_Return, 0, {13}},      {XK_Insert, 0, {0, 82}},  {XK_BackSpace, 0, {8}},
+      {XK_Tab, 0, {9}},          {XK_b, kControl, {2}}, {XK_End, 0, {0, 79}},
+      {XK_F2, 0, {0, 60}},       {XK_Shift_L, 0, {}},      {XK_t, 0, {116}},
   };
   for (const Key& key : keys) {
     SCOPED_TRACE(testing::Message() << "keysym 0x" << std::hex << key.keysym);

@@ -1,0 +1,11 @@
+# Turns the one frame in FRAMES into the icon ICON with TOOL.
+file(GLOB frames ${FRAMES}/*.png)
+list(LENGTH frames count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no frame in ${FRAMES} for the icon")
+endif()
+list(GET frames 0 frame)
+execute_process(COMMAND ${TOOL} ${frame} ${ICON} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make_icon failed")
+endif()

@@ -1,0 +1,247 @@
+#include "host/player/play_window.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+#include "host/backend.h"
+#include "host/player/controls.h"
+#include "host/player/overlay.h"
+#include "host/player/screenshot.h"
+#include "host/player/show_log_sink.h"
+#include "host/player/window_hooks.h"
+#include "host/stop_signals.h"
+
+namespace host::player {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kNoteTime = std::chrono::seconds(2);
+
+bool SameAsShown(const ShownFrame& f, const std::array<std::uint8_t, pc::kScreenPixels>& pixels,
+                 const std::array<std::uint8_t, pc::kPaletteBytes>& dac) {
+  return f.pixels == pixels && f.dac == dac;
+}
+
+std::string Seconds(pc::Ticks t) {
+  char text[32];
+  const long long ms = t * 1000 / pc::kTicksPerSecond;
+  std::snprintf(text, sizeof text, "%lld.%03lld s", ms / 1000, ms % 1000);
+  return text;
+}
+
+// What the window delivers, in the order it came: the player's controls and the
+// program's keys.
+struct Input {
+  std::optional<Action> action;
+  std::uint8_t key = 0;
+};
+
+class PlayerHooks final : public WindowHooks {
+ public:
+  explicit PlayerHooks(pc::Machine& keyboard) : keyboard_(keyboard) {}
+
+  // The program's keys typed so far join the queue (before a control that follows them).
+  void TakeProgramKeys() {
+    while (keyboard_.KeyWaiting()) inputs_.push_back({std::nullopt, keyboard_.ReadKey()});
+  }
+
+  bool TakeKey(int key, unsigned modifiers, bool repeat) override {
+    const auto action = ControlForKey(key, modifiers);
+    if (!action) return false;
+    TakeProgramKeys();
+    // Holding a seek key seeks on; holding the others does nothing more.
+    const bool repeats = *action == Action::kStepForward || *action == Action::kStepBack ||
+                         *action == Action::kBack5 || *action == Action::kForward5;
+    if (!repeat || repeats) inputs_.push_back({*action, 0});
+    return true;
+  }
+  void PaintOverlay(void* texels, int pitch) override {
+    if (!info_.empty()) DrawTextBox(texels, pitch, info_, Corner::kTopLeft);
+    if (!note_.empty()) DrawTextBox(texels, pitch, {note_}, Corner::kBottomLeft);
+    if (help_) {
+      std::vector<std::string> lines{"KEYS"};
+      for (const ControlKey& k : ControlKeys()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%-17s%s", k.keys, k.what);
+        lines.push_back(line);
+      }
+      DrawTextBox(texels, pitch, lines, Corner::kCentre);
+    }
+  }
+  std::optional<std::string> TakeTitle() override {
+    if (title_ == shown_title_) return std::nullopt;
+    shown_title_ = title_;
+    return title_;
+  }
+  void OnScale(int scale) override { scale_ = scale; }
+
+  pc::Machine& keyboard_;
+  std::deque<Input> inputs_;
+  std::vector<std::string> info_;
+  std::string note_;
+  bool help_ = false;
+  std::string title_;
+  std::string shown_title_;
+  int scale_ = 1;
+};
+
+}  // namespace
+
+int PlayInWindow(const PlayRequest& request, const Options& options, std::vector<std::unique_ptr<Capture>>& captures,
+                 ShowLogSink* show_log) {
+  const char* name = request.program_name.c_str();
+  const bool show = request.show_title;
+
+  // The window's keys for the program land in this keyboard buffer first.
+  pc::Machine keyboard(std::make_unique<pc::VirtualClock>());
+  PlayerHooks hooks(keyboard);
+  std::string error;
+  std::unique_ptr<Backend> backend =
+      MakeWindowBackend(WindowOptions{name, options.scale, options.fullscreen, &hooks}, &error);
+  if (!backend) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", name, error.c_str());
+    return 2;
+  }
+  Session session(request.parts);
+  if (!session.Start(request.start_part, request.start_at, false, &error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
+  if (request.start_show) session.SeekShow(*request.start_show, SteadyClock::now());
+  const pc::Ticks start_show =
+      request.start_show ? *request.start_show : session.PartOffset(request.start_part) + request.start_at;
+
+  StopWatch interrupt(backend->events());
+  pc::FrameSink* display = backend->display();
+  SteadyClock::time_point note_until{};
+  bool info = false;
+  int status = 0;
+  int shown_part = -1;
+  bool black = false;
+  // What the window shows: a program waiting on the retrace shows the same picture again
+  // and again, which need not be drawn again.
+  std::array<std::uint8_t, pc::kScreenPixels> shown_pixels{};
+  std::array<std::uint8_t, pc::kPaletteBytes> shown_dac{};
+
+  auto title = [&] {
+    std::string t = show ? "Retrace: " + session.part_name(session.part()) + " (" +
+                               std::to_string(session.part() + 1) + "/" + std::to_string(session.part_count()) + ")"
+                         : std::string(name);
+    if (session.paused()) t += ", paused";
+    return t;
+  };
+  auto info_lines = [&] {
+    const ShownFrame& f = session.shown();
+    std::vector<std::string> lines;
+    lines.push_back(session.part_name(session.part()) + " (" + std::to_string(session.part() + 1) + "/" +
+                    std::to_string(session.part_count()) + ")" + (session.paused() ? "  PAUSED" : ""));
+    lines.push_back("TIME " + Seconds(pc::RetraceStart(f.retrace)) + "   SHOW " +
+                    Seconds(session.PartOffset(session.part()) + pc::RetraceStart(f.retrace)));
+    lines.push_back("FRAME " + std::to_string(f.index) + "   RETRACE " + std::to_string(f.retrace));
+    lines.push_back("RETRACES MISSED " + std::to_string(session.frames_missed()));
+    return lines;
+  };
+  auto capture = [&](const ShownFrame& f) {
+    const int part = session.part();
+    const std::int64_t frame_offset = show ? session.PartFrameOffset(part) : 0;
+    const std::int64_t retrace_offset = show ? session.PartOffset(part) / pc::kTicksPerFrame : 0;
+    const pc::RgbPalette rgb = pc::ExpandDac(f.dac);
+    const pc::Frame frame{f.index + frame_offset, f.retrace + retrace_offset, f.start, f.pixels, f.dac, &rgb, false};
+    if (show_log) show_log->SetPart(session.part_name(part));
+    for (auto& c : captures) c->OnFrame(frame);
+  };
+
+  try {
+    for (;;) {
+      interrupt.Pump(keyboard);
+      hooks.TakeProgramKeys();
+      const auto now = SteadyClock::now();
+      bool overlay_changed = false;
+      while (!hooks.inputs_.empty()) {
+        const Input input = hooks.inputs_.front();
+        hooks.inputs_.pop_front();
+        if (!input.action) {
+          session.SendKey(input.key);
+          continue;
+        }
+        overlay_changed = true;
+        switch (*input.action) {
+          case Action::kPause: session.SetPaused(!session.paused(), now); break;
+          case Action::kStepForward: session.StepForward(); break;
+          case Action::kStepBack: session.StepBack(); break;
+          case Action::kBack5: session.SeekBy(-5 * pc::kTicksPerSecond, now); break;
+          case Action::kForward5: session.SeekBy(5 * pc::kTicksPerSecond, now); break;
+          case Action::kBack60: session.SeekBy(-60 * pc::kTicksPerSecond, now); break;
+          case Action::kForward60: session.SeekBy(60 * pc::kTicksPerSecond, now); break;
+          case Action::kPreviousPart: session.GoToPart(session.part() - 1, now); break;
+          case Action::kNextPart:
+            if (session.part() + 1 < session.part_count()) session.GoToPart(session.part() + 1, now);
+            break;
+          case Action::kRestartPart: session.GoToPart(session.part(), now); break;
+          case Action::kScreenshot:
+            if (session.has_frame()) {
+              try {
+                const auto path = SaveScreenshot(session.shown(), session.part_name(session.part()), hooks.scale_,
+                                                 std::filesystem::current_path());
+                hooks.note_ = "SAVED " + path.string();
+                std::printf("%s: screenshot %s\n", name, path.c_str());
+                std::fflush(stdout);
+              } catch (const std::exception& e) {
+                hooks.note_ = e.what();
+              }
+              note_until = now + kNoteTime;
+            }
+            break;
+          case Action::kInfo: info = !info; break;
+          case Action::kHelp: hooks.help_ = !hooks.help_; break;
+          case Action::kQuit: throw pc::ProgramExit{0};
+        }
+      }
+      session.Service(SteadyClock::now());
+      for (const ShownFrame& f : session.TakeNewFrames()) capture(f);
+      if (request.duration && session.PartOffset(session.part()) + session.position() >= start_show + *request.duration)
+        break;
+      if (session.finished()) {
+        status = session.status();
+        break;
+      }
+      if (!hooks.note_.empty() && now >= note_until) {
+        hooks.note_.clear();
+        overlay_changed = true;
+      }
+      if (info) {
+        hooks.info_ = info_lines();
+      } else if (!hooks.info_.empty()) {
+        hooks.info_.clear();
+        overlay_changed = true;
+      }
+      hooks.title_ = title();
+      if (session.display_off()) {
+        if (!black) display->OnDisplayOff();
+        black = true;
+        session.shown_changed();
+      } else if (((session.shown_changed() && (black || !SameAsShown(session.shown(), shown_pixels, shown_dac))) || overlay_changed || (info && session.part() != shown_part)) &&
+          session.has_frame()) {
+        const ShownFrame& f = session.shown();
+        const pc::RgbPalette rgb = pc::ExpandDac(f.dac);
+        display->OnFrame(pc::Frame{f.index, f.retrace, f.start, f.pixels, f.dac, &rgb, false});
+        shown_pixels = f.pixels;
+        shown_dac = f.dac;
+        shown_part = session.part();
+        black = false;
+      }
+      // Paused, nothing changes but by a key.
+      session.Wait(std::chrono::milliseconds(15));
+    }
+  } catch (const pc::ProgramExit& e) {
+    status = e.status;
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace host::player

@@ -1,0 +1,271 @@
+#include "host/player/serve.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "host/player/protocol.h"
+
+namespace host::player {
+
+namespace {
+
+enum class Role { kScout, kLive };
+
+class ServedBackend;
+
+class GrantedClock final : public pc::Clock {
+ public:
+  explicit GrantedClock(ServedBackend& backend) : backend_(backend) {}
+  bool is_virtual() const override { return true; }
+  pc::Ticks Now() override;
+  void SleepToward(pc::Ticks t) override;
+  std::int64_t WallSeconds(pc::Ticks now) override { return pc::VirtualClock::kEpoch + now / pc::kTicksPerSecond; }
+
+ private:
+  ServedBackend& backend_;
+};
+
+class ServedBackend final : public Backend, public pc::FrameSink, public pc::EventSource {
+ public:
+  ~ServedBackend() override {
+    if (frames_ != nullptr) munmap(frames_, sizeof(SharedFrames));
+  }
+  bool Open(int socket, std::string* error);
+
+  std::unique_ptr<pc::Clock> MakeClock() override { return std::make_unique<GrantedClock>(*this); }
+  pc::FrameSink* display() override { return this; }
+  pc::EventSource* events() override { return this; }
+  void OnProgramEnd(int status) override {
+    std::fflush(stdout);
+    const ReportMessage end{Report::kEnded, status, last_retrace_, frames_seen_};
+    if (!SendMessage(socket_, &end, sizeof end)) return;
+    // Until the player has read it: a socket closed with commands unread would make the
+    // player's side fail before it reads the end.
+    CommandMessage c{};
+    while (ReceiveMessage(socket_, &c, sizeof c)) {
+    }
+  }
+
+  void OnFrame(const pc::Frame& frame) override;
+  void OnDisplayOff() override {
+    if (role_ != Role::kLive || now_ < show_from_) return;
+    UnmuteWhenDue();
+    const ReportMessage off{Report::kDisplayOff, 0, now_, 0};
+    if (!SendMessage(socket_, &off, sizeof off)) _exit(0);
+  }
+  void Pump(pc::Machine& machine) override {
+    while (!keys_.empty()) {
+      machine.ScheduleKey(keys_.front());
+      keys_.pop_front();
+    }
+  }
+
+  pc::Ticks now() const { return now_; }
+  void SleepToward(pc::Ticks t);
+
+ private:
+  void ReadCommand();
+  void TakeSnapshot();
+  void ServeAsSnapshot(int socket);  // returns only in a live copy
+  void Mute();
+  void UnmuteWhenDue();
+
+  int socket_ = -1;
+  SharedFrames* frames_ = nullptr;
+  int saved_stdout_ = -1;
+  int saved_stderr_ = -1;
+  bool muted_ = false;
+  Role role_ = Role::kScout;
+  pc::Ticks now_ = 0;
+  pc::Ticks next_snapshot_ = 0;
+  // Live copies only.
+  pc::Ticks grant_ = 0;
+  pc::Ticks show_from_ = kNever;
+  pc::Ticks print_from_ = kNever;
+  int lane_ = 0;
+  std::int64_t published_ = 0;
+  std::int64_t acked_ = 0;
+  bool told_waiting_ = false;
+  std::deque<pc::ScriptedKey> keys_;
+  std::int64_t last_retrace_ = -1;
+  std::int64_t frames_seen_ = 0;
+};
+
+pc::Ticks GrantedClock::Now() { return backend_.now(); }
+void GrantedClock::SleepToward(pc::Ticks t) { backend_.SleepToward(t); }
+
+bool ServedBackend::Open(int socket, std::string* error) {
+  socket_ = socket;
+  CommandMessage hello{};
+  int shm = -1;
+  if (!ReceiveMessage(socket_, &hello, sizeof hello, &shm) || hello.kind != Command::kHello || shm < 0) {
+    *error = "no player on the other side";
+    return false;
+  }
+  void* mapped = mmap(nullptr, sizeof(SharedFrames), PROT_READ | PROT_WRITE, MAP_SHARED, shm, 0);
+  close(shm);
+  if (mapped == MAP_FAILED) {
+    *error = std::string("cannot map the frames: ") + std::strerror(errno);
+    return false;
+  }
+  frames_ = static_cast<SharedFrames*>(mapped);
+  grant_ = hello.ticks;
+  // Copies of this process end by themselves; nobody waits for them.
+  std::signal(SIGCHLD, SIG_IGN);
+  saved_stdout_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
+  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  return true;
+}
+
+void ServedBackend::SleepToward(pc::Ticks t) {
+  if (t <= now_) return;
+  pc::Ticks target = t;
+  if (role_ == Role::kScout) {
+    if (now_ >= next_snapshot_) {
+      TakeSnapshot();  // returns in a live copy too, which goes on as one
+      if (role_ == Role::kScout) next_snapshot_ = (now_ / kSnapshotInterval + 1) * kSnapshotInterval;
+    }
+    if (role_ == Role::kScout) target = std::min(target, next_snapshot_);
+  }
+  while (grant_ <= now_) {
+    if (!told_waiting_) {
+      const ReportMessage waiting{Report::kWaiting, 0, now_, 0};
+      if (!SendMessage(socket_, &waiting, sizeof waiting)) _exit(0);
+      told_waiting_ = true;
+    }
+    ReadCommand();
+  }
+  now_ = std::min(target, grant_);
+  UnmuteWhenDue();
+}
+
+void ServedBackend::ReadCommand() {
+  CommandMessage c{};
+  // The player has gone or let this copy go: nothing of it is wanted any more.
+  if (!ReceiveMessage(socket_, &c, sizeof c)) _exit(0);
+  switch (c.kind) {
+    case Command::kGrant:
+      if (c.ticks > grant_) {
+        grant_ = c.ticks;
+        told_waiting_ = false;
+      }
+      break;
+    case Command::kKey: keys_.push_back({std::max(c.ticks, now_), static_cast<std::uint8_t>(c.value)}); break;
+    case Command::kAck: acked_ = std::max<std::int64_t>(acked_, c.value); break;
+    default: break;
+  }
+}
+
+void ServedBackend::OnFrame(const pc::Frame& frame) {
+  last_retrace_ = frame.retrace;
+  frames_seen_ = frame.index + 1;
+  if (role_ != Role::kLive || pc::RetraceStart(frame.retrace) < show_from_) return;
+  while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
+  const int slot = static_cast<int>(published_ % kSlotsPerLane);
+  FrameSlot& s = frames_->slots[lane_][slot];
+  s.index = frame.index;
+  s.retrace = frame.retrace;
+  s.start = frame.start;
+  std::memcpy(s.pixels, frame.pixels.data(), pc::kScreenPixels);
+  std::memcpy(s.dac, frame.dac.data(), pc::kPaletteBytes);
+  ++published_;
+  const ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot, frame.retrace, 0};
+  if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
+  // The program goes on once the player has the frame: what it prints next comes out
+  // after the frame is shown and captured, as in a run of its own.
+  while (acked_ < published_) ReadCommand();
+}
+
+void ServedBackend::TakeSnapshot() {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(pair[0]);
+    close(pair[1]);
+    return;
+  }
+  if (pid == 0) {
+    close(socket_);
+    close(pair[0]);
+    ServeAsSnapshot(pair[1]);  // returns only in a live copy
+    return;
+  }
+  close(pair[1]);
+  const ReportMessage snapshot{Report::kSnapshot, 0, now_, 0};
+  SendMessage(socket_, &snapshot, sizeof snapshot, pair[0]);
+  close(pair[0]);
+  // The scout's messages were all printed up to its first snapshot; the rest is printed
+  // by the live copy that plays it.
+  Mute();
+}
+
+void ServedBackend::ServeAsSnapshot(int socket) {
+  for (;;) {
+    CommandMessage c{};
+    if (!ReceiveMessage(socket, &c, sizeof c)) _exit(0);
+    if (c.kind != Command::kResume) continue;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) _exit(1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(socket);
+      close(pair[0]);
+      socket_ = pair[1];
+      role_ = Role::kLive;
+      grant_ = now_;
+      show_from_ = c.ticks;
+      print_from_ = std::max(c.ticks, c.print_from);
+      lane_ = std::clamp(c.value, 0, kLanes - 1);
+      Mute();
+      UnmuteWhenDue();
+      return;
+    }
+    close(pair[1]);
+    const ReportMessage spawned{Report::kSpawned, pid < 0 ? -1 : static_cast<std::int32_t>(pid), now_, 0};
+    SendMessage(socket, &spawned, sizeof spawned, pid < 0 ? -1 : pair[0]);
+    close(pair[0]);
+  }
+}
+
+void ServedBackend::Mute() {
+  if (muted_) return;
+  // The host's notes (a data file not found) go with the program's messages.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  muted_ = true;
+}
+
+void ServedBackend::UnmuteWhenDue() {
+  if (!muted_ || now_ < print_from_ || saved_stdout_ < 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_stdout_, STDOUT_FILENO);
+  if (saved_stderr_ >= 0) dup2(saved_stderr_, STDERR_FILENO);
+  muted_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeServedBackend(int socket, std::string* error) {
+  auto backend = std::make_unique<ServedBackend>();
+  if (!backend->Open(socket, error)) return nullptr;
+  return backend;
+}
+
+}  // namespace host::player

@@ -1,0 +1,514 @@
+#include "host/player/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace host::player {
+
+namespace {
+
+
+pc::Ticks TicksOf(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * pc::kTicksPerSecond / 1'000'000'000;
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+// A part's scout: runs the part to its end at full speed, leaving snapshots.
+struct Session::Scout {
+  Fd socket;
+  pid_t pid = -1;
+  std::map<pc::Ticks, Fd> snapshots;
+  bool ended = false;
+  bool waiting = false;  // at its grant
+  pc::Ticks granted = 0;
+  int status = 0;
+  std::int64_t last_retrace = -1;
+  std::int64_t frames = 0;
+
+  void Grant(pc::Ticks t) {
+    if (!socket || t <= granted) return;
+    granted = t;
+    waiting = false;
+    const CommandMessage grant{Command::kGrant, 0, t};
+    SendMessage(socket.get(), &grant, sizeof grant);
+  }
+  // Closes the socket; the scout then ends (its copies are not its player's children).
+  void Reap() {
+    socket = Fd();
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~Scout() {
+    socket = Fd();
+    if (pid > 0) waitpid(pid, nullptr, WNOHANG);
+  }
+
+  // At its end, or as far as it may go.
+  bool settled() const { return ended || waiting; }
+  // How long the part is as far as known: to its end, or to the scout's horizon.
+  pc::Ticks length() const { return ended ? pc::RetraceStart(last_retrace + 1) : granted; }
+
+  bool Start(const PartSpec& part, int shm, std::string* error) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+      *error = std::string("socketpair: ") + std::strerror(errno);
+      return false;
+    }
+    std::vector<std::string> args{part.exe.string(), "--serve", std::to_string(pair[1])};
+    args.insert(args.end(), part.args.begin(), part.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid < 0) {
+      *error = std::string("fork: ") + std::strerror(errno);
+      close(pair[0]);
+      close(pair[1]);
+      return false;
+    }
+    if (pid == 0) {
+      // Its own process group: Ctrl-C in the terminal is the player's to handle.
+      setpgid(0, 0);
+      close(pair[0]);
+      const int flags = fcntl(pair[1], F_GETFD);
+      fcntl(pair[1], F_SETFD, flags & ~FD_CLOEXEC);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(pair[1]);
+    socket = Fd(pair[0]);
+    const CommandMessage hello{Command::kHello, 0, kScoutHorizon};
+    granted = kScoutHorizon;
+    if (!SendMessage(socket.get(), &hello, sizeof hello, shm)) {
+      *error = "cannot start " + part.exe.string();
+      return false;
+    }
+    return true;
+  }
+
+  // One report; false when the scout has nothing more to say.
+  bool Read(bool wait) {
+    if (!socket) return false;
+    if (!wait) {
+      pollfd p{socket.get(), POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return false;
+    }
+    ReportMessage r{};
+    int fd = -1;
+    if (!ReceiveMessage(socket.get(), &r, sizeof r, &fd)) {
+      ended = true;  // a scout that died says no more
+      Reap();
+      return false;
+    }
+    if (r.kind == Report::kSnapshot && fd >= 0) {
+      snapshots[r.ticks] = Fd(fd);
+    } else {
+      if (fd >= 0) close(fd);
+      if (r.kind == Report::kWaiting) waiting = r.ticks >= granted;
+      if (r.kind == Report::kEnded) {
+        ended = true;
+        status = r.value;
+        last_retrace = r.ticks;
+        frames = r.frames;
+        Reap();  // it ends as soon as it sees the socket close
+      }
+    }
+    return true;
+  }
+};
+
+struct Session::Live {
+  Fd socket;
+  pid_t pid = -1;
+  int lane = 0;
+  std::int64_t read = 0;
+  pc::Ticks granted = 0;
+  bool waiting = false;  // its clock stands at the grant
+  bool ended = false;
+  int status = 0;
+  std::int64_t last_retrace = -1;
+};
+
+Session::Session(std::vector<PartSpec> parts) : parts_(std::move(parts)) {}
+
+Session::~Session() {
+  live_.reset();
+  scouts_.clear();
+  if (frames_ != nullptr) munmap(frames_, sizeof(SharedFrames));
+}
+
+bool Session::Start(int part, pc::Ticks at, bool paused, std::string* error) {
+  if (!Open(error)) return false;
+  paused_ = paused;
+  if (!Seek(part, at)) {
+    // Nothing to show from there on: the show is over before it began.
+    finished_ = true;
+  }
+  Anchor(std::chrono::steady_clock::now());
+  return true;
+}
+
+bool Session::Open(std::string* error) {
+  shm_ = Fd(memfd_create("retrace-frames", MFD_CLOEXEC));
+  if (!shm_ || ftruncate(shm_.get(), sizeof(SharedFrames)) != 0) {
+    *error = std::string("cannot make shared memory: ") + std::strerror(errno);
+    return false;
+  }
+  void* mapped = mmap(nullptr, sizeof(SharedFrames), PROT_READ | PROT_WRITE, MAP_SHARED, shm_.get(), 0);
+  if (mapped == MAP_FAILED) {
+    *error = std::string("cannot map shared memory: ") + std::strerror(errno);
+    return false;
+  }
+  frames_ = static_cast<SharedFrames*>(mapped);
+  for (const PartSpec& p : parts_) {
+    auto scout = std::make_unique<Scout>();
+    if (!scout->Start(p, shm_.get(), error)) return false;
+    scouts_.push_back(std::move(scout));
+  }
+  return true;
+}
+
+void Session::PollScouts(bool wait_for_one) {
+  for (auto& s : scouts_)
+    while (s->Read(false)) {
+    }
+  (void)wait_for_one;
+}
+
+void Session::WaitForScouts() {
+  for (auto& s : scouts_)
+    while (!s->settled()) s->Read(true);
+}
+
+std::optional<pc::Ticks> Session::PartLength(int part) {
+  Scout& s = *scouts_[part];
+  while (s.Read(false)) {
+  }
+  if (!s.ended) return std::nullopt;
+  return pc::RetraceStart(s.last_retrace + 1);
+}
+
+std::optional<std::int64_t> Session::PartFrames(int part) {
+  Scout& s = *scouts_[part];
+  while (s.Read(false)) {
+  }
+  if (!s.ended) return std::nullopt;
+  return s.frames;
+}
+
+pc::Ticks Session::PartOffset(int part) {
+  pc::Ticks offset = 0;
+  for (int i = 0; i < part; ++i) {
+    while (!scouts_[i]->settled()) scouts_[i]->Read(true);
+    offset += scouts_[i]->length();
+  }
+  return offset;
+}
+
+std::int64_t Session::PartFrameOffset(int part) {
+  std::int64_t offset = 0;
+  for (int i = 0; i < part; ++i) {
+    while (!scouts_[i]->settled()) scouts_[i]->Read(true);
+    offset += scouts_[i]->frames;
+  }
+  return offset;
+}
+
+bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_from, pc::Ticks print_from) {
+  Scout& s = *scouts_[part];
+  // The scout runs far faster than any replay; wait until it has passed the moment.
+  if (at_or_before + kSnapshotInterval > s.granted) s.Grant(at_or_before + kScoutHorizon);
+  while (!s.settled() && (s.snapshots.empty() || s.snapshots.rbegin()->first + kSnapshotInterval <= at_or_before))
+    s.Read(true);
+  if (s.snapshots.empty()) return false;
+  auto it = s.snapshots.upper_bound(at_or_before);
+  if (it != s.snapshots.begin()) --it;
+  live_.reset();
+  queue_.clear();
+  auto live = std::make_unique<Live>();
+  live->lane = lane_counter_++ % kLanes;
+  const CommandMessage resume{Command::kResume, live->lane, show_from, print_from};
+  if (!SendMessage(it->second.get(), &resume, sizeof resume)) return false;
+  ReportMessage spawned{};
+  int fd = -1;
+  if (!ReceiveMessage(it->second.get(), &spawned, sizeof spawned, &fd) || spawned.kind != Report::kSpawned || fd < 0)
+    return false;
+  live->socket = Fd(fd);
+  live->pid = spawned.value;
+  live->granted = spawned.ticks;
+  live_ = std::move(live);
+  return true;
+}
+
+void Session::Grant(pc::Ticks t) {
+  if (!live_ || live_->ended || t <= live_->granted) return;
+  live_->granted = t;
+  live_->waiting = false;
+  const CommandMessage grant{Command::kGrant, 0, t};
+  SendMessage(live_->socket.get(), &grant, sizeof grant);
+}
+
+bool Session::ReadLive(bool wait) {
+  if (!live_ || !live_->socket) return false;
+  if (!wait) {
+    pollfd p{live_->socket.get(), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+  }
+  ReportMessage r{};
+  if (!ReceiveMessage(live_->socket.get(), &r, sizeof r)) {
+    live_->socket = Fd();
+    live_->ended = true;
+    return false;
+  }
+  switch (r.kind) {
+    case Report::kFrame: {
+      const int lane = r.value / kSlotsPerLane, slot = r.value % kSlotsPerLane;
+      if (lane != live_->lane || slot < 0) break;
+      const FrameSlot& s = frames_->slots[lane][slot];
+      ShownFrame f;
+      f.index = s.index;
+      f.retrace = s.retrace;
+      f.start = s.start;
+      std::memcpy(f.pixels.data(), s.pixels, f.pixels.size());
+      std::memcpy(f.dac.data(), s.dac, f.dac.size());
+      queue_.push_back(std::move(f));
+      ++live_->read;
+      const CommandMessage ack{Command::kAck, static_cast<std::int32_t>(live_->read), 0};
+      SendMessage(live_->socket.get(), &ack, sizeof ack);
+      break;
+    }
+    case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
+    case Report::kDisplayOff: display_off_at_ = r.ticks; break;
+    case Report::kEnded:
+      live_->ended = true;
+      live_->status = r.value;
+      live_->last_retrace = r.ticks;
+      live_->socket = Fd();
+      break;
+    default: break;
+  }
+  return true;
+}
+
+bool Session::AwaitFrame() {
+  while (queue_.empty()) {
+    if (!live_ || live_->ended) return false;
+    if (live_->waiting) Grant(live_->granted + pc::kTicksPerSecond);
+    if (!ReadLive(true) && (!live_ || live_->ended) && queue_.empty()) return false;
+  }
+  return true;
+}
+
+void Session::Show(ShownFrame frame, bool count_missed) {
+  (void)count_missed;
+  new_frames_.push_back(frame);
+  display_off_at_.reset();
+  shown_ = std::move(frame);
+  has_frame_ = true;
+  shown_changed_ = true;
+}
+
+bool Session::Seek(int part, pc::Ticks at) {
+  for (; part < part_count(); ++part, at = 0) {
+    part_ = part;
+    if (!ResumeSnapshot(part, at, at, at)) continue;
+    Grant(pc::CompositionTime(std::max<std::int64_t>(1, FirstRetraceFrom(at))));
+    if (AwaitFrame()) {
+      ShownFrame f = std::move(queue_.front());
+      queue_.pop_front();
+      position_ = pc::RetraceStart(f.retrace);
+      Show(std::move(f), false);
+      return true;
+    }
+    status_ = live_ ? live_->status : status_;
+  }
+  return false;
+}
+
+bool Session::SeekBefore(int part, std::int64_t retrace) {
+  for (;;) {
+    Scout& s = *scouts_[part];
+    pc::Ticks from = pc::RetraceStart(std::max<std::int64_t>(0, retrace - 1));
+    for (;;) {
+      if (!ResumeSnapshot(part, from, 0, pc::RetraceStart(retrace))) return false;
+      const pc::Ticks snapshot_at = live_->granted;
+      Grant(pc::CompositionTime(retrace - 1));
+      std::optional<ShownFrame> last;
+      for (;;) {
+        while (!queue_.empty()) {
+          if (queue_.front().retrace < retrace) last = std::move(queue_.front());
+          queue_.pop_front();
+        }
+        if (live_->ended || live_->waiting) break;
+        if (!ReadLive(true) && live_->ended && queue_.empty()) break;
+      }
+      if (last) {
+        part_ = part;
+        position_ = pc::RetraceStart(last->retrace);
+        Show(std::move(*last), false);
+        return true;
+      }
+      if (snapshot_at <= s.snapshots.begin()->first) break;  // nothing before in this part
+      from = snapshot_at - 1;
+    }
+    if (part == 0) return false;
+    --part;
+    while (!scouts_[part]->settled()) scouts_[part]->Read(true);
+    retrace = scouts_[part]->last_retrace + 1;
+  }
+}
+
+void Session::NextPartOrFinish() {
+  if (live_) status_ = live_->status;
+  if (part_ + 1 >= part_count() || !Seek(part_ + 1, 0)) {
+    finished_ = true;
+  }
+}
+
+void Session::Anchor(RealTime now) {
+  anchor_real_ = now;
+  anchor_position_ = position_;
+}
+
+void Session::Service(RealTime now) {
+  PollScouts(false);
+  while (ReadLive(false)) {
+  }
+  if (paused_ || finished_) return;
+  position_ = anchor_position_ + TicksOf(now - anchor_real_);
+  // Time is granted a frame at a time, when the display reaches a retrace: up to that
+  // frame's composition, a line or two later, so that it is shown at once. What the
+  // program prints comes out after the frames before it are shown and captured, as in a
+  // run of its own. Only a live copy that has used its time is granted more, and the
+  // scout of a part without end is let on as the position nears its horizon: messages
+  // never pile up on a process that is not reading.
+  if (live_ && live_->waiting) Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
+  Scout& scout = *scouts_[part_];
+  if (scout.waiting && position_ + kScoutHorizon / 2 > scout.granted) scout.Grant(position_ + kScoutHorizon);
+  bool took = false;
+  std::int64_t behind = -1;
+  while (!queue_.empty() && pc::RetraceStart(queue_.front().retrace) <= position_) {
+    if (took) ++behind;
+    ShownFrame f = std::move(queue_.front());
+    queue_.pop_front();
+    new_frames_.push_back(f);
+    shown_ = std::move(f);
+    has_frame_ = true;
+    shown_changed_ = true;
+    display_off_at_.reset();
+    took = true;
+  }
+  if (behind > 0) frames_missed_ += behind;
+  // The part is over once its last frame has been on show for its whole frame time.
+  if (live_ && live_->ended && queue_.empty() &&
+      position_ >= pc::RetraceStart(std::max(live_->last_retrace, shown_.retrace) + 1)) {
+    NextPartOrFinish();
+    Anchor(now);
+  }
+}
+
+void Session::Wait(std::chrono::milliseconds longest) {
+  std::vector<pollfd> fds;
+  if (live_ && live_->socket) fds.push_back({live_->socket.get(), POLLIN, 0});
+  int timeout = static_cast<int>(longest.count());
+  if (!paused_) {
+    // Until the next retrace, when the next frame is due (a new frame wakes the poll).
+    const pc::Ticks next = queue_.empty() ? pc::RetraceStart(position_ / pc::kTicksPerFrame + 1)
+                                          : pc::RetraceStart(queue_.front().retrace);
+    const pc::Ticks due = next - position_;
+    timeout = std::clamp<int>(static_cast<int>((due * 1000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond), 0,
+                              timeout);
+  }
+  poll(fds.data(), fds.size(), timeout);
+}
+
+void Session::SetPaused(bool paused, RealTime now) {
+  if (paused == paused_) return;
+  if (!paused) Anchor(now);
+  paused_ = paused;
+  shown_changed_ = true;
+}
+
+void Session::StepForward() {
+  paused_ = true;
+  if (finished_) return;
+  if (queue_.empty() && live_ && !live_->ended) Grant(pc::CompositionTime(shown_.retrace + 1));
+  if (AwaitFrame()) {
+    ShownFrame f = std::move(queue_.front());
+    queue_.pop_front();
+    position_ = pc::RetraceStart(f.retrace);
+    Show(std::move(f), false);
+  } else if (part_ + 1 < part_count()) {
+    Seek(part_ + 1, 0);
+  }
+}
+
+void Session::StepBack() {
+  paused_ = true;
+  if (!has_frame_) return;
+  finished_ = false;
+  SeekBefore(part_, shown_.retrace);
+}
+
+void Session::SeekShow(pc::Ticks show_ticks, RealTime now) {
+  WaitForScouts();
+  pc::Ticks total = 0;
+  for (int i = 0; i < part_count(); ++i) total += scouts_[i]->length();
+  show_ticks = std::clamp<pc::Ticks>(show_ticks, 0, std::max<pc::Ticks>(0, total - 1));
+  int part = 0;
+  pc::Ticks offset = 0;
+  while (part + 1 < part_count() && show_ticks >= offset + scouts_[part]->length()) {
+    offset += scouts_[part]->length();
+    ++part;
+  }
+  finished_ = false;
+  const pc::Ticks at = show_ticks - offset;
+  // Past the last frame of the part: its last frame stays on show.
+  if (scouts_[part]->ended && FirstRetraceFrom(at) > scouts_[part]->last_retrace) {
+    if (!SeekBefore(part, scouts_[part]->last_retrace + 1)) finished_ = true;
+  } else if (!Seek(part, at)) {
+    finished_ = true;
+  }
+  Anchor(now);
+}
+
+void Session::SeekBy(pc::Ticks delta, RealTime now) {
+  SeekShow(PartOffset(part_) + position_ + delta, now);
+}
+
+void Session::GoToPart(int part, RealTime now) {
+  part = std::clamp(part, 0, part_count() - 1);
+  finished_ = false;
+  if (!Seek(part, 0)) finished_ = true;
+  Anchor(now);
+}
+
+void Session::SendKey(std::uint8_t c) {
+  if (!live_ || live_->ended || !live_->socket) return;
+  const CommandMessage key{Command::kKey, c, position_};
+  SendMessage(live_->socket.get(), &key, sizeof key);
+}
+
+}  // namespace host::player

@@ -1,0 +1,156 @@
+// The player's transport: the parts of a show, each on processes of its own (a scout
+// that leaves snapshots, and the live copy that plays), a position on each part's
+// virtual clock, and what is on show. Every frame shown is the frame of an unbroken
+// headless run of the part at that display time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/player/protocol.h"
+#include "host/player/time_span.h"
+#include "pc/timing.h"
+#include "pc/vga.h"
+
+namespace host::player {
+
+struct PartSpec {
+  std::string name;
+  std::filesystem::path exe;
+  std::vector<std::string> args;  // host options every process of the part gets
+};
+
+struct ShownFrame {
+  std::int64_t index = 0;    // the part's own frame count
+  std::int64_t retrace = 0;  // the part's own retrace
+  std::uint16_t start = 0;
+  std::array<std::uint8_t, pc::kScreenPixels> pixels{};
+  std::array<std::uint8_t, pc::kPaletteBytes> dac{};
+};
+
+// A descriptor closed when the object goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  ~Fd();
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+class Session {
+ public:
+  using RealTime = std::chrono::steady_clock::time_point;
+
+  explicit Session(std::vector<PartSpec> parts);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Starts every part's scout.
+  bool Open(std::string* error);
+  // Opens, then shows the first frame at `at` of part `part`.
+  bool Start(int part, pc::Ticks at, bool paused, std::string* error);
+
+  // Lets the time of `now` pass (when playing); takes frames as they come.
+  void Service(RealTime now);
+  // Waits until something may have to be done (a report, the next frame's time), at
+  // most `longest`.
+  void Wait(std::chrono::milliseconds longest);
+
+  // The controls.
+  void SetPaused(bool paused, RealTime now);
+  void StepForward();
+  void StepBack();
+  void SeekBy(pc::Ticks delta, RealTime now);  // along the whole show
+  void GoToPart(int part, RealTime now);
+  void SeekShow(pc::Ticks show_ticks, RealTime now);
+  void SendKey(std::uint8_t c);
+
+  // What is on show; new_frames() hands out (once) every frame taken since the last call,
+  // in order, for the captures.
+  const ShownFrame& shown() const { return shown_; }
+  bool has_frame() const { return has_frame_; }
+  std::vector<ShownFrame> TakeNewFrames() { return std::exchange(new_frames_, {}); }
+  bool shown_changed() { return std::exchange(shown_changed_, false); }
+
+  int part() const { return part_; }
+  int part_count() const { return static_cast<int>(parts_.size()); }
+  const std::string& part_name(int i) const { return parts_[i].name; }
+  bool paused() const { return paused_; }
+  bool finished() const { return finished_; }
+  int status() const { return status_; }
+  pc::Ticks position() const { return position_; }
+  std::int64_t frames_missed() const { return frames_missed_; }
+  // The program has left Mode X for a while (not just on its way out).
+  bool display_off() const {
+    return display_off_at_ && position_ >= *display_off_at_ + pc::kTicksPerSecond / 4;
+  }
+  // The part's length (to the end of its last frame) and its frame count, once its
+  // scout has run to the end.
+  std::optional<pc::Ticks> PartLength(int part);
+  std::optional<std::int64_t> PartFrames(int part);
+  // Where a part begins on the show's time line and in its frame count; waits for the
+  // scouts of the parts before it.
+  pc::Ticks PartOffset(int part);
+  std::int64_t PartFrameOffset(int part);
+  // Every scout at its end (at most one part's replay).
+  void WaitForScouts();
+
+ private:
+  struct Scout;
+  struct Live;
+  bool Seek(int part, pc::Ticks at);
+  bool SeekBefore(int part, std::int64_t retrace);
+  bool ResumeSnapshot(int part, pc::Ticks snapshot_at_or_before, pc::Ticks show_from, pc::Ticks print_from);
+  void Grant(pc::Ticks t);
+  // Reads the live copy's next report; false when it is gone.
+  bool ReadLive(bool wait);
+  // Reads until a frame comes or the part ends; false at the end.
+  bool AwaitFrame();
+  void Show(ShownFrame frame, bool count_missed);
+  void NextPartOrFinish();
+  void Anchor(RealTime now);
+  void PollScouts(bool wait_for_one);
+
+  std::vector<PartSpec> parts_;
+  Fd shm_;
+  SharedFrames* frames_ = nullptr;
+  std::vector<std::unique_ptr<Scout>> scouts_;
+  std::unique_ptr<Live> live_;
+  int lane_counter_ = 0;
+
+  int part_ = 0;
+  bool paused_ = false;
+  bool finished_ = false;
+  int status_ = 0;
+  pc::Ticks position_ = 0;  // display time in the part
+  RealTime anchor_real_{};
+  pc::Ticks anchor_position_ = 0;
+  std::deque<ShownFrame> queue_;
+  ShownFrame shown_;
+  bool has_frame_ = false;
+  bool shown_changed_ = false;
+  std::vector<ShownFrame> new_frames_;
+  std::int64_t frames_missed_ = 0;
+  std::optional<pc::Ticks> display_off_at_;
+};
+
+}  // namespace host::player

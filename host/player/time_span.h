@@ -1,0 +1,77 @@
+// Playing a run from a moment and for a while: which frames are shown or captured, and
+// when the run is over. Display time is the start of a frame's retrace (n x T), the
+// time_us column of the frame log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/frame.h"
+#include "pc/machine.h"
+#include "pc/timing.h"
+
+namespace host {
+
+// Seconds as a user writes them ("40", "12.5") as dot-clock ticks, rounded up, so that
+// "from 40 s" never takes a frame before 40 s. At most 6 decimals and 1 000 000 s.
+std::optional<pc::Ticks> ParseSeconds(std::string_view text);
+
+// "SECONDS" or "PART@SECONDS".
+struct StartPoint {
+  std::string part;  // empty: counted from the start of what is played
+  pc::Ticks at = 0;
+};
+std::optional<StartPoint> ParseStartPoint(std::string_view text);
+
+// The first retrace whose display time is at or after `t`.
+constexpr std::int64_t FirstRetraceFrom(pc::Ticks t) {
+  return t <= 0 ? 0 : (t + pc::kTicksPerFrame - 1) / pc::kTicksPerFrame;
+}
+
+struct TimeSpan {
+  pc::Ticks start = 0;
+  std::optional<pc::Ticks> length;  // none: to the end of the run
+
+  bool Shows(std::int64_t retrace) const {
+    const pc::Ticks t = pc::RetraceStart(retrace);
+    return t >= start && (!length || t < start + *length);
+  }
+  // The last retrace shown; none without a length.
+  std::optional<std::int64_t> LastRetrace() const {
+    if (!length) return std::nullopt;
+    return FirstRetraceFrom(start + *length) - 1;
+  }
+  bool IsWhole() const { return start == 0 && !length; }
+};
+
+// Passes on the frames of the span to its sinks (with the frame numbers of the unbroken
+// run), and remembers when the span is over.
+class SpanSink final : public pc::FrameSink {
+ public:
+  SpanSink(TimeSpan span, std::vector<pc::FrameSink*> sinks) : span_(span), sinks_(std::move(sinks)) {}
+  void OnFrame(const pc::Frame& frame) override;
+  void OnDisplayOff() override;
+  bool over() const { return over_; }
+
+ private:
+  TimeSpan span_;
+  std::vector<pc::FrameSink*> sinks_;
+  bool over_ = false;
+};
+
+// Ends the run (status 0, captures finished) once the span's last frame is out.
+class SpanEnd final : public pc::EventSource {
+ public:
+  SpanEnd(TimeSpan span, const SpanSink* sink, pc::EventSource* inner);
+  void Pump(pc::Machine& machine) override;
+
+ private:
+  const SpanSink* sink_;
+  pc::EventSource* inner_;
+  std::optional<pc::Ticks> give_up_at_;  // past the last frame even when none came
+};
+
+}  // namespace host

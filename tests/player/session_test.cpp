@@ -1,0 +1,134 @@
+// The player's transport against the unbroken headless run: after --start, a seek, a
+// step either way and a restart, the frame on show is the unbroken run's at that display
+// time, and playing on gives its frames one after another.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "host/crc32.h"
+#include "host/player/session.h"
+#include "tests/player/player_fixture.h"
+
+namespace {
+
+using host::player::Session;
+using host::player::ShownFrame;
+using player_test::RowFrom;
+using player_test::UnbrokenLog;
+using test_support::FrameLogRow;
+using Clock = std::chrono::steady_clock;
+
+constexpr pc::Ticks kMs = pc::kTicksPerMs;
+
+std::string Describe(const ShownFrame& f) {
+  return "frame " + std::to_string(f.index) + " retrace " + std::to_string(f.retrace);
+}
+
+void ExpectRow(const ShownFrame& shown, const FrameLogRow& row) {
+  EXPECT_EQ(shown.index, row.frame);
+  EXPECT_EQ(shown.retrace, row.retrace);
+  EXPECT_EQ(shown.start, row.start);
+  EXPECT_EQ(host::Crc32(shown.pixels.data(), shown.pixels.size()), row.pixels) << Describe(shown);
+  EXPECT_EQ(host::Crc32(shown.dac.data(), shown.dac.size()), row.dac) << Describe(shown);
+}
+
+const FrameLogRow& RowOfFrame(const std::string& part, std::int64_t frame) { return UnbrokenLog(part).at(frame); }
+
+std::unique_ptr<Session> OpenAt(const std::string& part, pc::Ticks at) {
+  auto session = std::make_unique<Session>(std::vector<host::player::PartSpec>{
+      {part, test_support::ShowPath(part), {"--data=" + test_support::ShowPath(part).parent_path().string()}}});
+  std::string error;
+  EXPECT_TRUE(session->Start(0, at, true, &error)) << error;
+  return session;
+}
+
+struct Moment {
+  const char* part;
+  pc::Ticks at;
+};
+
+void PrintTo(const Moment& m, std::ostream* out) { *out << m.part << "@" << m.at / kMs << "ms"; }
+
+class SessionMoment : public testing::TestWithParam<Moment> {};
+
+// Moments at the start, on snapshot boundaries, just past them, between scenes and near
+// each part's end.
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SessionMoment,
+    testing::Values(Moment{"curtain", 0}, Moment{"curtain", 7'777 * kMs}, Moment{"curtain", 14'000 * kMs},
+                    Moment{"facets", 5'000 * kMs}, Moment{"facets", 40'000 * kMs}, Moment{"facets", 82'400 * kMs},
+                    Moment{"marbles", 10'000 * kMs}, Moment{"marbles", 20'017 * kMs}, Moment{"marbles", 45'900 * kMs},
+                    Moment{"nebula", 1 * kMs}, Moment{"nebula", 12'345 * kMs},
+                    Moment{"epilogue", 33'333 * kMs}, Moment{"epilogue", 90'900 * kMs}),
+    [](const auto& info) {
+      return std::string(info.param.part) + "_" + std::to_string(info.param.at / kMs) + "ms";
+    });
+
+TEST_P(SessionMoment, StartSeekStepAndRestartShowTheUnbrokenRunsFrames) {
+  const Moment m = GetParam();
+  const auto expected = RowFrom(m.part, m.at);
+  ASSERT_TRUE(expected);
+  auto session = OpenAt(m.part, m.at);
+  ASSERT_TRUE(session->has_frame());
+  {
+    SCOPED_TRACE("start");
+    ExpectRow(session->shown(), *expected);
+  }
+  const std::int64_t last = static_cast<std::int64_t>(UnbrokenLog(m.part).size()) - 1;
+  std::int64_t current = expected->frame;
+  if (expected->frame < last) {
+    ++current;
+    SCOPED_TRACE("step forward");
+    session->StepForward();
+    ExpectRow(session->shown(), RowOfFrame(m.part, expected->frame + 1));
+  }
+  {
+    SCOPED_TRACE("step back");
+    session->StepBack();
+    session->StepBack();
+    ExpectRow(session->shown(), RowOfFrame(m.part, std::max<std::int64_t>(0, current - 2)));
+  }
+  {
+    SCOPED_TRACE("seek back to the moment from elsewhere");
+    session->SeekShow(m.at / 2, Clock::now());
+    ExpectRow(session->shown(), *RowFrom(m.part, m.at / 2));
+    session->SeekShow(m.at, Clock::now());
+    ExpectRow(session->shown(), *expected);
+  }
+  {
+    SCOPED_TRACE("restart");
+    session->GoToPart(0, Clock::now());
+    ExpectRow(session->shown(), RowOfFrame(m.part, 0));
+  }
+}
+
+TEST_P(SessionMoment, PlayingOnFromASeekGivesTheUnbrokenRunsFrames) {
+  const Moment m = GetParam();
+  auto session = OpenAt(m.part, 0);
+  session->SeekShow(m.at, Clock::now());
+  const auto first = RowFrom(m.part, m.at);
+  ASSERT_TRUE(first);
+  session->TakeNewFrames();
+  // Half a second of play on a clock of the test's own, taken in steps of 5 ms.
+  const auto t0 = Clock::now();
+  session->SetPaused(false, t0);
+  std::vector<ShownFrame> played;
+  for (int ms = 0; ms <= 500 && !session->finished(); ms += 5) {
+    const auto now = t0 + std::chrono::milliseconds(ms);
+    // The live copy answers in its own time: let it catch up with the moment.
+    for (int tries = 0; tries < 3; ++tries) {
+      session->Service(now);
+      session->Wait(std::chrono::milliseconds(2));
+    }
+    for (auto& f : session->TakeNewFrames()) played.push_back(std::move(f));
+  }
+  ASSERT_FALSE(played.empty());
+  const auto& log = UnbrokenLog(m.part);
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i << " of play");
+    ASSERT_LT(first->frame + 1 + static_cast<std::int64_t>(i), static_cast<std::int64_t>(log.size()) + 1);
+    ExpectRow(played[i], log.at(first->frame + 1 + i));
+  }
+}
+
+}  // namespace
