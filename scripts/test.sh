@@ -12,6 +12,9 @@ export WITH_TEST_TOOLS=1
 CMAKE_ARGS="-DRETRACE_WERROR=ON ${CMAKE_ARGS:-}" "$root/scripts/setup.sh"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== the Debian package, installed and played from another folder =="
+"$root/scripts/test-package.sh" build
+
 echo "== the show in a browser =="
 "$root/scripts/build-web.sh"
 "$root/tests/web/run.sh"
