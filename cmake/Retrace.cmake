@@ -42,7 +42,9 @@ function(retrace_test name)
     RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(properties TIMEOUT 900)
   if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # The test runs under `cmake -E env`: gtest_discover_tests cannot pass a property that
+    # holds a list of several variables.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ARG_ENVIRONMENT})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
