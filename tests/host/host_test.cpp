@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -159,6 +162,40 @@ TEST_F(Probe, ExitDeepInsideStillCompletesTheCaptures) {
   const auto log = ReadFrameLog(dir / "log.tsv");
   EXPECT_EQ(log.size(), 4u);
   EXPECT_TRUE(std::filesystem::exists(dir / "frames" / "000003.png"));
+}
+
+TEST_F(Probe, FrameLogDashIsStandardOutput) {
+  const auto r = Run({"--headless", "--frame-log", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  test_support::WriteFile(dir / "from-stdout.tsv", r.out);
+  EXPECT_EQ(ReadFrameLog(dir / "from-stdout.tsv").size(), 7u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+}
+
+// Outputs take their names only when whole: runs on one path never mix, a reader never
+// sees half a file, and nothing temporary stays behind.
+TEST_F(Probe, RunsSharingALogPathLeaveOneWholeLog) {
+  const auto alone = Run({"--headless", "--frame-log", "alone.tsv"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  std::vector<pid_t> runs;
+  setenv("PROBE_MODE", "draw", 1);
+  for (int i = 0; i < 4; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(120);
+      execl(RETRACE_PROBE, RETRACE_PROBE, "--headless", "--frame-log", "shared.tsv", "--frames", "shared", nullptr);
+      _exit(127);
+    }
+    runs.push_back(pid);
+  }
+  for (const pid_t pid : runs) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(test_support::ReadFile(dir / "shared.tsv"), test_support::ReadFile(dir / "alone.tsv"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
 }
 
 TEST_F(Probe, UnwritableCapturesFailBeforeTheProgramRuns) {
