@@ -19,12 +19,12 @@
 namespace retrace {
 
 namespace fs = std::filesystem;
-using host::player::PartSpec;
+using host::player::PartLaunch;
 
 namespace {
 
 struct PartRun {
-  const PartSpec* spec = nullptr;
+  const PartLaunch* launch = nullptr;
   bool runs = false;
   pc::Ticks start = 0;
   std::optional<pc::Ticks> duration;
@@ -97,7 +97,7 @@ struct TempFolder {
 
 }  // namespace
 
-int PlayShowHeadless(const std::vector<PartSpec>& parts, const host::Options& options, const ShowSpan& span) {
+int PlayShowHeadless(const std::vector<PartLaunch>& parts, const host::Options& options, const ShowSpan& span) {
   std::vector<PartRun> runs(parts.size());
   // The parts' own lengths: the show's time line and frame numbers are those of the
   // unbroken show, whatever part of it is played.
@@ -156,7 +156,7 @@ int PlayShowHeadless(const std::vector<PartSpec>& parts, const host::Options& op
     // Every part at once, each on a process of its own.
     for (std::size_t i = 0; i < parts.size(); ++i) {
       PartRun& r = runs[i];
-      r.spec = &parts[i];
+      r.launch = &parts[i];
       if (!r.runs) continue;
       const std::string& name = parts[i].name;
       r.log = work.path / (name + ".log");
@@ -207,7 +207,7 @@ int PlayShowHeadless(const std::vector<PartSpec>& parts, const host::Options& op
     for (std::size_t i = 0; i < runs.size(); ++i) {
       PartRun& r = runs[i];
       if (r.runs) {
-        if (log) log->AddPartLog(r.log.string(), frame_offset, retrace_offset, r.spec->name);
+        if (log) log->AddPartLog(r.log.string(), frame_offset, retrace_offset, r.launch->name);
         if (!r.frames.empty() && fs::exists(r.frames)) {
           for (const auto& entry : fs::directory_iterator(r.frames)) {
             const std::string stem = entry.path().stem().string();
@@ -216,7 +216,7 @@ int PlayShowHeadless(const std::vector<PartSpec>& parts, const host::Options& op
             fs::rename(entry.path(), fs::path(options.frames_dir) / name);
           }
         }
-        if (!r.video.empty() && r.frames_logged > 0) videos.push_back({r.video.string(), r.spec->name});
+        if (!r.video.empty() && r.frames_logged > 0) videos.push_back({r.video.string(), r.launch->name});
       }
       frame_offset += full_frames[i];
       retrace_offset += full_retraces[i];

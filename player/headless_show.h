@@ -19,7 +19,7 @@ struct ShowSpan {
   std::optional<pc::Ticks> duration;  // of display time
 };
 
-int PlayShowHeadless(const std::vector<host::player::PartSpec>& parts, const host::Options& options,
+int PlayShowHeadless(const std::vector<host::player::PartLaunch>& parts, const host::Options& options,
                      const ShowSpan& span);
 
 }  // namespace retrace

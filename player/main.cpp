@@ -148,30 +148,30 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   if (ec) here = std::filesystem::absolute(argv[0]).parent_path();
-  std::vector<host::player::PartSpec> parts;
+  std::vector<host::player::PartLaunch> parts;
   for (const std::string& name : names) {
     if (!retrace::FindPart(name)) {
       std::fprintf(stderr, "retrace: no part %s (the parts: curtain facets marbles nebula epilogue)\n", name.c_str());
       return kUsage;
     }
-    host::player::PartSpec spec{name, here / name, {}};
+    host::player::PartLaunch launch{name, here / name, {}};
     // The parts find their data where the user says, else beside the player in a build's
     // show folder (an installed show has it in ../share/retrace, which they look in).
     if (!options.data_dir.empty())
-      spec.args.push_back("--data=" + std::filesystem::absolute(options.data_dir).string());
+      launch.args.push_back("--data=" + std::filesystem::absolute(options.data_dir).string());
     else if (std::filesystem::exists(here / "3dflag.tsl"))
-      spec.args.push_back("--data=" + here.string());
+      launch.args.push_back("--data=" + here.string());
     std::string keys;
     for (const char* which : {"", name.c_str()}) {
       if (const auto it = part_keys.find(which); it != part_keys.end())
         for (const std::string& item : it->second) keys += (keys.empty() ? "" : ",") + item;
     }
-    if (!keys.empty()) spec.args.push_back("--keys=" + keys);
-    if (access(spec.exe.c_str(), X_OK) != 0) {
-      std::fprintf(stderr, "retrace: the program of %s is missing: %s\n", name.c_str(), spec.exe.c_str());
+    if (!keys.empty()) launch.args.push_back("--keys=" + keys);
+    if (access(launch.exe.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "retrace: the program of %s is missing: %s\n", name.c_str(), launch.exe.c_str());
       return kUsage;
     }
-    parts.push_back(std::move(spec));
+    parts.push_back(std::move(launch));
   }
 
   if (options.list) {

@@ -15,7 +15,7 @@
 namespace host::player {
 
 struct PlayRequest {
-  std::vector<PartSpec> parts;
+  std::vector<PartLaunch> parts;
   int start_part = 0;
   pc::Ticks start_at = 0;              // in the start part
   std::optional<pc::Ticks> start_show; // counted from the show's start instead

@@ -70,7 +70,7 @@ struct Session::Scout {
   // How long the part is as far as known: to its end, or to the scout's horizon.
   pc::Ticks length() const { return ended ? pc::RetraceStart(last_retrace + 1) : granted; }
 
-  bool Start(const PartSpec& part, int shm, std::string* error) {
+  bool Start(const PartLaunch& part, int shm, std::string* error) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
       *error = std::string("socketpair: ") + std::strerror(errno);
@@ -151,7 +151,7 @@ struct Session::Live {
   std::int64_t last_retrace = -1;
 };
 
-Session::Session(std::vector<PartSpec> parts) : parts_(std::move(parts)) {}
+Session::Session(std::vector<PartLaunch> parts) : parts_(std::move(parts)) {}
 
 Session::~Session() {
   live_.reset();
@@ -182,7 +182,7 @@ bool Session::Open(std::string* error) {
     return false;
   }
   frames_ = static_cast<SharedFrames*>(mapped);
-  for (const PartSpec& p : parts_) {
+  for (const PartLaunch& p : parts_) {
     auto scout = std::make_unique<Scout>();
     if (!scout->Start(p, shm_.get(), error)) return false;
     scouts_.push_back(std::move(scout));

@@ -25,7 +25,7 @@
 
 namespace host::player {
 
-struct PartSpec {
+struct PartLaunch {
   std::string name;
   std::filesystem::path exe;
   std::vector<std::string> args;  // host options every process of the part gets
@@ -59,7 +59,7 @@ class Session {
  public:
   using RealTime = std::chrono::steady_clock::time_point;
 
-  explicit Session(std::vector<PartSpec> parts);
+  explicit Session(std::vector<PartLaunch> parts);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -130,7 +130,7 @@ class Session {
   void Anchor(RealTime now);
   void PollScouts(bool wait_for_one);
 
-  std::vector<PartSpec> parts_;
+  std::vector<PartLaunch> parts_;
   Fd shm_;
   SharedFrames* frames_ = nullptr;
   std::vector<std::unique_ptr<Scout>> scouts_;

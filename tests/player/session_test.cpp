@@ -35,7 +35,7 @@ void ExpectRow(const ShownFrame& shown, const FrameLogRow& row) {
 const FrameLogRow& RowOfFrame(const std::string& part, std::int64_t frame) { return UnbrokenLog(part).at(frame); }
 
 std::unique_ptr<Session> OpenAt(const std::string& part, pc::Ticks at) {
-  auto session = std::make_unique<Session>(std::vector<host::player::PartSpec>{
+  auto session = std::make_unique<Session>(std::vector<host::player::PartLaunch>{
       {part, test_support::ShowPath(part), {"--data=" + test_support::ShowPath(part).parent_path().string()}}});
   std::string error;
   EXPECT_TRUE(session->Start(0, at, true, &error)) << error;
