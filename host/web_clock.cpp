@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 double retrace_page_target();
@@ -23,7 +24,8 @@ PageClock::PageClock(BeforeYield before_yield)
 
 void PageClock::SleepToward(pc::Ticks t) {
   if (t <= now_) return;
-  const double target = retrace_page_target();  // ticks; may be infinite
+  // Whole ticks (the page may hand over a fraction); may be infinite.
+  const double target = std::floor(retrace_page_target());
   if (static_cast<double>(now_) < target) {
     now_ = static_cast<double>(t) <= target ? t : std::max(now_, static_cast<pc::Ticks>(target));
     if (emscripten_get_now() - last_yield_ms_ >= kSliceMs) {

@@ -400,19 +400,20 @@
     if (!r || !r.module || r.stopped) return;
     if (r.phase === 'play' && Number.isFinite(r.target) && steps > 0) {
       r.target += steps * pacing.period * kTicksPerMs;
-      r.module.retraceTarget = r.target;
+      r.module.retraceTarget = Math.floor(r.target);
       r.wakeWanted = true;
     }
+    const before = pacing.painted;
     if (r.wakeWanted && r.module.retraceWake) {
       r.wakeWanted = false;
-      const before = pacing.painted;
       r.module.retraceWake();
-      if (r.phase === 'play' && before > 0) {
-        ++pacing.refreshes;
-        const moved = pacing.painted - before;
-        if (moved === 0) ++pacing.repeats;
-        else if (moved > 1) pacing.skips += moved - 1;
-      }
+    }
+    // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
+    if (r.phase === 'play' && steps > 0 && before > 0) {
+      ++pacing.refreshes;
+      const moved = pacing.painted - before;
+      if (moved === 0) ++pacing.repeats;
+      else if (moved > 1) pacing.skips += moved - 1;
       retrace.dispatchEvent(new CustomEvent('refresh', {detail: {ts, retrace: pacing.painted}}));
     }
     updateTimeDisplay();
