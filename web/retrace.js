@@ -307,6 +307,11 @@
     retrace.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
                      start: Number(start), pixels, dac, line};
     pacing.painted = r.shownRetrace;
+    if (r.announce) {
+      r.announce = false;
+      refreshControls();
+      retrace.dispatchEvent(new CustomEvent('seeked', {detail: {...retrace.frame, time: partTime()}}));
+    }
     if (recorder) recorder.paint();
   }
 
@@ -326,6 +331,7 @@
       r.module.retraceHidden = false;
       r.phase = r.playAfter ? 'play' : 'pause';
       r.wakeWanted = true;  // paints the frame at the moment sought, at the next refresh
+      r.announce = true;
       pacing.reset();
       setState(r.playAfter ? 'playing' : 'paused');
     } else if (retrace.state === 'loading') {
@@ -498,7 +504,7 @@
   function seekShow(seconds) {
     if (!parts.length || !Number.isFinite(seconds)) return;
     const {index, time} = partAt(seconds);
-    seekPart(index, time, run ? playing() : true);
+    seekPart(index, time, run ? playing() : false);
   }
 
   function seekBy(seconds) {

@@ -1,0 +1,14 @@
+import {chromium} from 'playwright-core';
+import http from 'node:http'; import fs from 'node:fs'; import path from 'node:path';
+const dir = '/work/wt/web/build-web/site';
+const types = {'.html':'text/html','.js':'text/javascript','.css':'text/css','.json':'application/json','.wasm':'application/wasm','.svg':'image/svg+xml'};
+const server = http.createServer((q, s) => { const u = new URL(q.url,'http://x'); const f = path.join(dir, decodeURIComponent(u.pathname).replace(/^\/+/, '') || 'index.html');
+  if (!fs.existsSync(f) || !fs.statSync(f).isFile()) { s.writeHead(404).end(); return; } s.writeHead(200, {'Content-Type': types[path.extname(f)] ?? 'application/octet-stream'}); fs.createReadStream(f).pipe(s); });
+await new Promise(r => server.listen(0, '127.0.0.1', r));
+const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--disable-gpu']});
+const page = await browser.newPage();
+await page.goto(`http://127.0.0.1:${server.address().port}/?program=nebula`);
+await page.waitForFunction(() => retrace.state === 'playing');
+await page.waitForTimeout(1000); await page.evaluate(() => { window.retraceDebug = []; });
+console.log(await page.evaluate(() => new Promise((res) => { const out = []; retrace.addEventListener('refresh', ({detail}) => { out.push(`${detail.steps} t=${(detail.target/25175).toFixed(2)} painted=${detail.retrace} due=${Math.floor((detail.target - 28000)/420000)}`); if (out.length > 6) res(out.join("\n") + "\n" + window.retraceDebug.slice(0, 12).join("\n")); }); })));
+await browser.close(); server.close();
