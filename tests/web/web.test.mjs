@@ -367,6 +367,12 @@ describe('the controls', () => {
       assert.equal(await page.evaluate(() => window.retrace.time), pausedAt, 'time moved while paused');
       await page.click('#play');
       await waitForState(page, 'playing');
+      // Playing, the controls hide; a mouse move brings them back.
+      const idle = () => page.evaluate(() => document.getElementById('player').classList.contains('idle'));
+      await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null, {timeout: 5000});
+      await page.mouse.move(300, 300);
+      await page.mouse.move(310, 305);
+      assert.equal(await idle(), false);
 
       // Next and previous part: the list's highlight follows.
       await page.click('#next');
