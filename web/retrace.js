@@ -379,10 +379,16 @@
     lastTs: null,
     refreshes: 0,
     painted: 0,
-    lastPainted: 0,
     repeats: 0,
     skips: 0,
-    reset() { this.lastTs = null; this.lastPainted = 0; this.refreshes = 0; this.repeats = 0; this.skips = 0; },
+    settle: 0,
+    reset() {
+      this.lastTs = null;
+      this.refreshes = 0;
+      this.repeats = 0;
+      this.skips = 0;
+      this.settle = 2;  // the first refreshes after a start carry the start's own work
+    },
     // How many refresh periods passed since the last one.
     advance(ts) {
       if (this.lastTs === null) {
@@ -413,9 +419,17 @@
     if (r.wakeWanted && r.module.retraceWake) {
       r.wakeWanted = false;
       r.module.retraceWake();
+      if (r.announce && r.shownRetrace === 0 && r === run) {
+        // Arrived where the part has shown nothing yet: the screen is black there.
+        r.announce = false;
+        canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+        retrace.frame = null;
+        refreshControls();
+        retrace.dispatchEvent(new CustomEvent('seeked', {detail: {part: r.name, line: null, time: partTime()}}));
+      }
     }
     // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
-    if (r.phase === 'play' && steps > 0 && before > 0) {
+    if (r.phase === 'play' && steps > 0 && before > 0 && (pacing.settle === 0 || --pacing.settle < 0)) {
       ++pacing.refreshes;
       const moved = pacing.painted - before;
       if (moved === 0) ++pacing.repeats;
@@ -812,7 +826,8 @@
       r ? `part     ${r.name} (${r.index + 1}/${parts.length})` : 'part     -',
       `time     ${partTime().toFixed(3)} s in the part, ${showTime().toFixed(1)} s in the show`,
       `frame    ${f ? f.frame : '-'} (retrace ${f ? f.retrace : '-'})`,
-      `display  ${rate.toFixed(2)} Hz; ${pacing.repeats} frames shown twice, ${pacing.skips} skipped since playing`,
+      `display  ${rate.toFixed(2)} Hz`,
+      `playing  ${pacing.refreshes} refreshes, ${pacing.repeats} repeated, ${pacing.skips} skipped`,
     ].join('\n');
   }
   function toggleInfo() {
@@ -868,6 +883,7 @@
       button.querySelector('.what').textContent = part.title;
       button.querySelector('.length').textContent = length;
       button.addEventListener('click', () => {
+        button.blur();  // the program's keys go to the program, not to the button
         playPart(index);
         player.scrollIntoView({block: 'start'});
       });

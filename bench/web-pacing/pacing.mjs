@@ -18,7 +18,7 @@ const require = createRequire(path.join(repo, 'tests/web/package.json'));
 const {chromium} = require('playwright-core');
 const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
 const seconds = Number(process.env.RETRACE_PACING_SECONDS ?? 20);
-const partNames = (process.env.RETRACE_PACING_PARTS ?? 'facets,nebula').split(',');
+const partNames = (process.env.RETRACE_PACING_PARTS ?? 'facets,nebula').split(',').filter(Boolean);
 const kShowHz = 25175000 / 420000;
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
@@ -84,8 +84,31 @@ async function measure(part) {
               `${Math.max(0, skips - requiredSkips)} extra skips`);
 }
 
+// The time from a seek to its frame on the canvas: a fresh instance replayed unseen to a
+// moment near the end of each part (the worst case of a seek), paused.
+async function seekTimes() {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.retrace.parts.length > 0);
+  const seek = (seconds) => page.evaluate((s) => new Promise((resolve) => {
+    const started = performance.now();
+    window.retrace.addEventListener('seeked', () => resolve(performance.now() - started), {once: true});
+    window.retrace.seek(s);
+  }), seconds);
+  const times = [];
+  for (const part of await page.evaluate(() => window.retrace.parts)) {
+    const end = part.start + (part.length ?? 40) - 0.1;
+    await seek(end);  // the first also loads and compiles the part
+    await seek(part.start + 1);
+    times.push(`${part.name} ${(await seek(end)).toFixed(0)} ms`);
+  }
+  console.log(`seek to 0.1 s before the end of each part, paused: ${times.join(', ')}`);
+  await page.close();
+}
+
 try {
   for (const part of partNames) await measure(part);
+  await seekTimes();
 } finally {
   await browser.close();
   server.close();

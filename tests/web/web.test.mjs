@@ -261,10 +261,11 @@ async function downloaded(page, action) {
 
 describe('seeking is exact', () => {
   // Moments of every part, in the part's own seconds: the frame after the seek must be the
-  // native run's frame of that moment; a backward seek and a forward one in the same part too.
+  // native run's frame of that moment (none, before a part's first frame); a backward seek and
+  // a forward one in the same part too.
   const moments = [
     ['curtain', 3.0], ['curtain', 10.25], ['facets', 40.5], ['facets', 12.0], ['facets', 81.9],
-    ['marbles', 45.0], ['marbles', 12.34], ['nebula', 7.77], ['nebula', 18.5], ['epilogue', 20.0],
+    ['marbles', 45.0], ['marbles', 0.5], ['marbles', 12.34], ['nebula', 7.77], ['nebula', 18.5], ['epilogue', 20.0],
   ];
   test('a table of moments shows the native frames', {timeout: 300_000}, async () => {
     const {context, page, problems} = await newPlayerPage();
