@@ -45,23 +45,24 @@
   const keyTimes = query.get('keys');
   const onlyProgram = query.get('program');
 
-  // The keys of the player, the same as the native player's. Everything else goes to the program.
+  // The keys of the player: the native player's, and letters for what a browser keeps to itself
+  // (F12, Alt+Enter) or a phone's keyboard lacks. Everything else goes to the program.
   const kKeys = [
-    {keys: ['p', 'P'], label: 'P', what: 'pause and resume', run: () => togglePlay()},
+    {keys: ['p', 'P', 'Pause'], label: 'P, Pause', what: 'pause and resume', run: () => togglePlay()},
     {keys: [','], label: ',', what: 'one frame back (pauses)', run: () => stepFrame(-1)},
     {keys: ['.'], label: '.', what: 'one frame forward (pauses)', run: () => stepFrame(1)},
     {keys: ['ArrowLeft'], label: '←', what: 'back 5 s', run: () => seekBy(-5)},
     {keys: ['ArrowRight'], label: '→', what: 'forward 5 s', run: () => seekBy(5)},
     {keys: ['ArrowDown'], label: '↓', what: 'back 60 s', run: () => seekBy(-60)},
     {keys: ['ArrowUp'], label: '↑', what: 'forward 60 s', run: () => seekBy(60)},
-    {keys: ['b', 'B'], label: 'B', what: 'previous part', run: () => skipPart(-1)},
-    {keys: ['n', 'N'], label: 'N', what: 'next part', run: () => skipPart(1)},
-    {keys: ['r', 'R'], label: 'R', what: 'restart the part', run: () => restartPart()},
-    {keys: ['s'], label: 'S', what: 'screenshot, PNG 320 x 240', run: () => screenshot(false)},
+    {keys: ['PageUp', 'b', 'B'], label: 'Page Up, B', what: 'previous part', run: () => skipPart(-1)},
+    {keys: ['PageDown', 'n', 'N'], label: 'Page Down, N', what: 'next part', run: () => skipPart(1)},
+    {keys: ['Home', 'r', 'R'], label: 'Home, R', what: 'restart the part', run: () => restartPart()},
+    {keys: ['F12', 's'], label: 'F12, S', what: 'screenshot, PNG 320 x 240', run: () => screenshot(false)},
     {keys: ['S'], label: 'Shift+S', what: 'screenshot at the displayed scale', run: () => screenshot(true)},
     {keys: ['i', 'I'], label: 'I', what: 'information (part, time, frame, refreshes)', run: () => toggleInfo()},
-    {keys: ['F1', '?'], label: 'F1 or ?', what: 'this help', run: () => toggleHelp()},
-    {keys: ['f', 'F'], label: 'F', what: 'full screen', run: () => toggleFullscreen()},
+    {keys: ['F1', '?'], label: 'F1, ?', what: 'this help', run: () => toggleHelp()},
+    {keys: ['Alt+Enter', 'f', 'F'], label: 'Alt+Enter, F', what: 'full screen', run: () => toggleFullscreen()},
   ];
   // The controls' pictures (24 x 24), drawn here so that no font is needed for them.
   const kIcons = {
@@ -914,12 +915,13 @@
     // The player's keys, before any program sees them (the programs listen on the window too,
     // registered later, so this listener runs first and can keep a key to itself).
     window.addEventListener('keydown', (event) => {
-      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.ctrlKey || event.metaKey) return;
+      if (event.altKey && event.key !== 'Enter') return;
       if (event.target instanceof HTMLInputElement && event.target.type === 'number') {
         event.stopImmediatePropagation();  // typing a clip's span
         return;
       }
-      const action = keyAction.get(event.key);
+      const action = keyAction.get(event.altKey ? `Alt+${event.key}` : event.key);
       if (!action) {
         if (event.key === 'Escape' && !help.hidden) help.hidden = true;
         return;

@@ -475,8 +475,11 @@ describe('the keys', () => {
     {key: 'ArrowUp', by: 60},
     {key: 'ArrowDown', by: -60},
     {key: 'n', part: 'marbles', seconds: 0},
+    {key: 'PageDown', part: 'marbles', seconds: 0},
     {key: 'b', part: 'curtain', seconds: 0},
+    {key: 'PageUp', part: 'curtain', seconds: 0},
     {key: 'r', part: 'facets', seconds: 0},
+    {key: 'Home', part: 'facets', seconds: 0},
   ];
   // The part and the time in it of a moment of the show, as the page counts them.
   const partAt = (parts, t) => {
@@ -506,10 +509,12 @@ describe('the keys', () => {
         await page.keyboard.press(key);
         assert.equal(await page.isVisible('#help'), false, key);
       }
-      await page.keyboard.press('f');
-      await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
-      await page.keyboard.press('f');
-      await page.waitForFunction(() => document.fullscreenElement === null);
+      for (const [on, off] of [['f', 'f'], ['Alt+Enter', 'Alt+Enter']]) {
+        await page.keyboard.press(on);
+        await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+        await page.keyboard.press(off);
+        await page.waitForFunction(() => document.fullscreenElement === null);
+      }
       await seekAndWait(page, facets.start + 30);
       const shot = await downloaded(page, () => page.keyboard.press('s'));
       assert.deepEqual(pngSize(shot.bytes), {width: 320, height: 240});
@@ -524,7 +529,7 @@ describe('the keys', () => {
     try {
       await page.goto(`${base}/#epilogue@2`);
       await waitForState(page, 'playing', 60_000);
-      for (const key of ['i', 'i', 'ArrowRight', 'F1', 'F1']) await page.keyboard.press(key);
+      for (const key of ['i', 'i', 'ArrowRight', 'F1', 'F1', 'Pause', 'Pause']) await page.keyboard.press(key);
       await page.waitForTimeout(500);
       assert.equal(await page.evaluate(() => window.retrace.part), 'epilogue', 'a player key ended the credits');
       await waitForState(page, 'playing');
