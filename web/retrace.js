@@ -311,6 +311,7 @@
     if (r.announce) {
       r.announce = false;
       refreshControls();
+      updateAddress(true);
       retrace.dispatchEvent(new CustomEvent('seeked', {detail: {...retrace.frame, time: partTime()}}));
     }
     if (recorder) recorder.paint();
