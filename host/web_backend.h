@@ -1,6 +1,6 @@
 // The web backend: the program's display is a canvas on the page, its keyboard the page's
-// keys, its clock real (the default) or virtual (--headless, as the page asks for it). In
-// a web build it stands in for both the window and the headless backend.
+// keys, its clock the page's (web_clock.h): as fast as the page allows, never faster. In a
+// web build it stands in for both the window and the headless backend.
 #pragma once
 
 namespace host::web {

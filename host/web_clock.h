@@ -1,8 +1,14 @@
-// The clocks of the web backend. A program in the browser runs on the page's only thread,
+// The clock of the web backend. A program in the browser runs on the page's only thread,
 // so every wait must hand control back to the browser (ASYNCIFY unwinds the program's
-// stack and resumes it later). Emulated time follows the same rules as on the other
-// backends: the virtual clock gives the same frames as a headless run, the real clock
-// follows the browser's monotonic time.
+// stack and resumes it later).
+//
+// Emulated time follows the virtual clock's rules exactly (computation takes no time, a wait
+// jumps to its end, the wall clock starts at the virtual epoch), so every run in the page shows
+// the frames of a headless run. What the page controls is how far emulated time may go: its
+// target. Up to the target the program runs as fast as it can; at the target it waits until the
+// page moves the target on. Playing, the page moves it with the real clock at each display
+// refresh; paused it holds it; seeking it sets it to the moment sought; on the virtual clock
+// it sets it to infinity.
 #pragma once
 
 #include <functional>
@@ -14,34 +20,20 @@ namespace host::web {
 // Called before the clock hands control to the browser: the moment to paint the newest frame.
 using BeforeYield = std::function<void()>;
 
-class WebRealClock final : public pc::Clock {
+class PageClock final : public pc::Clock {
  public:
-  explicit WebRealClock(BeforeYield before_yield);
-  bool is_virtual() const override { return false; }
-  pc::Ticks Now() override;
-  // Sleeps in the browser's event loop until `t` (at most a few frames, so that a stop
-  // request is seen soon).
-  void SleepToward(pc::Ticks t) override;
-  std::int64_t WallSeconds(pc::Ticks now) override;
-
- private:
-  BeforeYield before_yield_;
-  double start_ms_;
-};
-
-// Virtual time, exactly as pc::VirtualClock; but after every slice of real time spent
-// computing it yields to the browser once, so that the page paints and stays responsive.
-class WebVirtualClock final : public pc::Clock {
- public:
-  explicit WebVirtualClock(BeforeYield before_yield);
+  explicit PageClock(BeforeYield before_yield);
   bool is_virtual() const override { return true; }
-  pc::Ticks Now() override { return time_.Now(); }
+  pc::Ticks Now() override { return now_; }
+  // Jumps toward `t`, no further than the page's target. At the target it paints, waits for
+  // the page and returns (the caller looks again). Running freely it still gives the browser
+  // a turn after every slice of real time, so that the page stays responsive.
   void SleepToward(pc::Ticks t) override;
-  std::int64_t WallSeconds(pc::Ticks now) override { return time_.WallSeconds(now); }
+  std::int64_t WallSeconds(pc::Ticks now) override { return pc::VirtualClock::kEpoch + now / pc::kTicksPerSecond; }
 
  private:
-  pc::VirtualClock time_;
   BeforeYield before_yield_;
+  pc::Ticks now_ = 0;
   double last_yield_ms_;
 };
 

@@ -57,11 +57,48 @@ cmake --build "$web_dir" -j "$jobs"
 site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/retrace.js web/retrace.css web/programs.json "$site/"
+cp web/index.html web/retrace.js web/retrace.css web/favicon.svg "$site/"
 for program in $programs; do
   for ext in js wasm data; do
     [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"
   done
   [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
 done
+
+# Each part's length, from the native headless run's frame log: the end of its last frame's
+# retrace period. A part that waits for a key (the credits) runs until one and has none.
+lengths="$web_dir/lengths.json"
+echo '{' > "$lengths"
+first=1
+for program in $programs; do
+  [ "$program" = epilogue ] && continue
+  log="$web_dir/$program.frames.log"
+  if [ ! -f "$log" ] || [ "$native_show/$program" -nt "$log" ]; then
+    (cd "$native_show" && "./$program" --headless --frame-log "$root/$log" > /dev/null)
+  fi
+  retrace=$(tail -n 1 "$log" | cut -f 2)
+  [ $first = 1 ] || echo ',' >> "$lengths"
+  first=0
+  printf '"%s": %s' "$program" "$(( (retrace + 1) * 420000 ))" >> "$lengths"
+done
+echo '}' >> "$lengths"
+node -e '
+  const fs = require("fs");
+  const [manifest, lengths, out] = process.argv.slice(1);
+  const list = JSON.parse(fs.readFileSync(manifest, "utf8"));
+  const ticks = JSON.parse(fs.readFileSync(lengths, "utf8"));
+  for (const [name, entry] of Object.entries(list.programs)) {
+    entry.length = name in ticks ? Math.round(ticks[name] / 25175) / 1000 : null;
+  }
+  fs.writeFileSync(out, JSON.stringify(list, null, 1) + "\n");
+' "$manifest" "$lengths" "$site/programs.json"
+
+# The offline copy: the service worker caches every file of the site, under a version made
+# from their contents.
+files=$(cd "$site" && ls | sort)
+version=$(cd "$site" && cat $files | sha256sum | cut -c1-16)
+list=$(printf '%s\n' ./ $files | node -e '
+  const names = require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean);
+  console.log(JSON.stringify(names));')
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js > "$site/sw.js"
 echo "The show for the browser is in $site: serve it, e.g. (cd $site && python3 -m http.server)"

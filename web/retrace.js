@@ -1,60 +1,174 @@
-// The page of the show: picks a program (or all five in order), creates its module on the
-// canvas and reports what happened in the status line and in window.retrace.
+// The page of the show: a player for the five programs in order, on one canvas.
 //
-// Query options: ?program=NAME or ?program=show starts at once; &clock=virtual runs on the
-// virtual clock as fast as the browser allows and keeps the frame log; &keys=MS,MS presses
-// the space key at those times (ms from each program's start).
+// Every run in the page is exact: the program's clock (host/web_clock.h) follows the virtual
+// clock's rules, and the page only says how far emulated time may go (the target). Playing,
+// each display refresh moves the target on by one refresh period and paints the frame the
+// show displays at that moment; paused, the target stays; a seek starts a fresh instance of
+// the part and lets it run unseen to the moment sought.
+//
+// The address follows the show (#facets@40.5) and opening such an address starts there.
+// Query options: ?program=NAME plays that part alone; &clock=virtual runs as fast as the
+// browser allows; &keys=MS,MS presses the space key at those times (ms from each part's start).
 'use strict';
 
 (() => {
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  const statusLine = document.getElementById('status');
-  const textScreen = document.getElementById('text');
-  const nav = document.getElementById('programs');
-  const stopButton = document.getElementById('stop');
-  const fullscreenButton = document.getElementById('fullscreen');
-
+  // The display's timing, in dot-clock ticks.
+  const kTicksPerSecond = 25175000;
+  const kTicksPerMs = kTicksPerSecond / 1000;
+  const kTicksPerFrame = 420000;
+  const kCompositionDelay = 35 * 800;
+  const compositionTicks = (retrace) => retrace * kTicksPerFrame + kCompositionDelay;
+  // The credits run until a key; the seek bar gives them this much room.
+  const kOpenEndedSeconds = 40;
+  const kHideControlsMs = 2500;
   const kFrameLog = 'frames.log';
+
+  const $ = (id) => document.getElementById(id);
+  const player = $('player');
+  const stage = $('stage');
+  const canvas = $('screen');
+  const statusLine = $('status');
+  const textScreen = $('text');
+  const partList = $('parts');
+  const seekBar = $('seek');
+  const marks = $('marks');
+  const timeLabel = $('time');
+  const playButton = $('play');
+  const bigPlay = $('big-play');
+  const toast = $('toast');
+  const info = $('info');
+  const help = $('help');
+  const clipPanel = $('clip');
+
   const query = new URLSearchParams(location.search);
   const virtualClock = query.get('clock') === 'virtual';
   const keyTimes = query.get('keys');
+  const onlyProgram = query.get('program');
 
-  // What the page did, for scripts that drive it: state is 'idle', 'loading', 'running',
-  // 'done', 'stopped' or 'error'; on the virtual clock, frameLogs holds each program's frame log.
-  const retrace = {
-    state: 'idle',
-    program: null,
-    exitStatus: null,
-    exitStatuses: {},
-    frameLog: null,
-    frameLogs: {},
-    error: null,
+  // The keys of the player: the native player's, and letters for what a browser keeps to itself
+  // (F12, Alt+Enter) or a phone's keyboard lacks. Everything else goes to the program.
+  const kKeys = [
+    {keys: ['p', 'P', 'Pause'], label: 'P, Pause', what: 'pause and resume', run: () => togglePlay()},
+    {keys: [','], label: ',', what: 'one frame back (pauses)', run: () => stepFrame(-1)},
+    {keys: ['.'], label: '.', what: 'one frame forward (pauses)', run: () => stepFrame(1)},
+    {keys: ['ArrowLeft'], label: '←', what: 'back 5 s', run: () => seekBy(-5)},
+    {keys: ['ArrowRight'], label: '→', what: 'forward 5 s', run: () => seekBy(5)},
+    {keys: ['ArrowDown'], label: '↓', what: 'back 60 s', run: () => seekBy(-60)},
+    {keys: ['ArrowUp'], label: '↑', what: 'forward 60 s', run: () => seekBy(60)},
+    {keys: ['PageUp', 'b', 'B'], label: 'Page Up, B', what: 'previous part', run: () => skipPart(-1)},
+    {keys: ['PageDown', 'n', 'N'], label: 'Page Down, N', what: 'next part', run: () => skipPart(1)},
+    {keys: ['Home', 'r', 'R'], label: 'Home, R', what: 'restart the part', run: () => restartPart()},
+    {keys: ['F12', 's'], label: 'F12, S', what: 'screenshot, PNG 320 x 240', run: () => screenshot(false)},
+    {keys: ['S'], label: 'Shift+S', what: 'screenshot at the displayed scale', run: () => screenshot(true)},
+    {keys: ['i', 'I'], label: 'I', what: 'information (part, time, frame, refreshes)', run: () => toggleInfo()},
+    {keys: ['F1', '?'], label: 'F1, ?', what: 'this help', run: () => toggleHelp()},
+    {keys: ['Alt+Enter', 'f', 'F'], label: 'Alt+Enter, F', what: 'full screen', run: () => toggleFullscreen()},
+  ];
+  // The controls' pictures (24 x 24), drawn here so that no font is needed for them.
+  const kIcons = {
+    'prev': 'M6 5h2v14H6zM20 5v14L9 12z',
+    'step-back': 'M4 5h2v14H4zM18 5v14L8 12zM20 5h2v14h-2z',
+    'play': 'M7 4v16l13-8z',
+    'pause': 'M6 4h4v16H6zM14 4h4v16h-4z',
+    'step': 'M2 5h2v14H2zM6 5v14l10-7zM18 5h2v14h-2z',
+    'next': 'M16 5h2v14h-2zM4 5v14l11-7z',
+    'copy-link': 'M10.6 13.4a1 1 0 0 1 0-1.4l3.5-3.5a3 3 0 0 1 4.2 4.2l-2 2-1.4-1.4 2-2a1 1 0 0 0-1.4-1.4l-3.5 3.5a1 1 0 0 1-1.4 0zM13.4 10.6a1 1 0 0 1 0 1.4l-3.5 3.5a3 3 0 0 1-4.2-4.2l2-2 1.4 1.4-2 2a1 1 0 0 0 1.4 1.4l3.5-3.5a1 1 0 0 1 1.4 0z',
+    'screenshot': 'M4 7h3l2-3h6l2 3h3v13H4zM12 9a4 4 0 1 0 0 8 4 4 0 0 0 0-8zm0 2a2 2 0 1 1 0 4 2 2 0 0 1 0-4z',
+    'clip-open': 'M3 5h18v14H3zm2 2v2h2V7zm0 4v2h2v-2zm0 4v2h2v-2zM17 7v2h2V7zm0 4v2h2v-2zm0 4v2h2v-2zM9 8v8l6-4z',
+    'help-open': 'M11 17h2v2h-2zM12 5a4 4 0 0 1 2 7.5c-.7.4-1 .9-1 1.5v1h-2v-1c0-1.4.7-2.4 2-3.2a2 2 0 1 0-3-1.8H8a4 4 0 0 1 4-4z',
+    'fullscreen': 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+    'leave': 'M6.4 5 12 10.6 17.6 5 19 6.4 13.4 12 19 17.6 17.6 19 12 13.4 6.4 19 5 17.6 10.6 12 5 6.4z',
   };
+  function setIcon(button, name) {
+    button.innerHTML = `<svg viewBox="0 0 24 24" width="24" height="24" aria-hidden="true"><path d="${kIcons[name]}"/></svg>`;
+  }
+  for (const button of document.querySelectorAll('[data-icon]')) setIcon(button, button.dataset.icon);
+
+  const keyAction = new Map();
+  for (const entry of kKeys) for (const key of entry.keys) keyAction.set(key, entry.run);
+
+  // What the page does, for scripts that embed or drive it (documented in the README).
+  class RetraceApi extends EventTarget {
+    constructor() {
+      super();
+      this.state = 'idle';  // idle, loading, seeking, playing, paused, done, error
+      this.program = null;  // the part playing, by name
+      this.exitStatus = null;
+      this.exitStatuses = {};
+      this.frameLog = null;  // the frame log of the last part that ended
+      this.frameLogs = {};
+      this.error = null;
+      this.frame = null;    // the painted frame: {part, frame, retrace, time_us, start, pixels, dac}
+      this.parts = [];
+    }
+    get part() { return this.program; }
+    get time() { return showTime(); }
+    get partTime() { return partTime(); }
+    get duration() { return showLength(); }
+    get link() { return linkHere(); }
+    play(part) { return part === undefined ? resume() : playPart(part); }
+    pause() { pause(); }
+    seek(seconds) { return seekShow(Number(seconds)); }
+    step(frames = 1) { return stepFrame(frames < 0 ? -1 : 1); }
+  }
+  const retrace = new RetraceApi();
   window.retrace = retrace;
 
   let manifest = null;
-  const factories = new Map();  // program name -> Promise of its module factory
-  let active = null;            // the running program: {module, stopWanted, done}
-  let selection = 0;            // counts choices, so that a newer one wins
+  let parts = [];         // [{name, title, length, span, start}] in the order they play
+  const factories = new Map();
+  const wasmModules = new Map();
+  const packages = new Map();
+  let run = null;         // the part instance on the canvas (see startPart)
+  let generation = 0;     // counts starts, so that an older instance never takes over the page
 
-  function setStatus(text) {
-    statusLine.textContent = text;
-  }
-
+  function setStatus(text) { statusLine.textContent = text; }
   function showText(line) {
     textScreen.hidden = false;
     textScreen.textContent += line + '\n';
   }
-
-  // The largest whole number of device pixels per emulated pixel that fits the stage.
-  function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / 320,
-                                                  stage.clientHeight * ratio / 240)));
-    canvas.style.width = `${320 * scale / ratio}px`;
-    canvas.style.height = `${240 * scale / ratio}px`;
+  function setState(state) {
+    if (retrace.state === state) return;
+    retrace.state = state;
+    refreshControls();
+    retrace.dispatchEvent(new CustomEvent('statechange', {detail: {state}}));
   }
+
+  // ---- Times ----------------------------------------------------------------------------
+
+  function partTime() {
+    if (!run) return 0;
+    if (run.phase === 'seek' || Number.isFinite(run.target)) {
+      if (run.phase === 'seek') return run.seekTo / kTicksPerSecond;
+      return run.target / kTicksPerSecond;
+    }
+    return run.shownRetrace > 0 ? compositionTicks(run.shownRetrace) / kTicksPerSecond : 0;
+  }
+  function showTime() {
+    if (!run) return retrace.state === 'done' ? showLength() : 0;
+    return parts[run.index].start + Math.min(partTime(), parts[run.index].span);
+  }
+  function showLength() {
+    const last = parts[parts.length - 1];
+    return last ? last.start + last.span : 0;
+  }
+  function clock(seconds, tenths) {
+    const s = Math.max(0, seconds);
+    const m = Math.floor(s / 60);
+    const rest = s - m * 60;
+    const text = tenths ? rest.toFixed(1).padStart(4, '0') : String(Math.floor(rest)).padStart(2, '0');
+    return `${m}:${text}`;
+  }
+  // The part and the time in it of a moment of the show.
+  function partAt(seconds) {
+    const t = Math.max(0, seconds);
+    for (let i = 0; i < parts.length; ++i) {
+      if (t < parts[i].start + parts[i].span || i === parts.length - 1) return {index: i, time: t - parts[i].start};
+    }
+    return {index: 0, time: 0};
+  }
+
+  // ---- Loading the programs -------------------------------------------------------------
 
   // Each program's script defines the global RetraceProgram, its module factory. Scripts
   // are loaded one at a time, so the global read right after loading is that script's.
@@ -76,138 +190,837 @@
     return factories.get(name);
   }
 
+  // Compiled once: a seek makes a fresh instance from the same compiled code.
+  function loadWasm(name) {
+    if (!wasmModules.has(name)) {
+      const loading = (async () => {
+        const response = await fetch(`${encodeURIComponent(name)}.wasm`);
+        if (!response.ok) throw new Error(`cannot load ${name}.wasm (${response.status} ${response.statusText})`);
+        return WebAssembly.compile(await response.arrayBuffer());
+      })();
+      wasmModules.set(name, loading);
+      loading.catch(() => wasmModules.delete(name));
+    }
+    return wasmModules.get(name);
+  }
+
   // A program's data package, fetched here rather than by the module so that a failed
   // download is reported instead of leaving the page waiting.
-  async function loadPackage(name) {
-    if (!manifest.programs[name].data?.length) return null;
-    const response = await fetch(`${encodeURIComponent(name)}.data`);
-    if (!response.ok) throw new Error(`cannot load ${name}.data (${response.status} ${response.statusText})`);
-    return response.arrayBuffer();
+  function loadPackage(name) {
+    if (!manifest.programs[name].data?.length) return Promise.resolve(null);
+    if (!packages.has(name)) {
+      const loading = (async () => {
+        const response = await fetch(`${encodeURIComponent(name)}.data`);
+        if (!response.ok) throw new Error(`cannot load ${name}.data (${response.status} ${response.statusText})`);
+        return response.arrayBuffer();
+      })();
+      packages.set(name, loading);
+      loading.catch(() => packages.delete(name));
+    }
+    return packages.get(name);
   }
 
   function readFrameLog(module) {
     try {
       return module.FS.readFile(kFrameLog, {encoding: 'utf8'});
-    } catch (e) {
+    } catch {
       return null;  // the program ended before it could open the log
     }
   }
 
-  // Runs one program to its end; resolves with its exit status and, on the virtual clock,
-  // its frame log; or with null when another choice came while it was loading.
-  async function runProgram(name, stillWanted) {
-    retrace.state = 'loading';
-    retrace.program = name;
-    setStatus(`Loading ${name}…`);
-    const [factory, dataPackage] = await Promise.all([loadFactory(name), loadPackage(name)]);
-    if (!stillWanted()) return null;
-    const args = virtualClock ? ['--headless', '--frame-log', kFrameLog] : [];
-    if (keyTimes) args.push('--keys', keyTimes);
+  // ---- One part on the canvas -----------------------------------------------------------
 
-    let ended = false;
-    const run = {module: null, stopWanted: false};
-    run.done = new Promise((resolve, reject) => {
-      const module = {
-        arguments: args,
-        canvas,
-        getPreloadedPackage: () => dataPackage,
-        print: showText,
-        printErr: (line) => {
-          showText(line);
-          console.warn(`${name}: ${line}`);
-        },
-        onProgramExit: (status) => {
-          ended = true;
-          resolve({status, frameLog: virtualClock ? readFrameLog(module) : null});
-        },
-        onAbort: (what) => {
-          ended = true;
-          reject(new Error(`${name} stopped: ${what}`));
-        },
-      };
-      run.module = module;
-      factory(module).then(() => {
-        if (run.stopWanted) module._retrace_request_stop();
-        if (ended) return;
-        retrace.state = 'running';
-        const title = manifest.programs[name]?.title;
-        setStatus(`${name}${title ? ` · ${title}` : ''}${virtualClock ? ' · virtual clock' : ''}`);
-      }, reject);
-    });
-    active = run;
+  // Starts a fresh instance of part `index` and lets it run unseen to `seconds`; then it
+  // plays, or stays paused there.
+  async function startPart(index, seconds, playAfter) {
+    const mine = ++generation;
+    stopRun();
+    const part = parts[index];
+    const seekTo = Math.max(0, Math.round(seconds * kTicksPerSecond));
+    const r = {
+      index, name: part.name, module: null, phase: 'load', playAfter,
+      target: virtualClock ? Infinity : seekTo, seekTo, shownRetrace: 0, keysSent: false,
+      wakeWanted: false, stopped: false, generation: mine,
+    };
+    run = r;
+    retrace.program = part.name;
+    retrace.frame = null;
+    setState('loading');
+    partChanged();
+    let factory, wasm, data;
     try {
-      return await run.done;
-    } finally {
-      if (active === run) active = null;
-    }
-  }
-
-  // Ends the running program, as closing its window would, and waits until it has ended.
-  async function stopActive() {
-    const run = active;
-    if (!run) return;
-    run.stopWanted = true;
-    if (typeof run.module._retrace_request_stop === 'function' && run.module.calledRun) {
-      run.module._retrace_request_stop();
-    }
-    await run.done.catch(() => {});
-  }
-
-  function markChoice(choice) {
-    for (const button of nav.querySelectorAll('button')) {
-      button.setAttribute('aria-pressed', String(button.dataset.program === choice));
-    }
-  }
-
-  async function play(choice) {
-    const mine = ++selection;
-    await stopActive();
-    if (mine !== selection) return;
-
-    const names = choice === 'show' ? manifest.show : [choice];
-    if (!names.every((name) => manifest.programs[name])) {
-      retrace.state = 'error';
-      retrace.error = `no program named "${choice}"`;
-      setStatus(`There is no program named "${choice}".`);
+      [factory, wasm, data] = await Promise.all([loadFactory(part.name), loadWasm(part.name), loadPackage(part.name)]);
+    } catch (error) {
+      if (mine === generation) fail(error);
       return;
     }
-    Object.assign(retrace, {exitStatus: null, exitStatuses: {}, frameLog: null, frameLogs: {}, error: null});
-    textScreen.textContent = '';
-    textScreen.hidden = true;
-    markChoice(choice);
-    stopButton.disabled = false;
-    try {
-      for (const name of names) {
-        const result = await runProgram(name, () => mine === selection);
-        if (mine !== selection) return;  // a newer choice stopped this one
-        retrace.exitStatus = result.status;
-        retrace.exitStatuses[name] = result.status;
-        if (result.frameLog !== null) {
-          retrace.frameLog = result.frameLog;
-          retrace.frameLogs[name] = result.frameLog;
-        }
-      }
-      retrace.state = 'done';
-      const what = choice === 'show' ? 'The show' : names[0];
-      setStatus(`${what} ended${retrace.exitStatus ? ` (exit status ${retrace.exitStatus})` : ''}. ` +
-                'Choose a program, or the whole show.');
-    } catch (error) {
-      if (mine !== selection) return;
-      retrace.state = 'error';
-      retrace.error = error.message;
-      setStatus(error.message);
-      console.error(error);
-    } finally {
-      if (mine === selection) stopButton.disabled = true;
+    if (mine !== generation) return;
+
+    const args = ['--frame-log', kFrameLog];
+    if (virtualClock) args.unshift('--headless');
+    if (keyTimes) args.push('--keys', keyTimes);
+    r.phase = virtualClock ? 'play' : 'seek';
+    const module = {
+      arguments: args,
+      canvas,
+      retraceTarget: r.target,
+      retraceHidden: !virtualClock && seekTo > 0,
+      getPreloadedPackage: () => (data ? data.slice(0) : null),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
+                                                    (error) => mine === generation && fail(error));
+        return {};
+      },
+      print: (line) => mine === generation && showText(line),
+      printErr: (line) => {
+        if (mine === generation) showText(line);
+        console.warn(`${part.name}: ${line}`);
+      },
+      onRetraceFrame: (line) => frameShown(r, line),
+      onRetraceWaiting: () => reachedTarget(r),
+      onProgramExit: (status) => partEnded(r, status, readFrameLog(module)),
+      onAbort: (what) => mine === generation && fail(new Error(`${part.name} stopped: ${what}`)),
+    };
+    r.module = module;
+    setState(virtualClock ? 'playing' : seekTo > 0 ? 'seeking' : 'loading');
+    factory(module).catch((error) => mine === generation && fail(error));
+  }
+
+  // Ends the instance on the canvas (its frames are not painted any more).
+  function stopRun() {
+    const r = run;
+    run = null;
+    if (!r || r.stopped) return;
+    r.stopped = true;
+    const module = r.module;
+    if (!module) return;
+    module.retraceHidden = true;
+    if (typeof module._retrace_request_stop === 'function') {
+      module._retrace_request_stop();
+      if (module.retraceWake) module.retraceWake();
     }
   }
 
+  function frameShown(r, line) {
+    if (r !== run) return;
+    const [frame, retraceNumber, time, start, pixels, dac] = line.split('\t');
+    r.shownRetrace = Number(retraceNumber);
+    retrace.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
+                     start: Number(start), pixels, dac, line};
+    pacing.painted = r.shownRetrace;
+    if (r.announce) {
+      r.announce = false;
+      refreshControls();
+      updateAddress(true);
+      retrace.dispatchEvent(new CustomEvent('seeked', {detail: {...retrace.frame, time: partTime()}}));
+    }
+    if (recorder) recorder.paint();
+  }
+
+  // The program waits at its target: a seek has arrived, a step is done, or playing it
+  // waits for the next refresh.
+  function reachedTarget(r) {
+    if (r.stopped) {
+      // Stopped while it was being created: end it now that it can hear.
+      setTimeout(() => {
+        r.module._retrace_request_stop();
+        r.module.retraceWake?.();
+      });
+      return;
+    }
+    if (r !== run) return;
+    if (r.phase === 'seek') {
+      r.module.retraceHidden = false;
+      r.phase = r.playAfter ? 'play' : 'pause';
+      r.wakeWanted = true;  // paints the frame at the moment sought, at the next refresh
+      r.announce = true;
+      pacing.reset();
+      setState(r.playAfter ? 'playing' : 'paused');
+    } else if (retrace.state === 'loading') {
+      setState(r.phase === 'play' ? 'playing' : 'paused');
+    }
+  }
+
+  function partEnded(r, status, frameLog) {
+    if (r.generation !== generation || r.stopped) return;
+    r.stopped = true;
+    run = null;
+    retrace.exitStatus = status;
+    retrace.exitStatuses[r.name] = status;
+    if (frameLog !== null) {
+      retrace.frameLog = frameLog;
+      retrace.frameLogs[r.name] = frameLog;
+    }
+    retrace.dispatchEvent(new CustomEvent('partend', {detail: {part: r.name, status}}));
+    if (r.index + 1 < parts.length) {
+      startPart(r.index + 1, 0, r.phase !== 'pause');
+      return;
+    }
+    retrace.program = null;
+    setState('done');
+    partChanged();
+    setStatus(`The show ended${status ? ` (exit status ${status})` : ''}.`);
+    retrace.dispatchEvent(new CustomEvent('end', {detail: {status}}));
+  }
+
+  function fail(error) {
+    stopRun();
+    retrace.error = error.message;
+    setStatus(error.message);
+    setState('error');
+    console.error(error);
+  }
+
+  // ---- Pacing: one step of the target per display refresh ---------------------------------
+
+  // The refresh period is measured from requestAnimationFrame's timestamps; each refresh
+  // moves emulated time on by exactly that period (a refresh that was missed counts), so the
+  // show runs at the speed of the real clock and a refresh never sees the timestamps' jitter.
+  const pacing = {
+    period: 1000 / 60,
+    lastTs: null,
+    refreshes: 0,
+    painted: 0,
+    repeats: 0,
+    skips: 0,
+    settle: 0,
+    reset() {
+      this.lastTs = null;
+      this.refreshes = 0;
+      this.repeats = 0;
+      this.skips = 0;
+      this.settle = 2;  // the first refreshes after a start carry the start's own work
+    },
+    // How many refresh periods passed since the last one.
+    advance(ts) {
+      if (this.lastTs === null) {
+        this.lastTs = ts;
+        return 0;
+      }
+      const delta = ts - this.lastTs;
+      this.lastTs = ts;
+      if (!(delta > 0)) return 0;
+      if (delta > 250) return 1;  // the page was hidden or stalled: go on from where it was
+      const periods = Math.max(1, Math.round(delta / this.period));
+      this.period += (delta / periods - this.period) * 0.02;
+      return periods;
+    },
+  };
+
+  function onAnimationFrame(ts) {
+    requestAnimationFrame(onAnimationFrame);
+    const r = run;
+    const steps = pacing.advance(ts);
+    if (!r || !r.module || r.stopped) return;
+    if (r.phase === 'play' && Number.isFinite(r.target) && steps > 0) {
+      r.target += steps * pacing.period * kTicksPerMs;
+      r.module.retraceTarget = Math.floor(r.target);
+      r.wakeWanted = true;
+    }
+    const before = pacing.painted;
+    if (r.wakeWanted && r.module.retraceWake) {
+      r.wakeWanted = false;
+      r.module.retraceWake();
+      if (r.announce && r.shownRetrace === 0 && r === run) {
+        // Arrived where the part has shown nothing yet: the screen is black there.
+        r.announce = false;
+        canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+        retrace.frame = null;
+        refreshControls();
+        retrace.dispatchEvent(new CustomEvent('seeked', {detail: {part: r.name, line: null, time: partTime()}}));
+      }
+    }
+    // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
+    if (r.phase === 'play' && steps > 0 && before > 0 && (pacing.settle === 0 || --pacing.settle < 0)) {
+      ++pacing.refreshes;
+      const moved = pacing.painted - before;
+      if (moved === 0) ++pacing.repeats;
+      else if (moved > 1) pacing.skips += moved - 1;
+      retrace.dispatchEvent(new CustomEvent('refresh', {detail: {ts, retrace: pacing.painted}}));
+    }
+    updateTimeDisplay();
+  }
+
+  // ---- The player's operations ----------------------------------------------------------
+
+  function currentIndex() { return run ? run.index : 0; }
+
+  function playPart(name) {
+    const index = typeof name === 'number' ? name : parts.findIndex((p) => p.name === name);
+    if (index < 0 || index >= parts.length) {
+      fail(new Error(`no program named "${name}"`));
+      return;
+    }
+    hideBigPlay();
+    startPart(index, 0, true);
+  }
+
+  function resume() {
+    hideBigPlay();
+    if (!run) {
+      startPart(0, 0, true);
+      return;
+    }
+    if (run.phase === 'seek' || run.phase === 'load') {
+      run.playAfter = true;
+      return;
+    }
+    if (run.phase !== 'play') {
+      run.phase = 'play';
+      pacing.reset();
+      setState('playing');
+    }
+  }
+
+  function pause() {
+    if (!run) return;
+    if (run.phase === 'seek' || run.phase === 'load') {
+      run.playAfter = false;
+      return;
+    }
+    if (!Number.isFinite(run.target)) return;  // the virtual clock runs to the end
+    run.phase = 'pause';
+    setState('paused');
+    updateAddress(true);
+  }
+
+  function togglePlay() {
+    if (playing()) pause();
+    else resume();
+  }
+
+  // Exact: forward in the same instance while no key has reached it, else a fresh instance
+  // replayed to the moment.
+  function seekPart(index, seconds, playAfter) {
+    hideBigPlay();
+    const part = parts[index];
+    const t = Math.max(0, Math.min(seconds, part.length ?? Infinity));
+    const ticks = Math.round(t * kTicksPerSecond);
+    const r = run;
+    if (r && r.index === index && r.module && r.phase !== 'load' && r.phase !== 'seek' && !r.keysSent &&
+        Number.isFinite(r.target) && ticks >= r.target) {
+      r.phase = 'seek';
+      r.seekTo = ticks;
+      r.playAfter = playAfter;
+      r.target = ticks;
+      r.module.retraceTarget = ticks;
+      r.module.retraceHidden = true;
+      r.wakeWanted = true;
+      setState('seeking');
+      return;
+    }
+    startPart(index, t, playAfter);
+  }
+
+  function playing() {
+    return run ? (run.phase === 'play' || ((run.phase === 'seek' || run.phase === 'load') && run.playAfter))
+               : false;
+  }
+
+  function seekShow(seconds) {
+    if (!parts.length || !Number.isFinite(seconds)) return;
+    const {index, time} = partAt(seconds);
+    seekPart(index, time, run ? playing() : false);
+  }
+
+  function seekBy(seconds) {
+    if (!run) {
+      seekShow(Math.max(0, seconds));
+      return;
+    }
+    seekShow(showTime() + seconds);
+  }
+
+  function skipPart(direction) {
+    const index = currentIndex() + direction;
+    if (index < 0) {
+      restartPart();
+      return;
+    }
+    if (index >= parts.length) return;
+    hideBigPlay();
+    startPart(index, 0, run ? playing() : true);
+  }
+
+  function restartPart() {
+    hideBigPlay();
+    startPart(currentIndex(), 0, run ? playing() : true);
+  }
+
+  // One frame on or back, paused. Back is a seek to the frame before the one shown.
+  function stepFrame(direction) {
+    const r = run;
+    if (!r || !r.module || r.phase === 'load' || r.phase === 'seek' || !Number.isFinite(r.target)) return;
+    if (r.phase === 'play') pause();
+    if (direction > 0) {
+      const next = compositionTicks(Math.max(r.shownRetrace, Math.floor(r.target / kTicksPerFrame)) + 1);
+      r.target = Math.max(r.target, next);
+      r.module.retraceTarget = r.target;
+      r.wakeWanted = true;
+    } else if (r.shownRetrace > 1) {
+      seekPart(r.index, compositionTicks(r.shownRetrace - 1) / kTicksPerSecond, false);
+    }
+  }
+
+  // A key for the program from the page (a tap on the picture).
+  function pressKey(character) {
+    const r = run;
+    if (!r || !r.module || typeof r.module._retrace_press_key !== 'function') return;
+    r.keysSent = true;
+    r.module._retrace_press_key(character.charCodeAt(0));
+  }
+
+  // ---- The address, the title and the link -------------------------------------------------
+
+  function linkHere() {
+    if (!run) return `${location.origin}${location.pathname}${location.search}`;
+    const seconds = Math.floor(partTime() * 10) / 10;
+    return `${location.origin}${location.pathname}${location.search}#${run.name}@${seconds}`;
+  }
+  let lastAddressUpdate = 0;
+  function updateAddress(now) {
+    if (!run || virtualClock) return;
+    const t = performance.now();
+    if (!now && t - lastAddressUpdate < 500) return;
+    lastAddressUpdate = t;
+    const hash = `#${run.name}@${Math.floor(partTime() * 10) / 10}`;
+    if (location.hash !== hash) history.replaceState(null, '', hash);
+  }
+  // #NAME@SECONDS, #NAME or #@SECONDS (from the show's start).
+  function parseAddress(hash) {
+    const m = /^#([a-z]*)(?:@(\d+(?:\.\d*)?))?$/.exec(decodeURIComponent(hash));
+    if (!m || (!m[1] && m[2] === undefined)) return null;
+    const seconds = m[2] === undefined ? 0 : Number(m[2]);
+    if (!m[1]) return partAt(seconds);
+    const index = parts.findIndex((p) => p.name === m[1]);
+    return index < 0 ? null : {index, time: seconds};
+  }
+
+  function partChanged() {
+    for (const item of partList.querySelectorAll('li')) {
+      const current = run !== null && Number(item.dataset.index) === run.index;
+      item.classList.toggle('current', current);
+      const button = item.querySelector('button');
+      if (current) button.setAttribute('aria-current', 'true');
+      else button.removeAttribute('aria-current');
+    }
+    refreshControls();
+    if (run) {
+      const part = parts[run.index];
+      setStatus(`${part.name} (${run.index + 1}/${parts.length}) · ${part.title}${virtualClock ? ' · virtual clock' : ''}`);
+      textScreen.textContent = '';
+      textScreen.hidden = true;
+      retrace.dispatchEvent(new CustomEvent('partchange', {detail: {part: part.name, index: run.index}}));
+    }
+  }
+
+  function refreshControls() {
+    const state = retrace.state;
+    const isPlaying = playing();
+    player.classList.toggle('paused', !isPlaying);
+    if (playButton.dataset.icon !== (isPlaying ? 'pause' : 'play')) {
+      playButton.dataset.icon = isPlaying ? 'pause' : 'play';
+      setIcon(playButton, playButton.dataset.icon);
+    }
+    playButton.setAttribute('aria-label', isPlaying ? 'Pause (P)' : 'Play (P)');
+    playButton.title = isPlaying ? 'Pause (P)' : 'Play (P)';
+    playButton.setAttribute('aria-pressed', String(isPlaying));
+    const ready = run !== null && run.phase !== 'load' && run.phase !== 'seek';
+    $('step').disabled = !ready;
+    $('step-back').disabled = !ready || run.shownRetrace <= 1;
+    $('prev').disabled = !run;
+    $('next').disabled = !run || run.index + 1 >= parts.length;
+    $('screenshot').disabled = retrace.frame === null;
+    $('busy').hidden = state !== 'seeking' && state !== 'loading';
+    const part = run ? parts[run.index] : null;
+    const name = part ? `${part.name} (${run.index + 1}/${parts.length})` : '';
+    $('now-playing').textContent = part ? `Retrace · ${name} · ${part.title}` : 'Retrace';
+    let title = 'Retrace';
+    if (part) title = `Retrace: ${name}${state === 'paused' ? ', paused' : state === 'seeking' ? ', seeking' : ''}`;
+    else if (state === 'done') title = 'Retrace: the end';
+    document.title = title;
+    if (state === 'done' || state === 'idle') {
+      bigPlay.hidden = false;
+      bigPlay.textContent = state === 'done' ? 'Play again' : 'Play the show';
+    }
+  }
+
+  let lastTimeText = '';
+  function updateTimeDisplay() {
+    const t = showTime();
+    const total = showLength();
+    const text = `${clock(t, true)} / ${clock(total, false)}${parts[parts.length - 1]?.length === null ? '+' : ''}`;
+    if (text !== lastTimeText) {
+      lastTimeText = text;
+      timeLabel.textContent = text;
+      if (!seekBar.matches(':active')) seekBar.value = String(t);
+      refreshControls();
+    }
+    if (run && run.phase === 'play') updateAddress(false);
+    if (!info.hidden) showInfo();
+  }
+
+  // ---- Screenshot, clip, full screen, overlays -----------------------------------------------
+
+  function fileStem() {
+    return run ? `retrace-${run.name}-${partTime().toFixed(2)}s` : 'retrace';
+  }
+
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10_000);
+  }
+
+  // The displayed frame, as the canvas holds it (no overlay is ever drawn on the canvas).
+  function screenshot(scaled) {
+    if (!retrace.frame) return;
+    let source = canvas;
+    let suffix = '';
+    if (scaled) {
+      const scale = currentScale();
+      source = document.createElement('canvas');
+      source.width = 320 * scale;
+      source.height = 240 * scale;
+      const context = source.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(canvas, 0, 0, source.width, source.height);
+      suffix = `-x${scale}`;
+    }
+    const name = `${fileStem()}${suffix}.png`;
+    source.toBlob((blob) => {
+      download(blob, name);
+      say(`Saved ${name}`);
+    }, 'image/png');
+  }
+
+  // A clip is recorded from a copy of the canvas at three times its size (crisp pixels), one
+  // video frame per painted frame, while the player plays the span.
+  let recorder = null;
+  const kClipScale = 3;
+  function clipTypes() {
+    const types = ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm', 'video/mp4'];
+    return types.filter((type) => typeof MediaRecorder !== 'undefined' && MediaRecorder.isTypeSupported(type));
+  }
+  function recordClip(index, from, to) {
+    if (recorder) recorder.finish(false);
+    const types = clipTypes();
+    if (!types.length) {
+      $('clip-note').textContent = 'This browser cannot record video.';
+      return;
+    }
+    const copy = document.createElement('canvas');
+    copy.width = 320 * kClipScale;
+    copy.height = 240 * kClipScale;
+    const context = copy.getContext('2d', {alpha: false});
+    context.imageSmoothingEnabled = false;
+    const stream = copy.captureStream(0);
+    const track = stream.getVideoTracks()[0];
+    const media = new MediaRecorder(stream, {mimeType: types[0], videoBitsPerSecond: 8_000_000});
+    const chunks = [];
+    const name = `retrace-${parts[index].name}-${from.toFixed(1)}-${to.toFixed(1)}s.${types[0].includes('mp4') ? 'mp4' : 'webm'}`;
+    media.ondataavailable = (event) => event.data.size && chunks.push(event.data);
+    media.onstop = () => {
+      if (!recorder || recorder.media !== media) return;
+      const keep = recorder.keep;
+      recorder = null;
+      clipPanel.classList.remove('recording');
+      if (!keep) {
+        say('Clip cancelled');
+        return;
+      }
+      download(new Blob(chunks, {type: types[0].split(';')[0]}), name);
+      say(`Saved ${name}`);
+      $('clip-note').textContent = `Saved ${name}`;
+    };
+    recorder = {
+      media, keep: true, index, to,
+      started: false,
+      paint() {
+        const r = run;
+        if (!r || r.index !== this.index) {
+          this.finish(true);
+          return;
+        }
+        if (!this.started) {
+          if (r.phase !== 'play') return;
+          this.started = true;
+          media.start();
+        }
+        context.drawImage(canvas, 0, 0, copy.width, copy.height);
+        track.requestFrame();
+        if (partTime() >= this.to) this.finish(true);
+      },
+      finish(keep) {
+        this.keep = keep;
+        if (media.state !== 'inactive') media.stop();
+        else if (recorder === this) {
+          recorder = null;
+          clipPanel.classList.remove('recording');
+        }
+      },
+    };
+    clipPanel.classList.add('recording');
+    $('clip-note').textContent = `Recording ${parts[index].name} from ${from.toFixed(1)} s to ${to.toFixed(1)} s…`;
+    startPart(index, from, true);
+  }
+  retrace.addEventListener('partend', () => recorder?.finish(true));
+
+  function currentScale() {
+    const ratio = window.devicePixelRatio || 1;
+    return Math.max(1, Math.round(canvas.getBoundingClientRect().width * ratio / 320));
+  }
+
+  // The largest whole number of device pixels per emulated pixel that fits the stage.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / 320,
+                                                  stage.clientHeight * ratio / 240)));
+    canvas.style.width = `${320 * scale / ratio}px`;
+    canvas.style.height = `${240 * scale / ratio}px`;
+  }
+
+  function fullscreenActive() {
+    return document.fullscreenElement === player || player.classList.contains('filled');
+  }
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch((e) => setStatus(`Full screen is not available: ${e.message}`));
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (player.classList.contains('filled')) {
+      player.classList.remove('filled');
+      fullscreenChanged();
+    } else if (player.requestFullscreen) {
+      player.requestFullscreen().catch(() => {
+        player.classList.add('filled');  // the whole window, where full screen is refused
+        fullscreenChanged();
+      });
+    } else {
+      player.classList.add('filled');
+      fullscreenChanged();
+    }
+  }
+  function fullscreenChanged() {
+    const on = fullscreenActive();
+    $('fullscreen').setAttribute('aria-pressed', String(on));
+    $('fullscreen').setAttribute('aria-label', on ? 'Leave full screen (F)' : 'Full screen (F)');
+    $('leave-fullscreen').hidden = !on;
+    fitCanvas();
+  }
+
+  let toastTimer = 0;
+  function say(text) {
+    toast.textContent = text;
+    toast.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => { toast.hidden = true; }, 2500);
+  }
+
+  function showInfo() {
+    const r = run;
+    const f = retrace.frame;
+    const rate = 1000 / pacing.period;
+    info.textContent = [
+      r ? `part     ${r.name} (${r.index + 1}/${parts.length})` : 'part     -',
+      `time     ${partTime().toFixed(3)} s in the part, ${showTime().toFixed(1)} s in the show`,
+      `frame    ${f ? f.frame : '-'} (retrace ${f ? f.retrace : '-'})`,
+      `display  ${rate.toFixed(2)} Hz`,
+      `playing  ${pacing.refreshes} refreshes, ${pacing.repeats} repeated, ${pacing.skips} skipped`,
+    ].join('\n');
+  }
+  function toggleInfo() {
+    info.hidden = !info.hidden;
+    if (!info.hidden) showInfo();
+  }
+  function toggleHelp() {
+    help.hidden = !help.hidden;
+    if (!help.hidden) $('help-close').focus();
+  }
+
+  async function copyLink() {
+    const link = linkHere();
+    try {
+      await navigator.clipboard.writeText(link);
+      say(`Link copied: ${link}`);
+    } catch {
+      say(link);  // no clipboard here: the link, to copy by hand
+    }
+    retrace.dispatchEvent(new CustomEvent('linkcopied', {detail: {link}}));
+  }
+
+  // ---- Controls shown and hidden -----------------------------------------------------------
+
+  let idleTimer = 0;
+  function controlsShown() { return !player.classList.contains('idle'); }
+  function showControls() {
+    player.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (playing() && help.hidden && clipPanel.hidden) player.classList.add('idle');
+    }, kHideControlsMs);
+  }
+  function hideControls() {
+    clearTimeout(idleTimer);
+    if (playing()) player.classList.add('idle');
+  }
+  function hideBigPlay() { bigPlay.hidden = true; }
+
+  // ---- Wiring ---------------------------------------------------------------------------
+
+  function buildPartList() {
+    partList.textContent = '';
+    parts.forEach((part, index) => {
+      const item = document.createElement('li');
+      item.dataset.index = String(index);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.program = part.name;
+      const length = part.length === null ? 'until a key' : clock(part.length, false);
+      button.innerHTML = '<span class="name"></span> <span class="what"></span> <span class="length"></span>';
+      button.querySelector('.name').textContent = part.name;
+      button.querySelector('.what').textContent = part.title;
+      button.querySelector('.length').textContent = length;
+      button.addEventListener('click', () => {
+        button.blur();  // the program's keys go to the program, not to the button
+        playPart(index);
+        player.scrollIntoView({block: 'start'});
+      });
+      item.append(button);
+      partList.append(item);
+    });
+    marks.textContent = '';
+    const total = showLength();
+    for (const part of parts) {
+      const mark = document.createElement('span');
+      mark.className = 'mark';
+      mark.style.left = `${(part.start / total) * 100}%`;
+      mark.title = part.name;
+      marks.append(mark);
+    }
+    seekBar.max = String(total);
+    const body = $('help-keys');
+    for (const entry of kKeys) {
+      const row = document.createElement('tr');
+      row.innerHTML = '<th scope="row"><kbd></kbd></th><td></td>';
+      row.querySelector('kbd').textContent = entry.label;
+      row.querySelector('td').textContent = entry.what;
+      body.append(row);
+    }
+  }
+
+  function wire() {
+    // The player's keys, before any program sees them (the programs listen on the window too,
+    // registered later, so this listener runs first and can keep a key to itself).
+    window.addEventListener('keydown', (event) => {
+      if (event.ctrlKey || event.metaKey) return;
+      if (event.altKey && event.key !== 'Enter') return;
+      if (event.target instanceof HTMLInputElement && event.target.type === 'number') {
+        event.stopImmediatePropagation();  // typing a clip's span
+        return;
+      }
+      const action = keyAction.get(event.altKey ? `Alt+${event.key}` : event.key);
+      if (!action) {
+        if (event.key === 'Escape' && !help.hidden) help.hidden = true;
+        return;
+      }
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (event.repeat && !['ArrowLeft', 'ArrowRight', ',', '.'].includes(event.key)) return;
+      showControls();
+      action();
+    }, true);
+
+    playButton.addEventListener('click', togglePlay);
+    bigPlay.addEventListener('click', () => resume());
+    $('step').addEventListener('click', () => stepFrame(1));
+    $('step-back').addEventListener('click', () => stepFrame(-1));
+    $('prev').addEventListener('click', () => skipPart(-1));
+    $('next').addEventListener('click', () => skipPart(1));
+    $('screenshot').addEventListener('click', (event) => screenshot(event.shiftKey));
+    $('copy-link').addEventListener('click', copyLink);
+    $('fullscreen').addEventListener('click', toggleFullscreen);
+    $('leave-fullscreen').addEventListener('click', toggleFullscreen);
+    $('help-open').addEventListener('click', toggleHelp);
+    $('help-close').addEventListener('click', () => { help.hidden = true; });
+    $('clip-open').addEventListener('click', () => {
+      clipPanel.hidden = !clipPanel.hidden;
+      const part = parts[currentIndex()];
+      $('clip-from').value = run ? partTime().toFixed(1) : '0';
+      $('clip-to').value = String(Math.min(part.span, (run ? partTime() : 0) + 5).toFixed(1));
+    });
+    $('clip-close').addEventListener('click', () => {
+      clipPanel.hidden = true;
+    });
+    $('clip-part').addEventListener('click', () => {
+      const index = currentIndex();
+      recordClip(index, 0, parts[index].span);
+    });
+    $('clip-span').addEventListener('click', () => {
+      const index = currentIndex();
+      const from = Number($('clip-from').value);
+      const to = Number($('clip-to').value);
+      if (!(from >= 0) || !(to > from)) {
+        $('clip-note').textContent = 'The span must end after it starts.';
+        return;
+      }
+      recordClip(index, from, Math.min(to, parts[index].span));
+    });
+    // Buttons give the focus back, so that keys go on reaching the player and the program.
+    for (const button of player.querySelectorAll('#controls button')) {
+      button.addEventListener('click', () => button.blur());
+    }
+
+    seekBar.addEventListener('input', () => {
+      const {index, time} = partAt(Number(seekBar.value));
+      timeLabel.textContent = `${clock(Number(seekBar.value), true)} / ${clock(showLength(), false)}`;
+      seekBar.title = `${parts[index].name} ${time.toFixed(1)} s`;
+    });
+    seekBar.addEventListener('change', () => {
+      seekShow(Number(seekBar.value));
+      seekBar.blur();
+    });
+
+    // Mouse moves show the controls; a tap on the picture while they are hidden is a key
+    // for the program (the credits end on any key), and shows them.
+    player.addEventListener('pointermove', (event) => {
+      if (event.pointerType === 'mouse') showControls();
+    });
+    stage.addEventListener('pointerup', (event) => {
+      if (event.pointerType === 'mouse') {
+        pressKey(' ');
+        showControls();
+        return;
+      }
+      if (controlsShown() && playing()) {
+        hideControls();
+        return;
+      }
+      pressKey(' ');
+      showControls();
+    });
+
+    document.addEventListener('fullscreenchange', fullscreenChanged);
+    new ResizeObserver(fitCanvas).observe(stage);
+    window.addEventListener('resize', fitCanvas);
+    window.addEventListener('hashchange', () => {
+      const at = parseAddress(location.hash);
+      if (at && !(run && at.index === run.index && Math.abs(at.time - partTime()) < 0.2)) {
+        seekPart(at.index, at.time, true);
+      }
+    });
+    retrace.addEventListener('statechange', () => {
+      if (playing()) showControls();
+      else player.classList.remove('idle');
+    });
+    fitCanvas();
   }
 
   async function start() {
+    wire();
     try {
       const response = await fetch('programs.json');
       if (!response.ok) throw new Error(`programs.json: ${response.status} ${response.statusText}`);
@@ -218,39 +1031,39 @@
       setStatus(`Cannot read the list of programs (${error.message}).`);
       return;
     }
-    for (const name of manifest.show) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.dataset.program = name;
-      button.textContent = name;
-      button.title = manifest.programs[name]?.title ?? '';
-      nav.append(button);
+    const names = onlyProgram && onlyProgram !== 'show' ? [onlyProgram] : manifest.show;
+    if (!names.every((name) => manifest.programs[name])) {
+      buildPartList();
+      fail(new Error(`no program named "${onlyProgram}"`));
+      return;
     }
-    nav.addEventListener('click', (event) => {
-      const button = event.target.closest('button[data-program]');
-      if (!button) return;
-      button.blur();  // the program's keys go to the program, not to the button
-      play(button.dataset.program);
+    let start = 0;
+    parts = names.map((name) => {
+      const entry = manifest.programs[name];
+      const length = typeof entry.length === 'number' ? entry.length : null;
+      const part = {name, title: entry.title ?? '', length, span: length ?? kOpenEndedSeconds, start};
+      start += part.span;
+      return part;
     });
-    stopButton.addEventListener('click', async () => {
-      const mine = ++selection;
-      stopButton.disabled = true;
-      markChoice(null);
-      await stopActive();
-      if (mine !== selection) return;
-      retrace.state = 'stopped';
-      setStatus('Stopped. Choose a program, or the whole show.');
-    });
-    fullscreenButton.addEventListener('click', toggleFullscreen);
-    document.addEventListener('fullscreenchange', () => {
-      fullscreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
-    });
-    new ResizeObserver(fitCanvas).observe(stage);
-    window.addEventListener('resize', fitCanvas);
-    fitCanvas();
+    retrace.parts = parts.map(({name, title, length, start: at}) => ({name, title, length, start: at}));
+    buildPartList();
+    setStatus('Press play, or choose a part.');
+    refreshControls();
+    updateTimeDisplay();
+    requestAnimationFrame(onAnimationFrame);
 
-    const requested = query.get('program');
-    if (requested) play(requested);
+    if ('serviceWorker' in navigator && !virtualClock) {
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));
+    }
+
+    const at = parseAddress(location.hash);
+    if (at) {
+      hideBigPlay();
+      startPart(at.index, at.time, true);
+    } else if (onlyProgram) {
+      hideBigPlay();
+      startPart(0, 0, true);
+    }
   }
 
   start();

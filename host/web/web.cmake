@@ -31,7 +31,7 @@ set(library ${CMAKE_CURRENT_SOURCE_DIR}/web/retrace_library.js)
 target_link_options(retrace_host INTERFACE
   -fexceptions                       # dos::exit and the host end a program by throwing
   -sASYNCIFY
-  -sASYNCIFY_IMPORTS=retrace_yield_to_browser
+  -sASYNCIFY_IMPORTS=retrace_yield_to_browser,retrace_wait_for_page
   -sASYNCIFY_STACK_SIZE=65536        # the program's whole call stack is saved at each wait
   -sMODULARIZE
   -sEXPORT_NAME=RetraceProgram

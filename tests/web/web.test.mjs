@@ -1,7 +1,8 @@
 // The show in a real browser: headless Chromium (Debian's, found on PATH) loads the page
 // from a static server on localhost. On the virtual clock every program's frame log must
-// equal, line for line, the native headless run's; on the real clock the canvas must show
-// moving stars, and a key must end the credits.
+// equal, line for line, the native headless run's; a seek, a step and a link to a moment
+// must show the native run's frame of that moment; every control, key and tap does its
+// part; phone screens fit; the page comes back offline.
 //
 // RETRACE_WEB_SITE: the assembled page (default build-web/site);
 // RETRACE_NATIVE_SHOW: a native show folder (default build/show);
@@ -34,6 +35,7 @@ const kContentTypes = {
   '.json': 'application/json',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.svg': 'image/svg+xml',
 };
 
 // Files the server answers 404 for, as a broken deployment would, and files it answers
@@ -187,6 +189,481 @@ describe('on the virtual clock the browser shows the native frames', () => {
   });
 });
 
+// ---- The player on the real clock -------------------------------------------------------
+
+const kTicksPerSecond = 25175000;
+const compositionTicks = (retrace) => retrace * 420000 + 35 * 800;
+// The parts as the page plays them: their order, lengths (from the site's list) and starts.
+const siteList = () => JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
+function showParts() {
+  const list = siteList();
+  let start = 0;
+  return list.show.map((name) => {
+    const length = list.programs[name].length;
+    const part = {name, length, start};
+    start += length ?? 40;
+    return part;
+  });
+}
+// The native frame-log line of the frame displayed at `seconds` into `program`.
+function nativeLineAt(program, seconds) {
+  const log = nativeRun(program, program === 'epilogue' ? '40000' : undefined).frameLog;
+  const target = Math.round(seconds * kTicksPerSecond);
+  let found = null;
+  for (const line of log.trim().split('\n').slice(1)) {
+    if (compositionTicks(Number(line.split('\t')[1])) > target) break;
+    found = line;
+  }
+  return found;
+}
+function nativeLineOfRetrace(program, retraceNumber) {
+  const log = nativeRun(program, program === 'epilogue' ? '40000' : undefined).frameLog;
+  return log.split('\n').find((line) => line.split('\t')[1] === String(retraceNumber)) ?? null;
+}
+
+async function newPlayerPage(options = {}) {
+  const context = await browser.newContext({viewport: {width: 1100, height: 800}, acceptDownloads: true, ...options});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  // Every 'seeked' event of the page, from its first moment.
+  await page.addInitScript(() => {
+    window.seekedFrames = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      window.retrace.addEventListener('seeked', (event) => window.seekedFrames.push(event.detail));
+    });
+  });
+  return {context, page, problems};
+}
+const state = (page) => page.evaluate(() => window.retrace.state);
+const waitForState = (page, wanted, timeout = 30_000) =>
+  page.waitForFunction((s) => window.retrace.state === s, wanted, {timeout});
+// Seeks on the show's time line through the API and returns the first frame painted after it.
+async function seekAndWait(page, seconds) {
+  return page.evaluate((s) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no frame after a seek to ${s}`)), 60_000);
+    window.retrace.addEventListener('seeked', function once(event) {
+      window.retrace.removeEventListener('seeked', once);
+      clearTimeout(timer);
+      resolve(event.detail);
+    });
+    window.retrace.seek(s);
+  }), seconds);
+}
+function pngSize(buffer) {
+  assert.equal(buffer.subarray(1, 4).toString('latin1'), 'PNG', 'not a PNG');
+  return {width: buffer.readUInt32BE(16), height: buffer.readUInt32BE(20)};
+}
+async function downloaded(page, action) {
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: 60_000}), action()]);
+  return {name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path())};
+}
+
+describe('seeking is exact', () => {
+  // Moments of every part, in the part's own seconds: the frame after the seek must be the
+  // native run's frame of that moment (none, before a part's first frame); a backward seek and
+  // a forward one in the same part too.
+  const moments = [
+    ['curtain', 3.0], ['curtain', 10.25], ['facets', 40.5], ['facets', 12.0], ['facets', 81.9],
+    ['marbles', 45.0], ['marbles', 0.5], ['marbles', 12.34], ['nebula', 7.77], ['nebula', 18.5], ['epilogue', 20.0],
+  ];
+  test('a table of moments shows the native frames', {timeout: 300_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const parts = showParts();
+      for (const [program, seconds] of moments) {
+        const part = parts.find((p) => p.name === program);
+        const shown = await seekAndWait(page, part.start + seconds);
+        assert.equal(shown.part, program, `${program}@${seconds}`);
+        assert.equal(shown.line, nativeLineAt(program, seconds), `${program}@${seconds}`);
+        assert.equal(await state(page), 'paused');
+      }
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a link to a moment starts there and plays on with the native frames', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#marbles@20.5`);
+      await page.waitForFunction(() => window.seekedFrames.length > 0, null, {timeout: 60_000});
+      const first = (await page.evaluate(() => window.seekedFrames))[0];
+      assert.equal(first.line, nativeLineAt('marbles', 20.5));
+      await waitForState(page, 'playing');
+      assert.equal(await page.title(), 'Retrace: marbles (3/5)');
+      await page.waitForTimeout(1500);
+      const later = await page.evaluate(() => window.retrace.frame);
+      assert.ok(later.retrace > first.retrace + 30, 'it did not play on');
+      assert.equal(later.line, nativeLineOfRetrace('marbles', later.retrace));
+      // The address follows the show.
+      await page.waitForFunction(() => /^#marbles@2[12](\.\d)?$/.test(location.hash), null, {timeout: 5000});
+      await page.keyboard.press('p');
+      await waitForState(page, 'paused');
+      assert.equal(await page.title(), 'Retrace: marbles (3/5), paused');
+      const link = await page.evaluate(() => window.retrace.link);
+      assert.match(link, /#marbles@2\d(\.\d)?$/);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('steps go one frame on and back', {timeout: 120_000}, async () => {
+    const {context, page} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const start = showParts().find((p) => p.name === 'facets').start;
+      const at = await seekAndWait(page, start + 30);
+      await page.click('#step');
+      await page.waitForFunction((r) => window.retrace.frame?.retrace === r + 1, at.retrace);
+      await page.keyboard.press('.');
+      await page.waitForFunction((r) => window.retrace.frame?.retrace === r + 2, at.retrace);
+      assert.equal(await page.evaluate(() => window.retrace.frame.line), nativeLineOfRetrace('facets', at.retrace + 2));
+      await page.keyboard.press(',');
+      await page.waitForFunction((r) => window.retrace.frame?.retrace === r + 1 && window.retrace.state === 'paused',
+                                 at.retrace, {timeout: 30_000});
+      assert.equal(await page.evaluate(() => window.retrace.frame.line), nativeLineOfRetrace('facets', at.retrace + 1));
+      await page.click('#step-back');
+      await page.waitForFunction((r) => window.retrace.frame?.retrace === r && window.retrace.state === 'paused',
+                                 at.retrace, {timeout: 30_000});
+      assert.equal(await page.evaluate(() => window.retrace.frame.line), at.line);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the controls', () => {
+  test('play, pause, parts, seek bar, screenshot, link, help, info and full screen', {timeout: 180_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      assert.equal(await state(page), 'idle');
+      // The part list: every part with what it shows and how long it runs.
+      const items = await page.$$eval('#parts li', (list) => list.map((li) => li.textContent));
+      assert.equal(items.length, 5);
+      for (const [i, part] of showParts().entries()) {
+        assert.match(items[i], new RegExp(`^${part.name} `));
+        assert.match(items[i], part.length === null ? /until a key/ : /\d:\d\d$/);
+      }
+      assert.match(await page.textContent('#about'), /silent by design/i);
+
+      await page.click('#big-play');
+      await waitForState(page, 'playing');
+      assert.equal(await page.evaluate(() => window.retrace.part), 'curtain');
+      assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'true');
+      assert.equal(await page.getAttribute('#parts li:nth-child(1) button', 'aria-current'), 'true');
+      await page.click('#play');
+      await waitForState(page, 'paused');
+      assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'false');
+      const pausedAt = await page.evaluate(() => window.retrace.time);
+      await page.waitForTimeout(400);
+      assert.equal(await page.evaluate(() => window.retrace.time), pausedAt, 'time moved while paused');
+      await page.click('#play');
+      await waitForState(page, 'playing');
+      // Playing, the controls hide; a mouse move brings them back.
+      const idle = () => page.evaluate(() => document.getElementById('player').classList.contains('idle'));
+      await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null, {timeout: 5000});
+      await page.mouse.move(300, 300);
+      await page.mouse.move(310, 305);
+      assert.equal(await idle(), false);
+
+      // Next and previous part: the list's highlight follows.
+      await page.click('#next');
+      await page.waitForFunction(() => window.retrace.part === 'facets' && window.retrace.state === 'playing');
+      assert.equal(await page.getAttribute('#parts li:nth-child(2) button', 'aria-current'), 'true');
+      assert.equal(await page.getAttribute('#parts li:nth-child(1) button', 'aria-current'), null);
+      await page.click('#prev');
+      await page.waitForFunction(() => window.retrace.part === 'curtain' && window.retrace.state === 'playing');
+
+      // The seek bar, with a mark per part.
+      assert.equal(await page.$$eval('#marks .mark', (m) => m.length), 5);
+      const nebula = showParts().find((p) => p.name === 'nebula');
+      await page.$eval('#seek', (bar, value) => {
+        bar.value = String(value);
+        bar.dispatchEvent(new Event('input'));
+        bar.dispatchEvent(new Event('change'));
+      }, nebula.start + 5);
+      await page.waitForFunction(() => window.retrace.part === 'nebula' && window.retrace.state === 'playing');
+      assert.ok(Math.abs(await page.evaluate(() => window.retrace.partTime) - 5) < 1);
+      assert.match(await page.textContent('#time'), /^\d:\d\d\.\d \/ \d:\d\d\+$/);
+
+      // Screenshots: the displayed frame, 320 x 240 and at the displayed scale.
+      await page.keyboard.press('p');
+      await waitForState(page, 'paused');
+      const shot = await downloaded(page, () => page.click('#screenshot'));
+      assert.match(shot.name, /^retrace-nebula-\d+\.\d\ds\.png$/);
+      assert.deepEqual(pngSize(shot.bytes), {width: 320, height: 240});
+      const scale = await page.evaluate(() => Math.round(document.getElementById('screen').getBoundingClientRect().width / 320));
+      const scaled = await downloaded(page, () => page.click('#screenshot', {modifiers: ['Shift']}));
+      assert.deepEqual(pngSize(scaled.bytes), {width: 320 * scale, height: 240 * scale});
+      // The PNG holds exactly the canvas's pixels.
+      const same = await page.evaluate(async (base64) => {
+        const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+        const copy = new OffscreenCanvas(320, 240).getContext('2d');
+        copy.drawImage(image, 0, 0);
+        const a = copy.getImageData(0, 0, 320, 240).data;
+        const b = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+        return a.every((v, i) => v === b[i]);
+      }, shot.bytes.toString('base64'));
+      assert.ok(same, 'the screenshot is not the displayed frame');
+
+      // Copy a link to this moment.
+      await page.click('#copy-link');
+      await page.waitForFunction(() => !document.getElementById('toast').hidden);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.match(copied, /#nebula@\d+(\.\d)?$/);
+      assert.equal(copied, await page.evaluate(() => window.retrace.link));
+
+      // Help and information overlays, on their buttons and keys.
+      await page.click('#help-open');
+      assert.equal(await page.isVisible('#help'), true);
+      assert.match(await page.textContent('#help'), /next part/);
+      await page.click('#help-close');
+      assert.equal(await page.isVisible('#help'), false);
+      await page.keyboard.press('i');
+      assert.equal(await page.isVisible('#info'), true);
+      assert.match(await page.textContent('#info'), /part\s+nebula \(4\/5\)/);
+      await page.keyboard.press('i');
+      assert.equal(await page.isVisible('#info'), false);
+
+      // Full screen keeps a visible way back.
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+      await page.waitForSelector('#leave-fullscreen', {state: 'visible'});
+      await page.click('#leave-fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      await page.waitForSelector('#leave-fullscreen', {state: 'hidden'});
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a clip of a span downloads as a video', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#facets@10`);
+      await waitForState(page, 'playing', 60_000);
+      await page.click('#clip-open');
+      await page.fill('#clip-from', '20');
+      await page.fill('#clip-to', '21.5');
+      const clip = await downloaded(page, () => page.click('#clip-span'));
+      assert.match(clip.name, /^retrace-facets-20\.0-21\.5s\.(webm|mp4)$/);
+      assert.ok(clip.bytes.length > 2000, `only ${clip.bytes.length} bytes`);
+      if (clip.name.endsWith('.webm')) assert.equal(clip.bytes.readUInt32BE(0), 0x1A45DFA3, 'not a WebM file');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the keys', () => {
+  // Each player key and where it goes from facets paused at 30 s: a seek on the show's time
+  // line (crossing parts), or the start of a part.
+  const cases = [
+    {key: 'ArrowRight', by: 5},
+    {key: 'ArrowLeft', by: -5},
+    {key: 'ArrowUp', by: 60},
+    {key: 'ArrowDown', by: -60},
+    {key: 'n', part: 'marbles', seconds: 0},
+    {key: 'PageDown', part: 'marbles', seconds: 0},
+    {key: 'b', part: 'curtain', seconds: 0},
+    {key: 'PageUp', part: 'curtain', seconds: 0},
+    {key: 'r', part: 'facets', seconds: 0},
+    {key: 'Home', part: 'facets', seconds: 0},
+  ];
+  // The part and the time in it of a moment of the show, as the page counts them.
+  const partAt = (parts, t) => {
+    const at = Math.max(0, t);
+    const part = parts.find((p) => at < p.start + (p.length ?? 40)) ?? parts.at(-1);
+    return {part: part.name, seconds: at - part.start};
+  };
+  test('seek, skip and restart keys', {timeout: 240_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const parts = showParts();
+      const facets = parts.find((p) => p.name === 'facets');
+      for (const {key, by, ...where} of cases) {
+        const {part, seconds} = by === undefined ? where : partAt(parts, facets.start + 30 + by);
+        await seekAndWait(page, facets.start + 30);
+        await page.keyboard.press(key);
+        await page.waitForFunction(({part, seconds}) => window.retrace.part === part && window.retrace.state === 'paused' &&
+                                   Math.abs(window.retrace.partTime - seconds) < 0.05, {part, seconds}, {timeout: 60_000})
+          .catch(async () => assert.fail(`${key}: ${JSON.stringify(await page.evaluate(() => [window.retrace.part, window.retrace.partTime, window.retrace.state]))}`));
+      }
+      // Help on F1 and ?; full screen on F; screenshot on S.
+      for (const key of ['F1', '?']) {
+        await page.keyboard.press(key);
+        assert.equal(await page.isVisible('#help'), true, key);
+        await page.keyboard.press(key);
+        assert.equal(await page.isVisible('#help'), false, key);
+      }
+      for (const [on, off] of [['f', 'f'], ['Alt+Enter', 'Alt+Enter']]) {
+        await page.keyboard.press(on);
+        await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+        await page.keyboard.press(off);
+        await page.waitForFunction(() => document.fullscreenElement === null);
+      }
+      await seekAndWait(page, facets.start + 30);
+      const shot = await downloaded(page, () => page.keyboard.press('s'));
+      assert.deepEqual(pngSize(shot.bytes), {width: 320, height: 240});
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('player keys stay with the player, other keys reach the program', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#epilogue@2`);
+      await waitForState(page, 'playing', 60_000);
+      for (const key of ['i', 'i', 'ArrowRight', 'F1', 'F1', 'Pause', 'Pause']) await page.keyboard.press(key);
+      await page.waitForTimeout(500);
+      assert.equal(await page.evaluate(() => window.retrace.part), 'epilogue', 'a player key ended the credits');
+      await waitForState(page, 'playing');
+      await page.keyboard.press('x');
+      await waitForState(page, 'done', 10_000);
+      assert.equal(await page.evaluate(() => window.retrace.exitStatus), 0);
+      assert.equal(await page.title(), 'Retrace: the end');
+      assert.equal(await page.$$eval('#parts [aria-current]', (list) => list.length), 0, 'a part stays highlighted');
+      assert.equal(await page.isVisible('#big-play'), true);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('phones and tablets', () => {
+  const screens = [
+    {name: 'portrait', viewport: {width: 390, height: 844}},
+    {name: 'landscape', viewport: {width: 844, height: 340}},
+  ];
+  for (const {name, viewport} of screens) {
+    test(`${name} ${viewport.width} x ${viewport.height}: no overflow, 44 px targets`, {timeout: 60_000}, async () => {
+      const {context, page, problems} = await newPlayerPage({viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      try {
+        await page.goto(`${base}/#nebula@3`);
+        await waitForState(page, 'playing', 60_000);
+        await page.evaluate(() => window.retrace.pause());
+        await waitForState(page, 'paused');
+        const layout = await page.evaluate(() => {
+          const player = document.getElementById('player').getBoundingClientRect();
+          const small = [];
+          for (const element of document.querySelectorAll('button, input')) {
+            const box = element.getBoundingClientRect();
+            if (box.width === 0 || getComputedStyle(element).visibility === 'hidden') continue;
+            if (box.width < 44 || box.height < 44) small.push(`${element.id || element.textContent} ${box.width}x${box.height}`);
+          }
+          const outside = [];
+          for (const element of document.querySelectorAll('#player *')) {
+            const box = element.getBoundingClientRect();
+            if (box.width === 0) continue;
+            if (box.left < -0.5 || box.right > innerWidth + 0.5 || box.top < -0.5 || box.bottom > player.bottom + 0.5) {
+              outside.push(element.id || element.className || element.tagName);
+            }
+          }
+          return {scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight,
+                  playerHeight: player.height, small, outside,
+                  canvas: document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio};
+        });
+        assert.ok(layout.scrollWidth <= layout.innerWidth, `page ${layout.scrollWidth} px wide in ${layout.innerWidth}`);
+        assert.ok(layout.playerHeight <= layout.innerHeight + 0.5, `player ${layout.playerHeight} px in ${layout.innerHeight}`);
+        assert.deepEqual(layout.small, [], 'targets under 44 px');
+        assert.deepEqual(layout.outside, [], 'controls outside the screen');
+        // Layout keeps CSS pixels in 1/64ths: a whole scale may be off by a hair.
+        assert.ok(Math.abs(layout.canvas / 320 - Math.round(layout.canvas / 320)) < 0.01, `canvas ${layout.canvas} px`);
+        await page.screenshot({path: screenshotPath.replace(/\.png$/, `-${name}.png`)});
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test('a tap ends the credits when the controls are hidden, and shows them', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage({viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
+    try {
+      await page.goto(`${base}/#epilogue@1`);
+      await waitForState(page, 'playing', 60_000);
+      // Shown (just started): a tap hides them and is no key.
+      await page.evaluate(() => document.getElementById('player').classList.remove('idle'));
+      await page.tap('#stage', {position: {x: 195, y: 300}});
+      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('idle')), true);
+      await page.waitForTimeout(300);
+      assert.equal(await state(page), 'playing', 'a tap on shown controls reached the program');
+      await page.tap('#stage', {position: {x: 195, y: 300}});
+      await waitForState(page, 'done', 10_000);
+      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('idle')), false);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('full screen, where the browser refuses it, fills the window and keeps the way back', {timeout: 60_000}, async () => {
+    const {context, page} = await newPlayerPage({viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
+    try {
+      await page.addInitScript(() => { Element.prototype.requestFullscreen = undefined; });
+      await page.goto(`${base}/#nebula@2`);
+      await waitForState(page, 'playing', 60_000);
+      await page.tap('#stage', {position: {x: 195, y: 300}});  // show the controls
+      await page.evaluate(() => document.getElementById('player').classList.remove('idle'));
+      await page.tap('#fullscreen');
+      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('filled')), true);
+      const box = await page.evaluate(() => document.getElementById('player').getBoundingClientRect().toJSON());
+      assert.deepEqual([box.width, box.height], [390, 844]);
+      await page.evaluate(() => document.getElementById('player').classList.add('idle'));
+      assert.equal(await page.isVisible('#leave-fullscreen'), true);
+      await page.tap('#leave-fullscreen');
+      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('filled')), false);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('offline', () => {
+  test('after one visit the page loads and plays without the server', {timeout: 90_000}, async () => {
+    const ownServer = await serve(site);
+    const ownBase = `http://127.0.0.1:${ownServer.address().port}`;
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(`${ownBase}/`);
+      // Active only once every file of the site is in its cache.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const closed = new Promise((resolve) => ownServer.close(resolve));
+      ownServer.closeAllConnections();
+      await closed;
+      const offline = await context.newPage();
+      const problems = [];
+      offline.on('pageerror', (error) => problems.push(error.message));
+      await offline.goto(`${ownBase}/#facets@5`);
+      await offline.waitForFunction(() => window.retrace.state === 'playing', null, {timeout: 60_000});
+      assert.equal(await offline.evaluate(() => window.retrace.part), 'facets');
+      const icon = await offline.evaluate(async () => (await fetch('favicon.svg')).status);
+      assert.equal(icon, 200);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      ownServer.close();
+    }
+  });
+});
+
 describe('on the real clock', () => {
   // Colour indexes can't be read back from the canvas; bright pixels are what a viewer sees.
   const litPixels = (page) => page.evaluate(() => {
@@ -202,14 +679,14 @@ describe('on the real clock', () => {
   test('nebula shows moving stars after a few seconds', {timeout: 60_000}, async () => {
     const {page, problems} = await openPage('?program=nebula');
     try {
-      await page.waitForFunction(() => window.retrace.state === 'running', null, {timeout: 20_000});
+      await page.waitForFunction(() => window.retrace.state === 'playing', null, {timeout: 20_000});
       await page.waitForTimeout(4000);
       const first = await litPixels(page);
       await page.waitForTimeout(500);
       const second = await litPixels(page);
       assert.ok(first.length >= 10, `only ${first.length} stars lit after 4 s`);
       assert.notDeepEqual(first, second, 'the stars did not move in half a second');
-      assert.equal(await page.evaluate(() => window.retrace.state), 'running');
+      assert.equal(await page.evaluate(() => window.retrace.state), 'playing');
       fs.mkdirSync(path.dirname(screenshotPath), {recursive: true});
       await page.screenshot({path: screenshotPath});
       assert.deepEqual(problems, []);
@@ -218,17 +695,18 @@ describe('on the real clock', () => {
     }
   });
 
-  test('a program chosen while another loads is the only one that plays', {timeout: 60_000}, async () => {
+  test('a part chosen while another loads is the only one that plays', {timeout: 60_000}, async () => {
     delayed.set('nebula.js', 1500);
-    const {page, problems} = await openPage('?program=nebula');
+    const {page, problems} = await openPage('#nebula');
     try {
       await page.waitForFunction(() => window.retrace.program === 'nebula' && window.retrace.state === 'loading');
-      await page.click('button[data-program="marbles"]');
-      await page.waitForFunction(() => window.retrace.program === 'marbles' && window.retrace.state === 'running',
+      await page.click('#parts button[data-program="marbles"]');
+      await page.waitForFunction(() => window.retrace.program === 'marbles' && window.retrace.state === 'playing',
                                  null, {timeout: 20_000});
       await page.waitForTimeout(2500);  // nebula's script has come by now
       assert.match(await page.textContent('#status'), /^marbles/);
       assert.equal(await page.evaluate(() => window.retrace.program), 'marbles');
+      assert.equal(await page.evaluate(() => window.retrace.frame.part), 'marbles');
       assert.deepEqual(problems, []);
     } finally {
       delayed.clear();
@@ -236,32 +714,36 @@ describe('on the real clock', () => {
     }
   });
 
-  test('a key press ends epilogue with status 0', {timeout: 60_000}, async () => {
-    const {page, problems} = await openPage('?program=epilogue');
+  test('the embedding interface plays, pauses, seeks and tells of part changes and the end', {timeout: 90_000}, async () => {
+    const {page, problems} = await openPage('');
     try {
-      await page.waitForFunction(() => window.retrace.state === 'running', null, {timeout: 20_000});
-      await page.waitForTimeout(1500);
-      assert.equal(await page.evaluate(() => window.retrace.state), 'running', 'ended before the key');
-      await page.keyboard.press('Space');
-      const result = await waitForEnd(page, 10_000);
-      assert.equal(result.state, 'done', result.error);
-      assert.equal(result.exitStatus, 0);
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('another choice stops the running program and plays the new one', {timeout: 60_000}, async () => {
-    const {page, problems} = await openPage('?program=nebula');
-    try {
-      await page.waitForFunction(() => window.retrace.state === 'running', null, {timeout: 20_000});
-      await page.click('button[data-program="epilogue"]');
-      await page.waitForFunction(() => window.retrace.program === 'epilogue' && window.retrace.state === 'running',
-                                 null, {timeout: 20_000});
-      await page.click('#stop');
-      await page.waitForFunction(() => window.retrace.state === 'stopped', null, {timeout: 10_000});
-      assert.match(await page.textContent('#status'), /Stopped/);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const events = await page.evaluate(() => new Promise((resolve) => {
+        const seen = [];
+        const r = window.retrace;
+        r.addEventListener('partchange', (e) => {
+          seen.push(`part ${e.detail.part}`);
+          if (e.detail.part === 'epilogue') resolve(seen);
+        });
+        r.addEventListener('end', () => { window.showEnded = true; });
+        r.addEventListener('statechange', (e) => {
+          if (e.detail.state === 'playing' && !seen.includes('playing')) {
+            seen.push('playing');
+            r.pause();
+          } else if (e.detail.state === 'paused' && !seen.includes('paused')) {
+            seen.push('paused');
+            r.seek(r.parts[3].start + r.parts[3].length - 0.5);  // the end of nebula
+            r.play();
+          }
+        });
+        r.play('nebula');
+      }));
+      // Past nebula's end the credits follow; a key ends them and the show.
+      assert.deepEqual(events, ['part nebula', 'playing', 'paused', 'part epilogue']);
+      await page.waitForFunction(() => window.retrace.state === 'playing');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => window.showEnded === true, null, {timeout: 10_000});
+      assert.equal(await page.evaluate(() => window.retrace.state), 'done');
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -302,7 +784,7 @@ describe('the canvas scales by whole numbers', () => {
       const page = await browser.newPage({viewport, deviceScaleFactor});
       try {
         await page.goto(`${base}/`);
-        await page.waitForFunction(() => document.querySelectorAll('#programs button').length > 1);
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
         assertWholeScaleThatFits(await measure(page), 'window');
       } finally {
         await page.close();
@@ -310,16 +792,14 @@ describe('the canvas scales by whole numbers', () => {
     });
   }
 
-  test('the full-screen button fills the screen and scales again', async () => {
+  test('full screen fills the screen and scales again', async () => {
     const page = await browser.newPage({viewport: {width: 1000, height: 700}});
     try {
       await page.goto(`${base}/`);
       await page.click('#fullscreen');
-      await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
       await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height >= 480);
-      const size = await measure(page);
-      assertWholeScaleThatFits(size, 'full screen');
-      await page.click('#fullscreen', {force: true}).catch(() => page.evaluate(() => document.exitFullscreen()));
+      assertWholeScaleThatFits(await measure(page), 'full screen');
     } finally {
       await page.close();
     }
@@ -331,7 +811,7 @@ describe('what cannot be played is said in the status line', () => {
     {query: '?program=nosuch', missing: null, message: /no program named "nosuch"/},
     {query: '?program=curtain', missing: 'curtain.data', message: /cannot load curtain\.data \(404/},
     {query: '?program=facets', missing: 'facets.js', message: /cannot load facets\.js/},
-    {query: '?program=nebula', missing: 'nebula.wasm', message: /nebula stopped/},
+    {query: '?program=nebula', missing: 'nebula.wasm', message: /cannot load nebula\.wasm \(404/},
   ];
   for (const {query, missing, message} of cases) {
     test(missing ? `without ${missing}` : query, {timeout: 30_000}, async () => {
