@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "host/sink_error.h"
@@ -18,11 +20,14 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) { throw SinkError(path + ": " + std::strerror(error)); }
 
-mode_t CreationMode() {
-  // What open(2) would give a new file: 0666 less the umask.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A name for the temporary file beside `path`: hidden, and never taken by another run.
+std::string TemporaryName(const std::filesystem::path& target, unsigned attempt) {
+  static std::mt19937 random{std::random_device{}()};
+  char name[32];
+  std::snprintf(name, sizeof name, "-%06x.part", static_cast<unsigned>((random() ^ attempt) & 0xFFFFFFu));
+  std::string hidden = ".";
+  hidden.append(target.filename().string()).append(name);
+  return (target.parent_path() / hidden).string();
 }
 
 }  // namespace
@@ -55,14 +60,18 @@ OutputDescriptor::OutputDescriptor(const std::string& path, const std::function<
     if (fd_ < 0) Fail(path, errno);
     return;
   }
+  // Created as open(2) creates a new file (0666 less the umask), under a name of its own;
+  // readable too, for the MP4 muxer moves its index to the front when it finishes.
   const std::filesystem::path target(path);
-  std::string name = ".";
-  name.append(target.filename().string()).append("-XXXXXX.part");
-  std::string pattern = (target.parent_path() / name).string();
-  fd_ = AboveStandardStreams(mkostemps(pattern.data(), 5, O_CLOEXEC));
-  if (fd_ < 0) Fail(path, errno);
-  temporary_ = pattern;
-  fchmod(fd_, CreationMode());
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryName(target, attempt);
+    fd_ = AboveStandardStreams(open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_ >= 0) {
+      temporary_ = std::move(temporary);
+      return;
+    }
+    if (errno != EEXIST || attempt >= 100) Fail(path, errno);
+  }
 }
 
 OutputDescriptor::~OutputDescriptor() { Discard(); }

@@ -10,6 +10,7 @@ add_library(retrace_host STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/crc32_table.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ending.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/output_descriptor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/output_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/standard_streams.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stop_signals.cpp
