@@ -396,7 +396,14 @@ void Session::Service(RealTime now) {
   PollScouts(false);
   while (ReadLive(false)) {
   }
-  if (paused_ || finished_) return;
+  if (paused_ || finished_) {
+    last_service_.reset();
+    return;
+  }
+  // A process that stood still (SIGSTOP, a machine asleep) goes on where it was: a gap far
+  // longer than any wait of the loop is left out of the show's time.
+  if (last_service_ && now - *last_service_ > kStoodStill) anchor_real_ += now - *last_service_;
+  last_service_ = now;
   position_ = anchor_position_ + TicksOf(now - anchor_real_);
   // Time is granted a frame at a time, when the display reaches a retrace: up to that
   // frame's composition, a line or two later, so that it is shown at once. What the

@@ -143,6 +143,8 @@ class Session {
   int status_ = 0;
   pc::Ticks position_ = 0;  // display time in the part
   RealTime anchor_real_{};
+  std::optional<RealTime> last_service_;  // the last Service while playing
+  static constexpr std::chrono::milliseconds kStoodStill{250};
   pc::Ticks anchor_position_ = 0;
   std::deque<ShownFrame> queue_;
   ShownFrame shown_;

@@ -132,3 +132,28 @@ TEST_P(SessionMoment, PlayingOnFromASeekGivesTheUnbrokenRunsFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player that stood still (stopped by SIGSTOP, a machine asleep) goes on from where it
+// was: the time it stood still is not played, nor raced through.
+TEST(SessionPause, TimeTheProcessStoodStillIsLeftOut) {
+  auto session = OpenAt("nebula", 2'000 * kMs);
+  const auto t0 = Clock::now();
+  session->SetPaused(false, t0);
+  auto t = t0;
+  for (int i = 0; i < 20; ++i) {  // 300 ms of playing, a service every 15 ms
+    t += std::chrono::milliseconds(15);
+    session->Service(t);
+  }
+  const pc::Ticks before = session->position();
+  t += std::chrono::seconds(30);  // stopped for half a minute
+  session->Service(t);
+  t += std::chrono::milliseconds(15);
+  session->Service(t);
+  EXPECT_LT(session->position() - before, 100 * kMs) << "the show raced through the time it stood still";
+  EXPECT_GT(session->position(), before);
+  EXPECT_EQ(session->frames_missed(), 0);
+}
+
+}  // namespace
