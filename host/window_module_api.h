@@ -4,9 +4,10 @@
 //
 // The module carries no state of the program's: what it needs of the host (the clock, the
 // way out that finishes the captures) comes through WindowHost at creation, and the rest
-// it shares is abstract classes and header-only code. Both sides are built from this
-// header in one build; the entry's name carries the interface's version, so a stale module
-// is refused rather than misread.
+// it shares is abstract classes and header-only code (pc::ProgramExit, which the module
+// throws when the window is closed, is such a type: the runtime matches it by name across
+// the two). Both sides are built from this header in one build; the entry's name carries
+// the interface's version, so a stale module is refused rather than misread.
 #pragma once
 
 #include <memory>
