@@ -9,6 +9,14 @@ foreach(program ${retrace_programs})
   endif()
 endforeach()
 
+# The modules loaded at run time, where a program looks for them: ../lib/retrace from its
+# folder (the window's when a window opens, the video's when a run records).
+foreach(module retrace_window retrace_video)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION lib/retrace)
+  endif()
+endforeach()
+
 # The data files the build wrote into the show folder.
 install(DIRECTORY ${RETRACE_SHOW_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retrace
         FILES_MATCHING PATTERN "*.tsl" PATTERN "*.dot" PATTERN "*.pcx"
@@ -43,8 +51,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The libraries the programs link, found by dpkg-shlibdeps; FFmpeg's by name too, since a
-# build may load them only when recording.
+# The libraries the programs and the modules link, found by dpkg-shlibdeps (SDL2's through
+# the window module); FFmpeg's by name too, since a build may load them only when recording.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libavcodec59 | libavcodec-extra59, libavformat59, libavutil57")
 include(CPack)

@@ -18,6 +18,7 @@
 #include "host/sdl_input.h"
 #include "host/sdl_picture.h"
 #include "host/sdl_presenter.h"
+#include "host/sdl_window.h"
 #include "host/sdl_window_size.h"
 #include "host/sdl_x11.h"
 
@@ -88,9 +89,10 @@ std::optional<ScreenArea> UsableArea() {
 
 class WindowBackend final : public Backend, public pc::FrameSink, public pc::EventSource {
  public:
+  explicit WindowBackend(const window::WindowHost& host) : host_(host) {}
   bool Open(const WindowOptions& options, std::string* error);
 
-  std::unique_ptr<pc::Clock> MakeClock() override { return std::make_unique<pc::RealClock>(); }
+  std::unique_ptr<pc::Clock> MakeClock() override { return host_.make_clock(); }
   pc::FrameSink* display() override { return this; }
   pc::EventSource* events() override { return this; }
 
@@ -107,7 +109,8 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   void KeepTitleBarOnScreen();
   void Redraw() { presenter_->Redraw(showing_picture_ ? &picture_ : nullptr); }
 
-  // Declared first, so that SDL shuts down after the presenter and the window are gone.
+  const window::WindowHost host_;
+  // Declared before the window, so that SDL shuts down after the presenter and the window are gone.
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<Presenter> presenter_;
@@ -139,7 +142,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   hooks_ = options.hooks;
   keys_.hooks = hooks_;
   picture_.overlay = hooks_;
-  FinishRunWhenDisplayLost(options.title.c_str(), SDL_GetCurrentVideoDriver());
+  FinishRunWhenDisplayLost(options.title.c_str(), SDL_GetCurrentVideoDriver(), host_.finish_captures_and_exit);
 
   usable_ = UsableArea();
   const WindowSize size = ChooseWindowSize(options.scale, usable_);
@@ -227,8 +230,9 @@ void WindowBackend::KeepTitleBarOnScreen() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend(const WindowOptions& options, std::string* error) {
-  auto backend = std::make_unique<WindowBackend>();
+std::unique_ptr<Backend> OpenSdlWindow(const WindowOptions& options, const window::WindowHost& host,
+                                       std::string* error) {
+  auto backend = std::make_unique<WindowBackend>(host);
   if (!backend->Open(options, error)) return nullptr;
   return backend;
 }

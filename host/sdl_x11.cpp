@@ -4,10 +4,9 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "host/ending.h"
 
 namespace host {
 
@@ -15,18 +14,21 @@ namespace {
 
 // Xlib's handler can reach only global state; one run per process.
 std::string g_program_name;
+void (*g_finish)(int status) = nullptr;
 
 int OnConnectionLost(Display*) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: the display is gone (the X server ended or closed the window)\n", g_program_name.c_str());
-  FinishCapturesAndExit(kDisplayLostStatus);
+  g_finish(kDisplayLostStatus);
+  std::_Exit(kDisplayLostStatus);  // not reached: the finisher ends the process
 }
 
 }  // namespace
 
-void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver) {
+void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver, void (*finish)(int status)) {
   if (video_driver == nullptr || std::strcmp(video_driver, "x11") != 0) return;
   g_program_name = program_name;
+  g_finish = finish;
   // SDL talks to the server through the same Xlib, whose handler is one for the process.
   XSetIOErrorHandler(OnConnectionLost);
 }

@@ -13,9 +13,10 @@ namespace host {
 // finished with the frames shown so far and the run ends with this status.
 inline constexpr int kDisplayLostStatus = 1;
 
-// Call once video is up; `video_driver` is SDL's. Does nothing on a window system that
-// does not report a lost connection this way.
-void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver);
+// Call once video is up; `video_driver` is SDL's, `finish` the program's way out that
+// finishes its captures and never returns. Does nothing on a window system that does not
+// report a lost connection this way.
+void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver, void (*finish)(int status));
 
 // Whether the window's X server offers direct rendering (DRI2 or DRI3), without which GL
 // can only run on the CPU; nothing when the window is not on X.

@@ -1,11 +1,13 @@
 // The controls on SDL's key codes.
 #include <SDL.h>
 
-#include "host/player/controls.h"
+#include "host/sdl_window.h"
 
-namespace host::player {
+namespace host {
 
-std::optional<Action> ControlForKey(int key, unsigned modifiers) {
+using player::Action;
+
+std::optional<Action> SdlControlForKey(int key, unsigned modifiers) {
   if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
   switch (key) {
     case SDLK_p:
@@ -28,4 +30,4 @@ std::optional<Action> ControlForKey(int key, unsigned modifiers) {
   }
 }
 
-}  // namespace host::player
+}  // namespace host
