@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "host/module_candidates.h"
+
 #include "host/backend.h"
 #include "host/ending.h"
 #include "host/player/controls.h"
@@ -22,14 +24,7 @@ namespace {
 
 constexpr const char* kModuleName = "retrace-window.so";
 
-std::vector<std::filesystem::path> Candidates() {
-  if (const char* chosen = secure_getenv("RETRACE_WINDOW_MODULE"); chosen && *chosen) return {chosen};
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {kModuleName};
-  const std::filesystem::path dir = exe.parent_path();
-  return {dir / kModuleName, dir / ".." / "lib" / "retrace" / kModuleName};
-}
+std::vector<std::filesystem::path> Candidates() { return ModuleCandidates(kModuleName, "RETRACE_WINDOW_MODULE"); }
 
 const window::ModuleApi* Load(std::string* error) {
   const auto candidates = Candidates();

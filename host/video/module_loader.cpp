@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/module_candidates.h"
 #include "host/sink_error.h"
 
 namespace host::video {
@@ -16,14 +17,7 @@ namespace {
 
 constexpr const char* kModuleName = "retrace-video.so";
 
-std::vector<std::filesystem::path> Candidates() {
-  if (const char* chosen = secure_getenv("RETRACE_VIDEO_MODULE"); chosen && *chosen) return {chosen};
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {kModuleName};
-  const std::filesystem::path dir = exe.parent_path();
-  return {dir / kModuleName, dir / ".." / "lib" / "retrace" / kModuleName};
-}
+std::vector<std::filesystem::path> Candidates() { return ModuleCandidates(kModuleName, "RETRACE_VIDEO_MODULE"); }
 
 const ModuleApi* Load(std::string* error) {
   const auto candidates = Candidates();
