@@ -123,7 +123,8 @@ std::string UsageText(const std::string& program_name) {
          "                       >= 45 dB), lossless (default for .mkv: exact pixels, .mkv only)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
-         "  --help, --version    print and exit\n"
+         "  --help, --version    print and exit\n" +
+         PlayerUsageText() +
          "\n"
          "--frame-log - writes the log to standard output. Files are written under a temporary\n"
          "name beside their own and take it when complete; FIFOs and devices are written as they are.\n"
@@ -131,8 +132,7 @@ std::string UsageText(const std::string& program_name) {
          "Exit status: the program's own (0); 1 standard output could not be written; 2 bad\n"
          "options, an unusable output or no window; 3 a capture failed during the run;\n"
          "130 Ctrl-C; 128 + N another signal N (129 SIGHUP, 131 SIGQUIT, 143 SIGTERM);\n"
-         "141 the reader of an output went away. Every ending finishes every capture.\n" +
-         PlayerUsageText();
+         "141 the reader of an output went away. Every ending finishes every capture.\n";
 }
 
 }  // namespace host
