@@ -14,15 +14,7 @@ namespace {
 using host::video::JoinRecordings;
 using test_support::TempDir;
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
+using test_support::Capture;
 
 class Join : public ::testing::Test {
  protected:

@@ -19,15 +19,7 @@ using test_support::TempDir;
 
 const std::string kModule = std::string(RETRACE_SHOW_DIR) + "/retrace-video.so";
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
-}
+using test_support::Capture;
 
 std::string Quoted(const std::filesystem::path& p) {
   std::string quoted(1, '\'');

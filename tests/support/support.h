@@ -66,6 +66,8 @@ IndexedImage ReadIndexedPng(const std::filesystem::path& path);
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
 
 std::string ReadFile(const std::filesystem::path& path);
+// What a shell command writes to standard output.
+std::string Capture(const std::string& command);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace test_support
