@@ -24,29 +24,10 @@ namespace {
 
 constexpr const char* kModuleName = "retrace-window.so";
 
-std::vector<std::filesystem::path> Candidates() { return ModuleCandidates(kModuleName, "RETRACE_WINDOW_MODULE"); }
-
 const window::ModuleApi* Load(std::string* error) {
-  const auto candidates = Candidates();
-  for (const auto& path : candidates) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) continue;
-    // Kept for the life of the process: SDL's and Xlib's handlers may run until exit.
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-      *error = "cannot load the window module " + path.string() + " (it needs SDL2): " + dlerror();
-      return nullptr;
-    }
-    auto entry = reinterpret_cast<const window::ModuleApi* (*)()>(dlsym(handle, "retrace_window_module_v1"));
-    if (!entry) {
-      *error = path.string() + " is not this version's window module";
-      return nullptr;
-    }
-    return entry();
-  }
-  *error = "the window module " + std::string(kModuleName) + " is missing (looked for " + candidates.front().string() +
-           (candidates.size() > 1 ? " and " + candidates.back().string() : std::string()) + ")";
-  return nullptr;
+  void* entry = OpenModule(kModuleName, "RETRACE_WINDOW_MODULE", "retrace_window_module_v1", "the window module",
+                           "SDL2", error);
+  return entry ? reinterpret_cast<const window::ModuleApi* (*)()>(entry)() : nullptr;
 }
 
 // The module once a window has loaded it; null before.

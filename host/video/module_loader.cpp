@@ -17,29 +17,10 @@ namespace {
 
 constexpr const char* kModuleName = "retrace-video.so";
 
-std::vector<std::filesystem::path> Candidates() { return ModuleCandidates(kModuleName, "RETRACE_VIDEO_MODULE"); }
-
 const ModuleApi* Load(std::string* error) {
-  const auto candidates = Candidates();
-  for (const auto& path : candidates) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) continue;
-    // Kept for the life of the process: encoders made by it may live until exit.
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-      *error = "cannot load the video module " + path.string() + " (it needs FFmpeg's libraries): " + dlerror();
-      return nullptr;
-    }
-    auto entry = reinterpret_cast<const ModuleApi* (*)()>(dlsym(handle, "retrace_video_module_v1"));
-    if (!entry) {
-      *error = path.string() + " is not this version's video module";
-      return nullptr;
-    }
-    return entry();
-  }
-  *error = "the video module " + std::string(kModuleName) + " is missing (looked for " + candidates.front().string() +
-           (candidates.size() > 1 ? " and " + candidates.back().string() : std::string()) + ")";
-  return nullptr;
+  void* entry = OpenModule(kModuleName, "RETRACE_VIDEO_MODULE", "retrace_video_module_v1", "the video module",
+                           "FFmpeg's libraries", error);
+  return entry ? reinterpret_cast<const ModuleApi* (*)()>(entry)() : nullptr;
 }
 
 }  // namespace
