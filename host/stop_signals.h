@@ -8,7 +8,12 @@
 
 #include "pc/machine.h"
 
+#include <csignal>
+
 namespace host {
+
+// The exit status of a run ended by Ctrl-C (SIGINT), as shells report it.
+inline constexpr int kInterruptedStatus = 128 + SIGINT;
 
 class StopSignals {
  public:

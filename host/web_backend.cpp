@@ -12,7 +12,7 @@
 
 #include "host/backend.h"
 #include "host/frame_log_sink.h"
-#include "host/interrupt.h"
+#include "host/stop_signals.h"
 #include "host/web_clock.h"
 #include "host/web_keys.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/interrupt.h"
+#include "host/stop_signals.h"
 #include "host/sdl_x11.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
