@@ -41,7 +41,37 @@ for program in $programs; do
 done
 native_show="$(cd "$native_dir/show" && pwd)"
 
-emcmake cmake -S . -B "$web_dir" -C host/web/cache.cmake -DRETRACE_WEB_DATA_DIR="$native_show" > /dev/null
+# The page runs retrace-data too. The libraries it uses (libimagequant, meshoptimizer,
+# nlohmann-json) are built from Debian's own source packages, fetched once with apt-get
+# into a private list of the release's source archive (the machine's sources stay as they
+# are).
+third_party="$root/$web_dir/third-party"
+source_packages="libimagequant meshoptimizer nlohmann-json3"
+fetch_sources() {
+  local apt="$third_party/apt"
+  . /etc/os-release
+  mkdir -p "$apt/lists/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $VERSION_CODENAME main" \
+    > "$apt/sources.list"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+                 -o "Dir::State::Lists=$apt/lists" -o Debug::NoLocking=1 -qq)
+  apt-get "${options[@]}" update
+  (cd "$third_party" && apt-get "${options[@]}" source $source_packages 2>&1 | grep -v -e '^dpkg-source: info' -e 'unsandboxed' || true)
+}
+for package in $source_packages; do
+  if ! compgen -G "$third_party/$package-[0-9]*/" > /dev/null; then
+    echo "build-web.sh: fetching Debian's sources of $source_packages"
+    command -v dpkg-source > /dev/null || { echo "build-web.sh: dpkg-source not found; install Debian's dpkg-dev" >&2; exit 1; }
+    fetch_sources
+    break
+  fi
+done
+for package in $source_packages; do
+  compgen -G "$third_party/$package-[0-9]*/" > /dev/null || { echo "build-web.sh: could not fetch the sources of $package" >&2; exit 1; }
+done
+
+emcmake cmake -S . -B "$web_dir" -C host/web/cache.cmake -DRETRACE_WEB_DATA_DIR="$native_show" \
+  -DRETRACE_WEB_THIRD_PARTY_DIR="$third_party" > /dev/null
 # A program's package is made when it is linked, and the page's glue is read then too:
 # link again whenever a data file or the glue is newer.
 for program in $programs; do
@@ -64,6 +94,7 @@ for program in $programs; do
   done
   [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
 done
+cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$site/"
 
 # Each part's length, from the native headless run's frame log: the end of its last frame's
 # retrace period. A part that waits for a key (the credits) runs until one and has none.

@@ -34,12 +34,13 @@ packages=(
   libassimp-dev libmeshoptimizer-dev libswscale-dev
 )
 # What the tests need besides: a private X server for the window tests, ImageMagick's
-# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser.
+# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser (with
+# dpkg-dev, which unpacks the sources of the libraries the page's converter is built from).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
     libx11-dev libxdamage-dev xvfb xauth imagemagick
     clang libclang-rt-14-dev
-    emscripten node-acorn chromium
+    emscripten node-acorn chromium dpkg-dev
   )
   # The browser tests install playwright-core with npm (Node from elsewhere brings its own).
   command -v npm > /dev/null || packages+=(npm)

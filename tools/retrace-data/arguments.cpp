@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "tools/retrace-data/decimal.h"
+
 namespace rdata {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionInfo>& options) {
@@ -53,11 +55,8 @@ std::optional<std::string> ParsedArguments::Value(const std::string& name) const
 std::optional<double> ParsedArguments::Number(const std::string& name) const {
   const auto text = Value(name);
   if (!text) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (text->empty() || ec != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) {
-    throw UsageError("option '--" + name + "': '" + *text + "' is not a number");
-  }
+  const auto value = ParseDecimal(*text);
+  if (!value) throw UsageError("option '--" + name + "': '" + *text + "' is not a number");
   return value;
 }
 

@@ -15,12 +15,6 @@ void Reporter::Warnings(const std::string& file, const Findings& findings) {
 
 namespace {
 
-const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands{Model2TslCommand(), Tsl2ObjCommand(), Image2PcxCommand(), Pcx2PngCommand(),
-                                             Xyz2DotCommand(), Dot2XyzCommand(), CheckCommand()};
-  return commands;
-}
-
 void ToolHelp(std::ostream& out) {
   out << "Usage: retrace-data COMMAND [options] FILE...\n"
          "\n"

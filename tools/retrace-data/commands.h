@@ -46,6 +46,9 @@ Command Xyz2DotCommand();
 Command Dot2XyzCommand();
 Command CheckCommand();
 
+// The commands this build of the tool has, in the order its help lists them.
+const std::vector<Command>& AllCommands();
+
 // The whole tool: args are the arguments after the program name.
 // The tool's version, as `--version` prints it.
 extern const char* const kToolVersion;

@@ -1,11 +1,10 @@
-// image2pcx (also png2pcx) and pcx2png: pictures of the common formats to the opening
-// show's PCX pictures, and those to PNG.
+// image2pcx (also png2pcx): pictures of the common formats to the opening show's PCX
+// pictures.
 #include <filesystem>
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
-#include "host/png_writer.h"
 #include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/picture_fit.h"
 #include "tools/retrace-data/quantizer.h"
@@ -57,20 +56,6 @@ int RunImage2Pcx(const ParsedArguments& args, Reporter& report) {
   return 0;
 }
 
-int RunPcx2Png(const ParsedArguments& args, Reporter& report) {
-  const fs::path in = args.operands[0], out = args.operands[1];
-  const PcxReading reading = ReadPcx(ReadWholeFile(in));
-  if (!reading.usable) {
-    throw DataError(in.string() + ": " + reading.findings.FirstFault() + " ('retrace-data check' lists every fault)");
-  }
-  // Faults that leave the picture readable (a missing marker, runs across lines) are
-  // passed on as warnings: the PNG shows what the show would show.
-  report.Warnings(in.string(), reading.findings);
-  WriteFileAtomically(out, png_writer::EncodeIndexedPng(reading.picture.pixels, kPictureWidth, kPictureHeight, reading.picture.palette));
-  report.out() << out.string() << ": 320 x 200, 256 colours\n";
-  return 0;
-}
-
 }  // namespace
 
 Command Image2PcxCommand() {
@@ -106,19 +91,6 @@ Command Image2PcxCommand() {
       "Options:\n"
       "  --keep-indexes   leave a paletted picture's entries where they are, entry 0 too\n";
   c.run = RunImage2Pcx;
-  return c;
-}
-
-Command Pcx2PngCommand() {
-  Command c;
-  c.name = "pcx2png";
-  c.synopsis = "IN.pcx OUT.png";
-  c.summary = "PCX picture to 8-bit paletted PNG";
-  c.help =
-      "Writes the picture as an 8-bit paletted PNG of 320 x 200 with the PCX's 256 palette\n"
-      "entries exactly as stored. A picture the show cannot read is refused; smaller faults\n"
-      "are reported and the PNG shows what the show would show.\n";
-  c.run = RunPcx2Png;
   return c;
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "tools/retrace-data/decimal.h"
+
 namespace rdata {
 
 PointList ParseXyz(const std::string& text) {
@@ -27,11 +29,9 @@ PointList ParseXyz(const std::string& text) {
     if (w.size() != 3) throw DataError(where + "expected three numbers x y z, found " + std::to_string(w.size()) + " words");
     Point3 p{};
     for (int k = 0; k < 3; k++) {
-      const char* begin = w[k].data() + (w[k][0] == '+' ? 1 : 0);
-      const auto [end, ec] = std::from_chars(begin, w[k].data() + w[k].size(), p[k]);
-      if (ec != std::errc() || end != w[k].data() + w[k].size() || !std::isfinite(p[k])) {
-        throw DataError(where + "'" + w[k] + "' is not a number");
-      }
+      const auto value = ParseDecimal(std::string_view(w[k]).substr(w[k][0] == '+' ? 1 : 0));
+      if (!value) throw DataError(where + "'" + w[k] + "' is not a number");
+      p[k] = *value;
     }
     list.points.push_back(p);
     list.lines.push_back(number);
