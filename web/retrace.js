@@ -7,6 +7,9 @@
 // the part and lets it run unseen to the moment sought.
 //
 // The address follows the show (#facets@40.5) and opening such an address starts there.
+// A dropped model, picture or point list is converted in the page (converter.js) and plays
+// in place of one of the show's own files, in every instance of that part from then on.
+//
 // Query options: ?program=NAME plays that part alone; &clock=virtual runs as fast as the
 // browser allows; &keys=MS,MS presses the space key at those times (ms from each part's start).
 'use strict';
@@ -39,6 +42,8 @@
   const info = $('info');
   const help = $('help');
   const clipPanel = $('clip');
+  const dataMessages = $('data-messages');
+  const dropHint = $('drop-hint');
 
   const query = new URLSearchParams(location.search);
   const virtualClock = query.get('clock') === 'virtual';
@@ -106,6 +111,10 @@
     get partTime() { return partTime(); }
     get duration() { return showLength(); }
     get link() { return linkHere(); }
+    // The parts playing your own data: {program: {file, source}}.
+    get yourData() {
+      return Object.fromEntries([...yourData].map(([program, {file, source}]) => [program, {file, source}]));
+    }
     play(part) { return part === undefined ? resume() : playPart(part); }
     pause() { pause(); }
     seek(seconds) { return seekShow(Number(seconds)); }
@@ -119,6 +128,7 @@
   const factories = new Map();
   const wasmModules = new Map();
   const packages = new Map();
+  const yourData = new Map();  // program -> {file, source, bytes}: converted files in place of its own
   let run = null;         // the part instance on the canvas (see startPart)
   let generation = 0;     // counts starts, so that an older instance never takes over the page
 
@@ -266,6 +276,12 @@
       retraceTarget: r.target,
       retraceHidden: !virtualClock && seekTo > 0,
       getPreloadedPackage: () => (data ? data.slice(0) : null),
+      // After the package's files are in place and before the program starts: your own file
+      // in place of the show's.
+      onRuntimeInitialized: () => {
+        const own = yourData.get(part.name);
+        if (own) module.FS.writeFile(own.file, own.bytes);
+      },
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
                                                     (error) => mine === generation && fail(error));
@@ -884,6 +900,9 @@
       button.querySelector('.name').textContent = part.name;
       button.querySelector('.what').textContent = part.title;
       button.querySelector('.length').textContent = length;
+      const yours = document.createElement('span');
+      yours.className = 'yours';
+      button.querySelector('.what').append(yours);
       button.addEventListener('click', () => {
         button.blur();  // the program's keys go to the program, not to the button
         playPart(index);
@@ -912,7 +931,104 @@
     }
   }
 
+  // ---- Your own data --------------------------------------------------------------------
+
+  function showDataMessages(lines, failed) {
+    dataMessages.hidden = false;
+    dataMessages.textContent = lines.join('\n');
+    dataMessages.classList.toggle('failed', failed);
+  }
+
+  function markYourData() {
+    for (const button of partList.querySelectorAll('button[data-program]')) {
+      const own = yourData.get(button.dataset.program);
+      button.querySelector('.yours').textContent = own ? ` · with your ${own.source}` : '';
+    }
+    $('data-reset').hidden = yourData.size === 0;
+  }
+
+  let converting = null;
+  async function bringData(files) {
+    if (!files || files.length === 0) return;
+    const mine = converting = {};
+    showDataMessages([`Converting ${Array.from(files, (f) => f.name).join(', ')}…`], false);
+    let result;
+    try {
+      result = await window.RetraceConverter.convert(files, {
+        up: $('data-up').value, fit: $('data-fit').value, pointsUp: $('data-points-up').value,
+      });
+    } catch (error) {
+      result = {ok: false, messages: [`The converter stopped: ${error.message}`]};
+      console.error(error);
+    }
+    if (mine !== converting) return;  // a later drop took over
+    const detail = {ok: result.ok, program: result.program ?? null, file: result.file ?? null,
+                    source: result.source ?? null, messages: result.messages};
+    if (!result.ok) {
+      showDataMessages([...result.messages, '', 'Nothing was changed: the show plays its own files.'], true);
+      retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
+      return;
+    }
+    yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes});
+    markYourData();
+    const index = parts.findIndex((p) => p.name === result.program);
+    const where = index < 0 ? ` (open the whole show to see ${result.program})` : '';
+    showDataMessages([`retrace-data ${result.command} ${result.source}`, ...result.messages, '',
+                      `${result.source} plays in ${result.program} in place of ${result.file}${where}.`], false);
+    retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
+    if (index >= 0) {
+      playPart(index);
+      player.scrollIntoView({block: 'start'});
+    }
+  }
+
+  function forgetYourData() {
+    const playingYours = run !== null && yourData.has(run.name);
+    yourData.clear();
+    markYourData();
+    showDataMessages(['The show plays its own files again.'], false);
+    if (playingYours) startPart(run.index, 0, true);
+  }
+
+  function wireYourData() {
+    const picker = $('data-pick');
+    picker.addEventListener('change', () => {
+      bringData(picker.files);
+      picker.value = '';
+    });
+    $('data-reset').addEventListener('click', forgetYourData);
+    // Files dragged over any part of the page; anything else dragged is left to the browser.
+    const carriesFiles = (event) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
+    let depth = 0;
+    document.addEventListener('dragenter', (event) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      ++depth;
+      dropHint.hidden = false;
+    });
+    document.addEventListener('dragover', (event) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('dragleave', (event) => {
+      if (!carriesFiles(event)) return;
+      if (--depth <= 0) {
+        depth = 0;
+        dropHint.hidden = true;
+      }
+    });
+    document.addEventListener('drop', (event) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      depth = 0;
+      dropHint.hidden = true;
+      bringData(event.dataTransfer.files);
+    });
+  }
+
   function wire() {
+    wireYourData();
     // The player's keys, before any program sees them (the programs listen on the window too,
     // registered later, so this listener runs first and can keep a key to itself).
     window.addEventListener('keydown', (event) => {

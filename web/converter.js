@@ -1,0 +1,168 @@
+// Your own data in the page: a dropped model, picture or point list is converted by
+// retrace-data itself, compiled to WebAssembly (retrace-data.js), into the file one of the
+// programs reads, here in the page: nothing is sent anywhere.
+//
+// Models (OBJ with its .mtl, glTF with its .bin, GLB) go to facets in place of its first
+// object, pictures (anything the browser decodes: PNG, JPEG, WebP, GIF...) to curtain in
+// place of its first picture, point lists (x y z text) to marbles in place of its first
+// object. Each conversion runs in a fresh instance of the tool, with the dropped files in
+// its file system and the tool's own messages kept for the page.
+'use strict';
+
+window.RetraceConverter = (() => {
+  const kModel = /\.(obj|gltf|glb)$/i;
+  const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
+  const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
+  const kCompanion = /\.(mtl|bin)$/i;
+
+  // What each kind becomes, and the tool's command for it.
+  const kKinds = {
+    model: {program: 'facets', file: '3dflag.tsl', what: 'model'},
+    picture: {program: 'curtain', file: 'presents.pcx', what: 'picture'},
+    points: {program: 'marbles', file: 'man.dot', what: 'point list'},
+  };
+
+  function kindOf(name) {
+    if (kModel.test(name)) return 'model';
+    if (kPicture.test(name)) return 'picture';
+    if (kPoints.test(name)) return 'points';
+    return null;
+  }
+
+  // A dropped file's name as a plain name in the tool's folder: no folders, nothing hidden
+  // behind "." or "..", so a name can only ever mean that file.
+  function plainName(name) {
+    const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f]/g, '_');
+    return base === '' || base === '.' || base === '..' ? 'file' : base;
+  }
+
+  let factory = null;
+  let compiled = null;
+  function loadTool() {
+    if (!factory) {
+      factory = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'retrace-data.js';
+        script.onload = () => (typeof window.RetraceData === 'function'
+          ? resolve(window.RetraceData) : reject(new Error('retrace-data.js is not the converter')));
+        script.onerror = () => reject(new Error('cannot load the converter (retrace-data.js)'));
+        document.head.append(script);
+      });
+      factory.catch(() => { factory = null; });
+      compiled = (async () => {
+        const response = await fetch('retrace-data.wasm');
+        if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
+        return WebAssembly.compile(await response.arrayBuffer());
+      })();
+      compiled.catch(() => { compiled = null; });
+    }
+    return Promise.all([factory, compiled]);
+  }
+
+  // Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them.
+  // Gives its exit status, its output and error lines, and the bytes of `output` if made.
+  async function runTool(args, files, output) {
+    const [make, wasm] = await loadTool();
+    const out = [];
+    const err = [];
+    const module = await make({
+      noInitialRun: true,
+      print: (line) => out.push(line),
+      printErr: (line) => err.push(line),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+        return {};
+      },
+    });
+    module.FS.mkdir('/in');
+    for (const file of files) module.FS.writeFile(`/in/${file.name}`, file.bytes);
+    module.FS.mkdir('/out');
+    module.FS.chdir('/in');
+    let status;
+    try {
+      status = module.callMain(args);
+    } catch (error) {
+      if (error && error.name === 'ExitStatus') status = error.status;
+      else throw error;
+    }
+    let bytes = null;
+    if (status === 0) {
+      try {
+        bytes = module.FS.readFile(`/out/${output}`);
+      } catch {
+        status = 1;
+        err.push(`retrace-data wrote no ${output}`);
+      }
+    }
+    return {status, out, err, bytes};
+  }
+
+  // The browser decodes the picture; the tool gets its pixels (red, green, blue, alpha) as
+  // a PAM under the picture's own name. No colour management: the file's values as stored.
+  async function decodePicture(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    } catch {
+      return null;
+    }
+    const {width, height} = bitmap;
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext('2d', {colorSpace: 'srgb'});
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    const pixels = context.getImageData(0, 0, width, height).data;
+    const header = new TextEncoder().encode(
+      `P7\nWIDTH ${width}\nHEIGHT ${height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`);
+    const pam = new Uint8Array(header.length + pixels.length);
+    pam.set(header, 0);
+    pam.set(pixels, header.length);
+    return pam;
+  }
+
+  // Converts the dropped files: the first model, picture or point list among them, with the
+  // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
+  // {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
+  // Gives {ok, kind, program, file, source, bytes, messages}.
+  async function convert(fileList, options = {}) {
+    const files = Array.from(fileList);
+    const main = files.find((f) => kindOf(f.name) !== null);
+    if (!main) {
+      const names = files.map((f) => f.name).join(', ');
+      return {ok: false, messages: [`${names || 'Nothing'}: not a model (OBJ, glTF, GLB), a picture (PNG, JPEG, ` +
+                                    'WebP, GIF...) or a point list (x y z text) the page can bring into the show.']};
+    }
+    const kind = kindOf(main.name);
+    const target = kKinds[kind];
+    const source = plainName(main.name);
+    const inputs = [];
+    if (kind === 'picture') {
+      const pam = await decodePicture(main);
+      if (!pam) return {ok: false, kind, source, messages: [`${source}: the browser cannot decode this picture.`]};
+      inputs.push({name: source, bytes: pam});
+    } else {
+      inputs.push({name: source, bytes: new Uint8Array(await main.arrayBuffer())});
+      for (const f of files) {
+        if (f === main || !kCompanion.test(f.name)) continue;
+        inputs.push({name: plainName(f.name), bytes: new Uint8Array(await f.arrayBuffer())});
+      }
+    }
+    const output = `/out/${target.file}`;
+    let args;
+    if (kind === 'model') {
+      args = ['model2tsl', '--center', '--fit', '400', '--up', options.up === 'z' ? 'z' : 'y', source, output];
+    } else if (kind === 'picture') {
+      args = ['image2pcx', ['fill', 'stretch'].includes(options.fit) ? `--${options.fit}` : '--fit', source, output];
+    } else {
+      args = ['xyz2dot', '--center', '--fit', '385', '--up', ['x', 'y'].includes(options.pointsUp) ? options.pointsUp : 'z',
+              source, output];
+    }
+    const result = await runTool(args, inputs, target.file);
+    return {
+      ok: result.status === 0, kind, program: target.program, file: target.file, source, bytes: result.bytes,
+      messages: [...result.out, ...result.err], command: args.slice(0, -2).join(' '),
+    };
+  }
+
+  return {convert, kindOf, kinds: kKinds};
+})();
