@@ -88,6 +88,8 @@ window.RetraceConverter = (() => {
     let bytes = null;
     if (status === 0) {
       try {
+        // The tool gives its files the mode of the process's umask, which has none here.
+        module.FS.chmod(`/out/${output}`, 0o644);
         bytes = module.FS.readFile(`/out/${output}`);
       } catch {
         status = 1;

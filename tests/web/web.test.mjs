@@ -6,6 +6,7 @@
 //
 // RETRACE_WEB_SITE: the assembled page (default build-web/site);
 // RETRACE_NATIVE_SHOW: a native show folder (default build/show);
+// RETRACE_DATA_TOOL: the native retrace-data (default build/tools/retrace-data/retrace-data);
 // RETRACE_SCREENSHOT: where to save a screenshot of the page (default build-web/page.png).
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,12 +15,14 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
 const nativeShow = path.resolve(process.env.RETRACE_NATIVE_SHOW ?? path.join(repo, 'build/show'));
+const nativeTool = path.resolve(process.env.RETRACE_DATA_TOOL ?? path.join(repo, 'build/tools/retrace-data/retrace-data'));
 const screenshotPath = path.resolve(process.env.RETRACE_SCREENSHOT ?? path.join(repo, 'build-web/page.png'));
 const manifest = JSON.parse(fs.readFileSync(path.join(repo, 'web/programs.json'), 'utf8'));
 
@@ -631,6 +634,214 @@ describe('phones and tablets', () => {
       assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('filled')), false);
     } finally {
       await context.close();
+    }
+  });
+});
+
+// ---- Your own data ------------------------------------------------------------------------
+
+// A PNG of red, green, blue pixels with no chunk but the required ones, so that every browser
+// and decoder reads the same values.
+function encodePng(width, height, rgbAt) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const out = Buffer.alloc(8 + data.length + 4);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // red, green, blue
+  const raw = Buffer.alloc(height * (1 + width * 3));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) raw.set(rgbAt(x, y), y * (1 + width * 3) + 1 + x * 3);
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Files to bring, made in `dir`: the show's own star taken out as an OBJ with its materials,
+// a picture of the show's size with 216 colours, and a point list.
+function makeOwnData(dir) {
+  const run = spawnSync(nativeTool, ['tsl2obj', path.join(nativeShow, 'star.tsl'), path.join(dir, 'star.obj')],
+                        {encoding: 'utf8'});
+  assert.equal(run.status, 0, `tsl2obj: ${run.stderr}`);
+  fs.writeFileSync(path.join(dir, 'tiles.png'), encodePng(320, 200, (x, y) => {
+    const band = (v) => Math.floor(v) % 6 * 51;
+    return [band(x / 20), band(y / 20), band((x + y) / 30)];
+  }));
+  const points = [];
+  for (let i = 0; i < 60; ++i) {
+    const a = (i / 60) * 2 * Math.PI;
+    points.push(`${(Math.cos(a) * 2).toFixed(3)} ${(Math.sin(a) * 2).toFixed(3)} ${(i / 30 - 1).toFixed(3)}`);
+  }
+  fs.writeFileSync(path.join(dir, 'spiral.xyz'), `# a spiral\n${points.join('\n')}\n`);
+}
+
+// The native run of `program` with `file` converted by the native tool (`args`) in place of
+// the show's own.
+function nativeRunWith(program, file, args) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-own-'));
+  try {
+    fs.cpSync(nativeShow, scratch, {recursive: true});
+    const convert = spawnSync(nativeTool, [...args, path.join(scratch, file)], {encoding: 'utf8'});
+    assert.equal(convert.status, 0, `native ${args[0]}: ${convert.stderr}`);
+    const log = path.join(scratch, 'frames.log');
+    const run = spawnSync(path.join(scratch, program), ['--headless', '--frame-log', log], {cwd: scratch});
+    assert.equal(run.status, 0, `native ${program}`);
+    return fs.readFileSync(log, 'utf8');
+  } finally {
+    fs.rmSync(scratch, {recursive: true, force: true});
+  }
+}
+
+// Drops files on the page as a person drags them from a file manager.
+async function dropFiles(page, files) {
+  const list = files.map((file) => ({name: path.basename(file), bytes: [...fs.readFileSync(file)]}));
+  await page.evaluate((items) => {
+    const transfer = new DataTransfer();
+    for (const {name, bytes} of items) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      document.getElementById('about').dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+    }
+  }, list);
+}
+
+// What the page says of the next conversion.
+function nextConversion(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    window.retrace.addEventListener('yourdata', (event) => resolve(event.detail), {once: true});
+  }));
+}
+
+describe('your own data', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-own-data-'));
+  before(() => makeOwnData(dir));
+  after(() => fs.rmSync(dir, {recursive: true, force: true}));
+
+  // Each plays in its part with the frames of the installed tool's conversion, line for line.
+  const cases = [
+    {what: 'an OBJ with its materials, picked', files: ['star.obj', 'star.mtl'], how: 'pick', program: 'facets',
+     file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
+    {what: 'a PNG, dropped', files: ['tiles.png'], how: 'drop', program: 'curtain',
+     file: 'presents.pcx', args: ['image2pcx', '--fit', 'tiles.png']},
+    {what: 'a point list, dropped', files: ['spiral.xyz'], how: 'drop', program: 'marbles',
+     file: 'man.dot', args: ['xyz2dot', '--center', '--fit', '385', '--up', 'z', 'spiral.xyz']},
+  ];
+  for (const c of cases) {
+    test(`${c.what}, plays in ${c.program} with the installed tool's frames`, {timeout: kVirtualRunTimeoutMs}, async () => {
+      const args = c.args.map((a, i) => (i === c.args.length - 1 ? path.join(dir, a) : a));
+      const expected = nativeRunWith(c.program, c.file, args);
+      const {page, problems} = await openPage('?clock=virtual');
+      try {
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
+        const converted = nextConversion(page);
+        const files = c.files.map((f) => path.join(dir, f));
+        if (c.how === 'pick') await page.setInputFiles('#data-pick', files);
+        else await dropFiles(page, files);
+        const detail = await converted;
+        assert.ok(detail.ok, `not converted: ${detail.messages.join('\n')}`);
+        assert.equal(detail.program, c.program);
+        assert.deepEqual(await page.evaluate(() => window.retrace.yourData),
+                         {[c.program]: {file: c.file, source: c.files[0]}});
+        await page.waitForFunction((p) => window.retrace.frameLogs[p] !== undefined, c.program,
+                                   {timeout: kVirtualRunTimeoutMs});
+        assertSameLog(await page.evaluate((p) => window.retrace.frameLogs[p], c.program), expected, c.program);
+        const said = await page.textContent('#data-messages');
+        assert.match(said, new RegExp(`${c.files[0].replace('.', '\\.')} plays in ${c.program} in place of ${c.file}`));
+        assert.match(await page.textContent(`#parts button[data-program="${c.program}"]`), /with your/);
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('a picture of another size is scaled, and "Use the show\'s own again" brings the show back', {timeout: 120_000}, async () => {
+    const {page, problems} = await openPage('?program=curtain&clock=virtual');
+    try {
+      await page.waitForFunction(() => window.retrace.frameLogs.curtain !== undefined, null, {timeout: 60_000});
+      const own = await page.evaluate(() => window.retrace.frameLogs.curtain);
+      // A JPEG the browser makes itself: 640 x 480, a smooth photo-like picture of many colours.
+      const jpeg = await page.evaluate(async () => {
+        const canvas = new OffscreenCanvas(640, 480);
+        const context = canvas.getContext('2d');
+        const gradient = context.createLinearGradient(0, 0, 640, 480);
+        gradient.addColorStop(0, '#203080');
+        gradient.addColorStop(0.5, '#f0c040');
+        gradient.addColorStop(1, '#802020');
+        context.fillStyle = gradient;
+        context.fillRect(0, 0, 640, 480);
+        context.fillStyle = '#ffffff';
+        context.beginPath();
+        context.arc(320, 240, 120, 0, 2 * Math.PI);
+        context.fill();
+        const blob = await canvas.convertToBlob({type: 'image/jpeg', quality: 0.9});
+        return [...new Uint8Array(await blob.arrayBuffer())];
+      });
+      fs.writeFileSync(path.join(dir, 'sunset.jpg'), Buffer.from(jpeg));
+      await page.evaluate(() => { window.retrace.frameLogs = {}; });
+      const converted = nextConversion(page);
+      await dropFiles(page, [path.join(dir, 'sunset.jpg')]);
+      const detail = await converted;
+      assert.ok(detail.ok, detail.messages.join('\n'));
+      assert.match(detail.messages.join('\n'), /scaled from 640 x 480 to 267 x 200, black bars left and right/);
+      await page.waitForFunction(() => window.retrace.frameLogs.curtain !== undefined, null, {timeout: 60_000});
+      const yours = await page.evaluate(() => window.retrace.frameLogs.curtain);
+      assert.notEqual(yours, own);
+      await page.evaluate(() => { window.retrace.frameLogs = {}; });
+      await page.click('#data-reset');
+      await page.waitForFunction(() => window.retrace.frameLogs.curtain !== undefined, null, {timeout: 60_000});
+      assertSameLog(await page.evaluate(() => window.retrace.frameLogs.curtain), own, 'curtain');
+      assert.deepEqual(await page.evaluate(() => window.retrace.yourData), {});
+      assert.equal(await page.isHidden('#data-reset'), true);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a file that does not fit is refused with the converter\'s messages, and the show keeps its own', {timeout: 60_000}, async () => {
+    const refused = [
+      {name: 'edges.obj', text: 'v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n', says: /edges\.obj: the model has no faces/},
+      {name: 'cloud.xyz', text: '1 2 3\n4 five 6\n', says: /line 2: 'five' is not a number/},
+      {name: 'scan.ply', text: 'ply\nformat ascii 1.0\nend_header\n', says: /PLY needs the installed tool/},
+      {name: 'broken.png', text: 'not a picture', says: /broken\.png: the browser cannot decode this picture/},
+      {name: 'notes.doc', text: 'hello', says: /notes\.doc: not a model/},
+    ];
+    const {page, problems} = await openPage('?clock=virtual');
+    try {
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      for (const r of refused) {
+        fs.writeFileSync(path.join(dir, r.name), r.text);
+        const converted = nextConversion(page);
+        await dropFiles(page, [path.join(dir, r.name)]);
+        const detail = await converted;
+        assert.equal(detail.ok, false, r.name);
+        assert.match(detail.messages.join('\n'), r.says, r.name);
+        const said = await page.textContent('#data-messages');
+        assert.match(said, r.says, r.name);
+        assert.match(said, /Nothing was changed/, r.name);
+      }
+      assert.deepEqual(await page.evaluate(() => window.retrace.yourData), {});
+      assert.equal(await page.evaluate(() => window.retrace.state), 'idle');
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
     }
   });
 });
