@@ -5,8 +5,9 @@
 // Models (OBJ with its .mtl, glTF with its .bin, GLB) go to facets in place of its first
 // object, pictures (anything the browser decodes: PNG, JPEG, WebP, GIF...) to curtain in
 // place of its first picture, point lists (x y z text) to marbles in place of its first
-// object. Each conversion runs in a fresh instance of the tool, with the dropped files in
-// its file system and the tool's own messages kept for the page.
+// object. Each conversion runs in a fresh instance of the tool, in a worker
+// (converter-worker.js), with the dropped files in its file system and the tool's own
+// messages kept for the page.
 'use strict';
 
 window.RetraceConverter = (() => {
@@ -36,19 +37,10 @@ window.RetraceConverter = (() => {
     return base === '' || base === '.' || base === '..' ? 'file' : base;
   }
 
-  let factory = null;
+  // The tool's code, compiled once; each conversion runs it in a worker of its own.
   let compiled = null;
   function loadTool() {
-    if (!factory) {
-      factory = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'retrace-data.js';
-        script.onload = () => (typeof window.RetraceData === 'function'
-          ? resolve(window.RetraceData) : reject(new Error('retrace-data.js is not the converter')));
-        script.onerror = () => reject(new Error('cannot load the converter (retrace-data.js)'));
-        document.head.append(script);
-      });
-      factory.catch(() => { factory = null; });
+    if (!compiled) {
       compiled = (async () => {
         const response = await fetch('retrace-data.wasm');
         if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
@@ -56,47 +48,26 @@ window.RetraceConverter = (() => {
       })();
       compiled.catch(() => { compiled = null; });
     }
-    return Promise.all([factory, compiled]);
+    return compiled;
   }
 
   // Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them.
   // Gives its exit status, its output and error lines, and the bytes of `output` if made.
   async function runTool(args, files, output) {
-    const [make, wasm] = await loadTool();
-    const out = [];
-    const err = [];
-    const module = await make({
-      noInitialRun: true,
-      print: (line) => out.push(line),
-      printErr: (line) => err.push(line),
-      instantiateWasm: (imports, receive) => {
-        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
-        return {};
-      },
-    });
-    module.FS.mkdir('/in');
-    for (const file of files) module.FS.writeFile(`/in/${file.name}`, file.bytes);
-    module.FS.mkdir('/out');
-    module.FS.chdir('/in');
-    let status;
+    const wasm = await loadTool();
+    const worker = new Worker('converter-worker.js');
     try {
-      status = module.callMain(args);
-    } catch (error) {
-      if (error && error.name === 'ExitStatus') status = error.status;
-      else throw error;
+      return await new Promise((resolve, reject) => {
+        worker.onmessage = ({data}) => resolve(data);
+        worker.onerror = (event) => {
+          event.preventDefault();
+          reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
+        };
+        worker.postMessage({wasm, args, files, output});
+      });
+    } finally {
+      worker.terminate();
     }
-    let bytes = null;
-    if (status === 0) {
-      try {
-        // The tool gives its files the mode of the process's umask, which has none here.
-        module.FS.chmod(`/out/${output}`, 0o644);
-        bytes = module.FS.readFile(`/out/${output}`);
-      } catch {
-        status = 1;
-        err.push(`retrace-data wrote no ${output}`);
-      }
-    }
-    return {status, out, err, bytes};
   }
 
   // The browser decodes the picture; the tool gets its pixels (red, green, blue, alpha) as

@@ -861,7 +861,9 @@
     const link = linkHere();
     try {
       await navigator.clipboard.writeText(link);
-      say(`Link copied: ${link}`);
+      // Your own data stays on this machine: whoever opens the link sees the show's own.
+      const own = run !== null && yourData.has(run.name) ? ' (it plays the show\'s own data, not yours)' : '';
+      say(`Link copied: ${link}${own}`);
     } catch {
       say(link);  // no clipboard here: the link, to copy by hand
     }

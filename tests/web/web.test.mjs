@@ -749,6 +749,9 @@ describe('your own data', () => {
       const {page, problems} = await openPage('?clock=virtual');
       try {
         await page.waitForFunction(() => window.retrace.parts.length === 5);
+        // Nothing leaves the machine: the page fetches only its own files.
+        const requests = [];
+        page.on('request', (request) => requests.push(request.url()));
         const converted = nextConversion(page);
         const files = c.files.map((f) => path.join(dir, f));
         if (c.how === 'pick') await page.setInputFiles('#data-pick', files);
@@ -764,6 +767,10 @@ describe('your own data', () => {
         const said = await page.textContent('#data-messages');
         assert.match(said, new RegExp(`${c.files[0].replace('.', '\\.')} plays in ${c.program} in place of ${c.file}`));
         assert.match(await page.textContent(`#parts button[data-program="${c.program}"]`), /with your/);
+        for (const url of requests) {
+          assert.ok(url.startsWith(`${base}/`) && fs.existsSync(path.join(site, new URL(url).pathname)), `fetched ${url}`);
+          assert.equal(new URL(url).search, '', `sent something with ${url}`);
+        }
         assert.deepEqual(problems, []);
       } finally {
         await page.close();
@@ -805,6 +812,8 @@ describe('your own data', () => {
       assert.notEqual(yours, own);
       await page.evaluate(() => { window.retrace.frameLogs = {}; });
       await page.click('#data-reset');
+      // On the virtual clock the part has ended already: play it again.
+      await page.evaluate(() => window.retrace.play('curtain'));
       await page.waitForFunction(() => window.retrace.frameLogs.curtain !== undefined, null, {timeout: 60_000});
       assertSameLog(await page.evaluate(() => window.retrace.frameLogs.curtain), own, 'curtain');
       assert.deepEqual(await page.evaluate(() => window.retrace.yourData), {});
