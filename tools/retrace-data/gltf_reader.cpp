@@ -519,6 +519,7 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
   }
 
   // The scene: the file's default, else its first, else every node that is no node's child.
+  // Meshes no node of it places are not part of the model, as the library has it.
   const auto nodes_it = doc_.find("nodes");
   const std::size_t node_count = nodes_it != doc_.end() && nodes_it->is_array() ? nodes_it->size() : 0;
   std::vector<json> roots;
@@ -548,7 +549,6 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
   std::vector<bool> placed(node_count, false);
   std::vector<std::pair<json, Matrix>> stack;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, Matrix{});
-  bool any_mesh = false;
   while (!stack.empty()) {
     auto [index, parent] = stack.back();
     stack.pop_back();
@@ -559,7 +559,6 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
     placed[i] = true;
     const Matrix placement = Product(parent, Local(node, who));
     if (node.contains("mesh")) {
-      any_mesh = true;
       Mesh(node.at("mesh"), placement, who);
     }
     if (node.contains("children")) {
@@ -567,12 +566,6 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
       if (!children.is_array()) throw DataError(who + "'s children are not a list");
       for (auto c = children.rbegin(); c != children.rend(); ++c) stack.emplace_back(*c, placement);
     }
-  }
-  // A scene that places no mesh: every mesh of the file where it stands.
-  if (!any_mesh) {
-    const auto meshes = doc_.find("meshes");
-    const std::size_t n = meshes != doc_.end() && meshes->is_array() ? meshes->size() : 0;
-    for (std::size_t m = 0; m < n; m++) Mesh(json(m), Matrix{}, "the file");
   }
   return out_.Finish(notes_);
 }
