@@ -31,7 +31,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   libimagequant-dev libdeflate-dev
-  libassimp-dev libmeshoptimizer-dev libswscale-dev
+  libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
 )
 # What the tests need besides: a private X server for the window tests, ImageMagick's
 # identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser (with

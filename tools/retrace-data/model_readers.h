@@ -1,0 +1,20 @@
+// Readers of their own for the model formats the page takes (Wavefront OBJ with its
+// material files, glTF 2.0 and GLB), giving the same SourceMesh as the import library.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+#include "tools/retrace-data/formats.h"
+#include "tools/retrace-data/source_mesh.h"
+namespace rdata {
+// The bytes of a file the model names (an OBJ's material library, a glTF's buffer), by the
+// name as the model writes it; nullopt when that file is not at hand.
+using CompanionFiles = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+// DataError for a file that cannot be read or holds no faces; notes as ImportModel's.
+SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes);
+// A .gltf (JSON) or .glb (binary), told apart by content.
+SourceMesh ReadGltfModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes);
+}  // namespace rdata
