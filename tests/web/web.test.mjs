@@ -675,7 +675,7 @@ function encodePng(width, height, rgbAt) {
 }
 
 // Files to bring, made in `dir`: the show's own star taken out as an OBJ with its materials,
-// a picture of the show's size with 216 colours, and a point list.
+// a GLB, a picture of the show's size with 216 colours, and a point list.
 function makeOwnData(dir) {
   const run = spawnSync(nativeTool, ['tsl2obj', path.join(nativeShow, 'star.tsl'), path.join(dir, 'star.obj')],
                         {encoding: 'utf8'});
@@ -689,7 +689,53 @@ function makeOwnData(dir) {
     const a = (i / 60) * 2 * Math.PI;
     points.push(`${(Math.cos(a) * 2).toFixed(3)} ${(Math.sin(a) * 2).toFixed(3)} ${(i / 30 - 1).toFixed(3)}`);
   }
+  fs.writeFileSync(path.join(dir, 'gem.glb'), encodeGlb());
   fs.writeFileSync(path.join(dir, 'spiral.xyz'), `# a spiral\n${points.join('\n')}\n`);
+}
+
+// A GLB of a gem: an octahedron of two materials (one primitive each), placed by a node that
+// moves and scales it, with 16-bit indexes in the binary chunk.
+function encodeGlb() {
+  const positions = new Float32Array([1, 0, 0, -1, 0, 0, 0, 1.5, 0, 0, -1.5, 0, 0, 0, 1, 0, 0, -1]);
+  const upper = [0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0];
+  const lower = [0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0, 3];
+  const indexes = new Uint16Array([...upper, ...lower]);
+  const bin = Buffer.alloc(positions.byteLength + indexes.byteLength);
+  Buffer.from(positions.buffer).copy(bin, 0);
+  Buffer.from(indexes.buffer).copy(bin, positions.byteLength);
+  const gltf = {
+    asset: {version: '2.0'},
+    scene: 0,
+    scenes: [{nodes: [0]}],
+    nodes: [{mesh: 0, translation: [2, 0, 0], scale: [3, 3, 3]}],
+    meshes: [{primitives: [{attributes: {POSITION: 0}, indices: 1, material: 0},
+                           {attributes: {POSITION: 0}, indices: 2, material: 1}]}],
+    materials: [{name: 'ruby', pbrMetallicRoughness: {baseColorFactor: [0.9, 0.1, 0.1, 1]}},
+                {name: 'gold'}],
+    accessors: [
+      {bufferView: 0, componentType: 5126, count: 6, type: 'VEC3', min: [-1, -1.5, -1], max: [1, 1.5, 1]},
+      {bufferView: 1, componentType: 5123, count: 12, type: 'SCALAR'},
+      {bufferView: 1, byteOffset: 24, componentType: 5123, count: 12, type: 'SCALAR'},
+    ],
+    bufferViews: [{buffer: 0, byteOffset: 0, byteLength: positions.byteLength},
+                  {buffer: 0, byteOffset: positions.byteLength, byteLength: indexes.byteLength}],
+    buffers: [{byteLength: bin.length}],
+  };
+  const pad = (buffer, fill) => Buffer.concat([buffer, Buffer.alloc((4 - (buffer.length % 4)) % 4, fill)]);
+  const json = pad(Buffer.from(JSON.stringify(gltf)), 0x20);
+  const body = pad(bin, 0);
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32LE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    return Buffer.concat([head, data]);
+  };
+  const chunks = Buffer.concat([chunk('JSON', json), chunk('BIN\0', body)]);
+  const header = Buffer.alloc(12);
+  header.write('glTF', 0, 'latin1');
+  header.writeUInt32LE(2, 4);
+  header.writeUInt32LE(12 + chunks.length, 8);
+  return Buffer.concat([header, chunks]);
 }
 
 // The native run of `program` with `file` converted by the native tool (`args`) in place of
@@ -737,6 +783,8 @@ describe('your own data', () => {
   const cases = [
     {what: 'an OBJ with its materials, picked', files: ['star.obj', 'star.mtl'], how: 'pick', program: 'facets',
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
+    {what: 'a GLB, dropped', files: ['gem.glb'], how: 'drop', program: 'facets',
+     file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'gem.glb']},
     {what: 'a PNG, dropped', files: ['tiles.png'], how: 'drop', program: 'curtain',
      file: 'presents.pcx', args: ['image2pcx', '--fit', 'tiles.png']},
     {what: 'a point list, dropped', files: ['spiral.xyz'], how: 'drop', program: 'marbles',
