@@ -11,8 +11,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRETRACE_FUZZ=ON -DRETRACE_TESTS=OFF -DRETRACE_BENCHMARKS=OFF -DRETRACE_WINDOW=OFF \
-  -DRETRACE_SKIP_DIRS=tools >/dev/null
+  -DRETRACE_FUZZ=ON -DRETRACE_TESTS=OFF -DRETRACE_BENCHMARKS=OFF -DRETRACE_WINDOW=OFF >/dev/null
 # The fuzzers, and the data files that seed them.
 data=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(objects_data\|balls_data\|pictures_data\)$/\1/p')
 cmake --build "$build" -j "$jobs" --target fuzzers $data
@@ -28,10 +27,11 @@ seed object "$show"/*.tsl
 seed ball "$show"/*.dot
 seed pcx "$show"/*.pcx
 seed options "$root"/fuzz/seeds/options/*
+seed model_readers "$root"/fuzz/seeds/model_readers/*
 
 mkdir -p "$build/findings"
 status=0
-for target in object ball pcx options; do
+for target in object ball pcx options model_readers; do
   extra=()
   [ "$target" = pcx ] && extra+=(-max_len=70000)
   [ "$target" = options ] && extra+=(-dict="$root/fuzz/options.dict")
