@@ -802,7 +802,11 @@ describe('your own data', () => {
         page.on('request', (request) => requests.push(request.url()));
         const converted = nextConversion(page);
         const files = c.files.map((f) => path.join(dir, f));
-        if (c.how === 'pick') await page.setInputFiles('#data-pick', files);
+        if (c.how === 'pick') {
+          const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#data-choose')]);
+          assert.ok(chooser.isMultiple(), 'the picker takes a model with its materials');
+          await chooser.setFiles(files);
+        }
         else await dropFiles(page, files);
         const detail = await converted;
         assert.ok(detail.ok, `not converted: ${detail.messages.join('\n')}`);
