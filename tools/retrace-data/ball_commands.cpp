@@ -25,8 +25,7 @@ PointsUp UpOption(const ParsedArguments& args) {
 
 // A text list of points, or the vertices of a PLY file (a scan's point cloud).
 PointList ReadPoints(const fs::path& in) {
-  std::string ext = in.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = LowerExtension(in);
   if (ext != ".ply") return ParseXyz(ReadTextFile(in));
   PointList list;
   list.points = ImportPoints(in);

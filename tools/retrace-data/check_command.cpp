@@ -18,8 +18,7 @@ namespace {
 enum class Format { kObject, kBalls, kPicture };
 
 Format FormatOf(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = LowerExtension(path);
   if (ext == ".tsl") return Format::kObject;
   if (ext == ".dot") return Format::kBalls;
   if (ext == ".pcx") return Format::kPicture;

@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // Puts "usemtl None" on the line after the first mtllib statement.
 void NameNoMaterial(std::vector<std::uint8_t>& bytes) {
   const std::string text(bytes.begin(), bytes.end());
@@ -74,7 +69,7 @@ class FileSystem : public Assimp::IOSystem {
     }
     // Text formats' readers take a UTF-8 byte order mark (Notepad writes one) for the
     // first word of the file.
-    const std::string ext = Lower(fs::path(file).extension().string());
+    const std::string ext = LowerExtension(file);
     if ((ext == ".obj" || ext == ".mtl") && bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
       bytes.erase(bytes.begin(), bytes.begin() + 3);
     }
@@ -219,11 +214,11 @@ SourceMaterial Material(const aiMaterial* material, const std::set<std::string>&
 SourceMesh ImportModel(const fs::path& path, Findings& notes) {
   const Loaded loaded = Load(path);
   const aiScene* scene = loaded.scene;
-  const bool obj = Lower(path.extension().string()) == ".obj";
+  const bool obj = LowerExtension(path) == ".obj";
   bool mtl_missing = false;
   std::set<std::string> told;
   for (const std::string& file : loaded.missing) {
-    if (!obj || Lower(fs::path(file).extension().string()) != ".mtl") continue;
+    if (!obj || LowerExtension(file) != ".mtl") continue;
     if (!told.insert(fs::path(file).filename().string()).second) continue;
     // The reader also looks for a material file named as the model; only those the
     // model names are missed.

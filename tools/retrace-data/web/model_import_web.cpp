@@ -1,8 +1,6 @@
 // The page's model import: the readers of our own, for the formats the page takes. A model's
 // companion files (an OBJ's material library, a glTF's buffers) are looked up by plain name
 // beside it, among the files dropped with it, and never by a path the model writes.
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "tools/retrace-data/binary_io.h"
@@ -14,11 +12,6 @@ namespace rdata {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 CompanionFiles Beside(const fs::path& model) {
   return [folder = model.parent_path()](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
@@ -34,7 +27,7 @@ CompanionFiles Beside(const fs::path& model) {
 
 SourceMesh ImportModel(const fs::path& path, Findings& notes) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  const std::string ext = Lower(path.extension().string());
+  const std::string ext = LowerExtension(path);
   if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes);
   if (ext == ".gltf" || ext == ".glb") return ReadGltfModel(bytes, Beside(path), notes);
   throw DataError("cannot read the model: the page reads OBJ, glTF and GLB models");
