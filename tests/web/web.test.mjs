@@ -783,6 +783,8 @@ describe('your own data', () => {
   const cases = [
     {what: 'an OBJ with its materials, picked', files: ['star.obj', 'star.mtl'], how: 'pick', program: 'facets',
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
+    {what: 'an OBJ with its materials, dropped', files: ['star.obj', 'star.mtl'], how: 'drop', program: 'facets',
+     file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
     {what: 'a GLB, dropped', files: ['gem.glb'], how: 'drop', program: 'facets',
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'gem.glb']},
     {what: 'a PNG, dropped', files: ['tiles.png'], how: 'drop', program: 'curtain',
@@ -928,6 +930,16 @@ describe('offline', () => {
       assert.equal(await offline.evaluate(() => window.retrace.part), 'facets');
       const icon = await offline.evaluate(async () => (await fetch('favicon.svg')).status);
       assert.equal(icon, 200);
+      // The converter is kept too: a picture dropped offline plays.
+      const picture = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-offline-')), 'dots.png');
+      fs.writeFileSync(picture, encodePng(320, 200, (x, y) => ((x ^ y) & 8 ? [255, 255, 0] : [0, 0, 96])));
+      const converted = nextConversion(offline);
+      await dropFiles(offline, [picture]);
+      const detail = await converted;
+      fs.rmSync(path.dirname(picture), {recursive: true, force: true});
+      assert.ok(detail.ok, detail.messages.join('\n'));
+      await offline.waitForFunction(() => window.retrace.part === 'curtain' && window.retrace.state === 'playing', null,
+                                    {timeout: 30_000});
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
