@@ -1,7 +1,7 @@
 // Runs retrace-data once, away from the page's thread, so that the show plays on while a
 // large model is simplified or a large picture reduced. The page sends the tool's compiled
 // code, its arguments and the files to put in its folder; the worker answers with the exit
-// status, what the tool printed and the file it made.
+// status, what the tool printed and the file it made (in the same folder).
 'use strict';
 
 importScripts('retrace-data.js');
@@ -21,7 +21,6 @@ self.onmessage = async ({data: {wasm, args, files, output}}) => {
     });
     module.FS.mkdir('/in');
     for (const file of files) module.FS.writeFile(`/in/${file.name}`, file.bytes);
-    module.FS.mkdir('/out');
     module.FS.chdir('/in');
     let status;
     try {
@@ -34,8 +33,8 @@ self.onmessage = async ({data: {wasm, args, files, output}}) => {
     if (status === 0) {
       try {
         // The tool gives its files the mode of the process's umask, which has none here.
-        module.FS.chmod(`/out/${output}`, 0o644);
-        bytes = module.FS.readFile(`/out/${output}`);
+        module.FS.chmod(`/in/${output}`, 0o644);
+        bytes = module.FS.readFile(`/in/${output}`);
       } catch {
         status = 1;
         err.push(`retrace-data wrote no ${output}`);

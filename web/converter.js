@@ -120,7 +120,8 @@ window.RetraceConverter = (() => {
         inputs.push({name: plainName(f.name), bytes: new Uint8Array(await f.arrayBuffer())});
       }
     }
-    const output = `/out/${target.file}`;
+    // The tool writes beside the dropped files, so that its messages name only them and it.
+    const output = target.file;
     let args;
     if (kind === 'model') {
       args = ['model2tsl', '--center', '--fit', '400', '--up', options.up === 'z' ? 'z' : 'y', source, output];
