@@ -675,7 +675,8 @@ function encodePng(width, height, rgbAt) {
 }
 
 // Files to bring, made in `dir`: the show's own star taken out as an OBJ with its materials,
-// a GLB, a picture of the show's size with 216 colours, and a point list.
+// a torus too large for the show, a GLB, a picture of the show's size with 216 colours, and a
+// point list.
 function makeOwnData(dir) {
   const run = spawnSync(nativeTool, ['tsl2obj', path.join(nativeShow, 'star.tsl'), path.join(dir, 'star.obj')],
                         {encoding: 'utf8'});
@@ -690,6 +691,21 @@ function makeOwnData(dir) {
     points.push(`${(Math.cos(a) * 2).toFixed(3)} ${(Math.sin(a) * 2).toFixed(3)} ${(i / 30 - 1).toFixed(3)}`);
   }
   fs.writeFileSync(path.join(dir, 'gem.glb'), encodeGlb());
+  // A torus of 24 x 16 quads, over the show's 300 polygons: simplified on the way.
+  const torus = [];
+  for (let i = 0; i < 24; ++i) {
+    for (let j = 0; j < 16; ++j) {
+      const u = (i / 24) * 2 * Math.PI;
+      const v = (j / 16) * 2 * Math.PI;
+      const r = 3 + Math.cos(v);
+      torus.push(`v ${(r * Math.cos(u)).toFixed(5)} ${Math.sin(v).toFixed(5)} ${(r * Math.sin(u)).toFixed(5)}`);
+    }
+  }
+  const at = (i, j) => (i % 24) * 16 + (j % 16) + 1;
+  for (let i = 0; i < 24; ++i) {
+    for (let j = 0; j < 16; ++j) torus.push(`f ${at(i, j)} ${at(i, j + 1)} ${at(i + 1, j + 1)} ${at(i + 1, j)}`);
+  }
+  fs.writeFileSync(path.join(dir, 'torus.obj'), `${torus.join('\n')}\n`);
   fs.writeFileSync(path.join(dir, 'spiral.xyz'), `# a spiral\n${points.join('\n')}\n`);
 }
 
@@ -785,6 +801,9 @@ describe('your own data', () => {
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
     {what: 'an OBJ with its materials, dropped', files: ['star.obj', 'star.mtl'], how: 'drop', program: 'facets',
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'star.obj']},
+    {what: 'an OBJ over the limits, dropped', files: ['torus.obj'], how: 'drop', program: 'facets',
+     file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'torus.obj'],
+     says: /simplified from 384 vertices and 384 polygons/},
     {what: 'a GLB, dropped', files: ['gem.glb'], how: 'drop', program: 'facets',
      file: '3dflag.tsl', args: ['model2tsl', '--center', '--fit', '400', '--up', 'y', 'gem.glb']},
     {what: 'a PNG, dropped', files: ['tiles.png'], how: 'drop', program: 'curtain',
@@ -820,6 +839,7 @@ describe('your own data', () => {
         assertSameLog(await page.evaluate((p) => window.retrace.frameLogs[p], c.program), expected, c.program);
         const said = await page.textContent('#data-messages');
         assert.match(said, new RegExp(`${c.files[0].replace('.', '\\.')} plays in ${c.program} in place of ${c.file}`));
+        if (c.says) assert.match(said, c.says);
         assert.match(await page.textContent(`#parts button[data-program="${c.program}"]`), /with your/);
         for (const url of requests) {
           assert.ok(url.startsWith(`${base}/`) && fs.existsSync(path.join(site, new URL(url).pathname)), `fetched ${url}`);
