@@ -9,6 +9,7 @@
 
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
+#include "tests/window/x_server_test.h"
 
 namespace {
 
@@ -18,38 +19,15 @@ using std::chrono::seconds;
 const std::filesystem::path kRetrace = RETRACE_PLAYER;
 const std::filesystem::path kEcho = WINDOW_PICTURE;  // echoes each key it reads as "key N"
 
-class PlayerWindow : public testing::Test {
+class PlayerWindow : public XServerTest<PlayerWindow> {
  protected:
-  static void SetUpTestSuite() {
-    if (!FindXvfb().empty()) server_ = Xvfb::Start(&server_error_);
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
-  void SetUp() override {
-    if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server_) << server_error_;
-    x_ = std::make_unique<XConnection>(server_->display_name());
-    ASSERT_TRUE(*x_) << "cannot connect to " << server_->display_name();
-  }
-
   std::unique_ptr<Child> Launch(const std::filesystem::path& exe, const std::vector<std::string>& args) {
-    return std::make_unique<Child>(exe, args,
-                                   std::map<std::string, std::string>{{"DISPLAY", server_->display_name()},
-                                                                      {"SDL_VIDEODRIVER", "x11"},
-                                                                      {"WAYLAND_DISPLAY", ""}},
-                                   work_ / "stderr.txt");
+    return std::make_unique<Child>(exe, args, DisplayEnvironment(), work_ / "stderr.txt");
   }
   std::string Stderr() const { return test_support::ReadFile(work_ / "stderr.txt"); }
-  Display* display() const { return x_->get(); }
 
-  static std::unique_ptr<Xvfb> server_;
-  static std::string server_error_;
   test_support::TempDir work_;
-  std::unique_ptr<XConnection> x_;
 };
-
-std::unique_ptr<Xvfb> PlayerWindow::server_;
-std::string PlayerWindow::server_error_;
 
 TEST_F(PlayerWindow, OneWindowInFullScreenFromTheFirstPartToTheLast) {
   // The last second and a half of curtain, then nebula. The private server has no window

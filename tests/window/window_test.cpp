@@ -17,6 +17,7 @@
 #include "host/sdl_x11.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
+#include "tests/window/x_server_test.h"
 
 // Key symbols only: plain numbers, none of Xlib's macros.
 #include <X11/keysym.h>
@@ -79,25 +80,13 @@ test_support::IndexedImage SettledFrame(const std::filesystem::path& dir) {
   return test_support::ReadIndexedPng(frames[frames.size() - 2]);
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public XServerTest<WindowTest> {
  protected:
-  static void SetUpTestSuite() {
-    if (!FindXvfb().empty()) server_ = Xvfb::Start(&server_error_);
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
-  void SetUp() override {
-    if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server_) << server_error_;
-    x_ = std::make_unique<XConnection>(server_->display_name());
-    ASSERT_TRUE(*x_) << "cannot connect to " << server_->display_name();
-  }
-
   // Starts the program with `args` (and `environment` besides the display's) and waits
   // until its final picture is up in its window.
   void Start(std::vector<std::string> args, std::map<std::string, std::string> environment = {}) {
     args.insert(args.end(), {"--frames", frames_dir_.path().string()});
-    environment.insert({{"DISPLAY", server_->display_name()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}});
+    environment.merge(DisplayEnvironment());
     child_ = std::make_unique<Child>(kProgram, args, environment, stderr_path());
     const auto ready = child_->ReadLine(seconds(20));
     ASSERT_EQ(ready, "ready") << Stderr();
@@ -141,21 +130,15 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(*status, 0) << Stderr();
   }
 
-  Display* display() const { return x_->get(); }
   std::filesystem::path stderr_path() const { return work_dir_ / "stderr.txt"; }
   std::string Stderr() const { return test_support::ReadFile(stderr_path()); }
 
-  static std::unique_ptr<Xvfb> server_;
-  static std::string server_error_;
   test_support::TempDir work_dir_;
   test_support::TempDir frames_dir_;
-  std::unique_ptr<XConnection> x_;
   std::unique_ptr<Child> child_;
   Window window_ = 0;
 };
 
-std::unique_ptr<Xvfb> WindowTest::server_;
-std::string WindowTest::server_error_;
 
 // How the window draws: straight into its own pixels, as it does without a GPU (as here,
 // on Xvfb), or through a renderer asked for by name.
