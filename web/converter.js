@@ -16,11 +16,11 @@ window.RetraceConverter = (() => {
   const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
   const kCompanion = /\.(mtl|bin)$/i;
 
-  // What each kind becomes, and the tool's command for it.
+  // The part each kind plays in, and the file of the part it takes the place of.
   const kKinds = {
-    model: {program: 'facets', file: '3dflag.tsl', what: 'model'},
-    picture: {program: 'curtain', file: 'presents.pcx', what: 'picture'},
-    points: {program: 'marbles', file: 'man.dot', what: 'point list'},
+    model: {program: 'facets', file: '3dflag.tsl'},
+    picture: {program: 'curtain', file: 'presents.pcx'},
+    points: {program: 'marbles', file: 'man.dot'},
   };
 
   function kindOf(name) {
@@ -131,12 +131,12 @@ window.RetraceConverter = (() => {
       args = ['xyz2dot', '--center', '--fit', '385', '--up', ['x', 'y'].includes(options.pointsUp) ? options.pointsUp : 'z',
               source, output];
     }
-    const result = await runTool(args, inputs, target.file);
+    const result = await runTool(args, inputs, output);
     return {
       ok: result.status === 0, kind, program: target.program, file: target.file, source, bytes: result.bytes,
       messages: [...result.out, ...result.err], command: args.slice(0, -2).join(' '),
     };
   }
 
-  return {convert, kindOf, kinds: kKinds};
+  return {convert};
 })();

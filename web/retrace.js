@@ -995,7 +995,7 @@
   function wireYourData() {
     const picker = $('data-pick');
     picker.addEventListener('change', () => {
-      bringData(picker.files);
+      bringData(Array.from(picker.files));  // kept before the picker is emptied for the next pick
       picker.value = '';
     });
     $('data-reset').addEventListener('click', forgetYourData);
