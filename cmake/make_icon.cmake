@@ -1,11 +1,17 @@
-# Turns the one frame in FRAMES into the icon ICON with TOOL.
+# Turns the one frame in FRAMES into the icon at each side in SIDES (a comma list) with TOOL, as
+# ICONS/<side>x<side>/apps/retrace.png (the icon theme's layout).
 file(GLOB frames ${FRAMES}/*.png)
 list(LENGTH frames count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no frame in ${FRAMES} for the icon")
 endif()
 list(GET frames 0 frame)
-execute_process(COMMAND ${TOOL} ${frame} ${ICON} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "make_icon failed")
-endif()
+string(REPLACE "," ";" sides "${SIDES}")
+foreach(side ${sides})
+  set(dir ${ICONS}/${side}x${side}/apps)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${TOOL} ${frame} ${dir}/retrace.png ${side} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make_icon failed for the ${side} x ${side} icon")
+  endif()
+endforeach()
