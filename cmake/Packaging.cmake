@@ -76,13 +76,13 @@ set(CPACK_PACKAGE_CONTACT "${RETRACE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${RETRACE_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time graphics show on an emulated VGA PC")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Five programs written for a VGA PC in Mode X (320 x 240, 256 colours, paced by
-the vertical retrace), played on an emulated PC that behaves like that machine to
-the last pixel, and a player that plays them in one window with pause, seek,
-frame steps and screenshots. Every run can be recorded to a video.
+    "Five programs written for a VGA PC in Mode X (320 x 240, 256 colours, paced
+by the vertical retrace), played on an emulated PC that behaves like that
+machine to the last pixel, and a player that plays them in one window with
+pause, seek, frame steps and screenshots. Every run can be recorded to a video.
 
-The converter retrace-data brings one's own models, pictures and point clouds to
-the show.")
+The converter retrace-data brings one's own models, pictures and point clouds
+to the show.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

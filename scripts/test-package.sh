@@ -1,23 +1,74 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root and plays the whole show with
-# the installed retrace, headless, from a folder of its own: each part's share of the
-# show's frame log must be that part's pinned frame log.
+# Builds the Debian package and checks it as a packager and a user would:
+#   - lintian finds no error and no warning; the desktop entry, the metainfo and every
+#     manual page pass desktop-file-validate, appstreamcli and man --warnings;
+#   - apt-get installs it; the installed retrace, run headless in an empty folder, plays
+#     the whole show, each part's share of its frame log being that part's pinned log;
+#   - the installed retrace-data converts a model, which retrace plays through --data;
+#   - apt-get removes it again, and nothing it installed is left.
 #   scripts/test-package.sh [BUILD_DIR]     (default: build)
+# It installs into the system, so it needs root (or sudo); one run at a time per machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+installed_here=""
+cleanup() {
+  if [ -n "$installed_here" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -q retrace > /dev/null 2>&1 || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 echo "Building the package"
+rm -f "$build"/retrace_*.deb
 (cd "$build" && cpack -G DEB > "$scratch/cpack.log" 2>&1) || { tail -20 "$scratch/cpack.log"; exit 1; }
-deb="$(ls -t "$build"/retrace_*.deb | head -1)"
-echo "Unpacking $(basename "$deb") into a scratch root"
+debs=("$build"/retrace_*.deb)
+deb="${debs[0]}"
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/retrace usr/bin/facets usr/share/retrace/3dflag.tsl usr/share/applications/retrace.desktop \
-         usr/share/icons/hicolor/256x256/apps/retrace.png usr/share/man/man6/retrace.6; do
-  [ -e "$scratch/root/$f" ] || { echo "the package lacks /$f"; exit 1; }
+
+echo "Checking $(basename "$deb") with lintian"
+lintian --info "$deb" 2>&1 | grep -v '^running with root privileges' > "$scratch/lintian.txt" || true
+if grep -qE '^[EW]: ' "$scratch/lintian.txt"; then
+  echo "lintian reports errors or warnings:"; grep -E '^[EW]: ' "$scratch/lintian.txt"; exit 1
+fi
+echo "  no errors, no warnings"
+
+echo "Checking the desktop entry, the metainfo and the manual pages"
+for f in "$scratch"/root/usr/share/applications/*.desktop; do
+  desktop-file-validate "$f" || { echo "desktop-file-validate refuses $(basename "$f")"; exit 1; }
 done
+for f in "$scratch"/root/usr/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net "$f" > "$scratch/appstream.txt" 2>&1 ||
+    { echo "appstreamcli refuses $(basename "$f"):"; cat "$scratch/appstream.txt"; exit 1; }
+done
+pages=0
+for program in "$scratch"/root/usr/games/*; do
+  page="$scratch/root/usr/share/man/man6/$(basename "$program").6.gz"
+  [ -f "$page" ] || { echo "$(basename "$program") has no manual page"; exit 1; }
+done
+for page in "$scratch"/root/usr/share/man/man6/*.6.gz; do
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 > /dev/null)"
+  [ -z "$warnings" ] || { echo "man warns about $(basename "$page"):"; echo "$warnings"; exit 1; }
+  pages=$((pages + 1))
+done
+echo "  $pages manual pages render without a warning"
+
+# The system's package database is shared: one install at a time, even from other trees.
+exec 9> /tmp/retrace-package-test.lock
+flock 9
+if dpkg-query -W -f='${Status}' retrace 2>/dev/null | grep -q "installed"; then
+  echo "a retrace package is installed already; remove it first (apt-get remove retrace)"; exit 1
+fi
+echo "Installing it with apt-get"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+  -o DPkg::Lock::Timeout=600 "$deb" > "$scratch/install.log" 2>&1 || { tail -20 "$scratch/install.log"; exit 1; }
+installed_here=1
+dpkg -L retrace > "$scratch/files.txt"
+games=/usr/games
 
 # The pinned logs' arguments, as the show takes them: a part's keys are that part's.
 pinned="$root/tests/pinned/frame_logs.sha256"
@@ -32,9 +83,9 @@ while IFS='|' read -r program arguments sha; do
   esac
 done < <(fields)
 
-echo "Playing the show with the installed retrace, from another folder"
+echo "Playing the show with the installed retrace, in an empty folder"
 mkdir "$scratch/elsewhere"
-(cd "$scratch/elsewhere" && "$scratch/root/usr/bin/retrace" --headless "${args[@]}" --frame-log show.log > out.txt 2> err.txt) ||
+(cd "$scratch/elsewhere" && "$games/retrace" --headless "${args[@]}" --frame-log show.log > out.txt 2> err.txt) ||
   { echo "retrace failed:"; tail -20 "$scratch/elsewhere/err.txt"; exit 1; }
 if [ -s "$scratch/elsewhere/err.txt" ]; then
   echo "retrace complained:"; cat "$scratch/elsewhere/err.txt"; exit 1
@@ -64,4 +115,40 @@ while IFS='|' read -r program arguments sha; do
     status=1
   fi
 done < <(fields)
+
+echo "Converting a model with the installed retrace-data and playing it through --data"
+mkdir "$scratch/mine" "$scratch/empty"
+"$games/retrace-data" model2tsl --center --fit 400 "$root/tests/retrace-data/fixtures/lbracket.obj" \
+  "$scratch/mine/3dflag.tsl" > "$scratch/convert.txt" 2>&1 || { echo "retrace-data failed:"; cat "$scratch/convert.txt"; exit 1; }
+"$games/retrace-data" check "$scratch/mine/3dflag.tsl" > "$scratch/check.txt" 2>&1 ||
+  { echo "retrace-data check refuses the converted model:"; cat "$scratch/check.txt"; exit 1; }
+(cd "$scratch/empty" && "$games/retrace" --headless --duration 5 --frame-log own.log facets 2> err.txt &&
+  "$games/retrace" --headless --duration 5 --frame-log mine.log --data "$scratch/mine" facets 2>> err.txt) ||
+  { echo "retrace failed:"; cat "$scratch/empty/err.txt"; exit 1; }
+if [ -s "$scratch/empty/err.txt" ]; then
+  echo "retrace complained:"; cat "$scratch/empty/err.txt"; exit 1
+fi
+if [ "$(wc -l < "$scratch/empty/own.log")" -ne "$(wc -l < "$scratch/empty/mine.log")" ] ||
+   cmp -s "$scratch/empty/own.log" "$scratch/empty/mine.log"; then
+  echo "  facets did not play the converted model in place of its own"; status=1
+else
+  echo "  facets plays the converted model ($(($(wc -l < "$scratch/empty/mine.log") - 1)) frames)"
+fi
+
+echo "Removing it with apt-get"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get remove --purge -y -q -o DPkg::Lock::Timeout=600 retrace \
+  > "$scratch/remove.log" 2>&1 || { tail -20 "$scratch/remove.log"; exit 1; }
+installed_here=""
+left=0
+while read -r path; do
+  [ -e "$path" ] || continue
+  # A folder the system or another package holds stays; anything of the package's own goes.
+  if [ -d "$path" ] && [[ "$path" != *retrace* ]]; then continue; fi
+  echo "  left behind: $path"; left=1
+done < "$scratch/files.txt"
+if [ "$left" -eq 0 ]; then
+  echo "  nothing of its $(wc -l < "$scratch/files.txt") paths is left"
+else
+  status=1
+fi
 exit $status

@@ -12,7 +12,7 @@ export WITH_TEST_TOOLS=1
 CMAKE_ARGS="-DRETRACE_WERROR=ON ${CMAKE_ARGS:-}" "$root/scripts/setup.sh"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== the Debian package, installed and played from another folder =="
+echo "== the Debian package: lintian, installed with apt-get, played, converted with, removed =="
 "$root/scripts/test-package.sh" build
 
 echo "== the show in a browser =="
