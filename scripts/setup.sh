@@ -42,7 +42,7 @@ if [ -n "${WITH_TEST_TOOLS:-}" ]; then
     libx11-dev libxdamage-dev xvfb xauth imagemagick
     clang libclang-rt-14-dev
     emscripten node-acorn chromium dpkg-dev
-    lintian desktop-file-utils appstream
+    lintian desktop-file-utils appstream man-db
   )
   # The browser tests install playwright-core with npm (Node from elsewhere brings its own).
   command -v npm > /dev/null || packages+=(npm)
