@@ -58,7 +58,8 @@ done
 echo "  $pages manual pages render without a warning"
 
 # The system's package database is shared: one install at a time, even from other trees.
-exec 9> /tmp/retrace-package-test.lock
+# (The lock is on dpkg's own folder, opened for reading: no file is made or written.)
+exec 9< /var/lib/dpkg
 flock 9
 if dpkg-query -W -f='${Status}' retrace 2>/dev/null | grep -q "installed"; then
   echo "a retrace package is installed already; remove it first (apt-get remove retrace)"; exit 1
