@@ -4,6 +4,7 @@
 #     manual page pass desktop-file-validate, appstreamcli and man --warnings;
 #   - apt-get installs it; the installed retrace, run headless in an empty folder, plays
 #     the whole show, each part's share of its frame log being that part's pinned log;
+#   - the installed programs load their modules (video, window) from /usr/lib/retrace;
 #   - the installed retrace-data converts a model, which retrace plays through --data;
 #   - apt-get removes it again, and nothing it installed is left.
 #   scripts/test-package.sh [BUILD_DIR]     (default: build)
@@ -116,6 +117,17 @@ while IFS='|' read -r program arguments sha; do
     status=1
   fi
 done < <(fields)
+
+echo "Loading the installed modules from /usr/lib/retrace"
+(cd "$scratch/elsewhere" && "$games/retrace" --headless --duration 1 --record nebula.mkv nebula 2> err.txt) ||
+  { echo "recording with the installed video module failed:"; cat "$scratch/elsewhere/err.txt"; exit 1; }
+[ -s "$scratch/elsewhere/nebula.mkv" ] || { echo "the installed retrace recorded nothing"; exit 1; }
+echo "  the video module records"
+if command -v xvfb-run > /dev/null; then
+  (cd "$scratch/elsewhere" && xvfb-run -a "$games/retrace" --duration 1 --frame-log window.log nebula 2> err.txt) ||
+    { echo "a window with the installed window module failed:"; cat "$scratch/elsewhere/err.txt"; exit 1; }
+  echo "  the window module plays a second in a window ($(($(wc -l < "$scratch/elsewhere/window.log") - 1)) frames)"
+fi
 
 echo "Converting a model with the installed retrace-data and playing it through --data"
 mkdir "$scratch/mine" "$scratch/empty"
