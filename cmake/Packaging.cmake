@@ -22,8 +22,8 @@ install(DIRECTORY ${RETRACE_SHOW_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retr
         FILES_MATCHING PATTERN "*.tsl" PATTERN "*.dot" PATTERN "*.pcx"
         PATTERN ".retrace-*" EXCLUDE)
 
-install(FILES ${PROJECT_SOURCE_DIR}/player/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/player/retrace.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/retrace/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/retrace/retrace.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The icon: the middle of a frame of marbles, made at build time from a headless run.
 if(TARGET marbles AND TARGET make_icon)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/options.h"
+#include "host/run/options.h"
 
 namespace {
 

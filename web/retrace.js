@@ -1,6 +1,6 @@
 // The page of the show: a player for the five programs in order, on one canvas.
 //
-// Every run in the page is exact: the program's clock (host/web_clock.h) follows the virtual
+// Every run in the page is exact: the program's clock (host/web/clock.h) follows the virtual
 // clock's rules, and the page only says how far emulated time may go (the target). Playing,
 // each display refresh moves the target on by one refresh period and paints the frame the
 // show displays at that moment; paused, the target stays; a seek starts a fresh instance of

@@ -27,7 +27,7 @@
 #include "curtain/curtain.h"
 #include "epilogue/scroller.h"
 #include "facets/facets.h"
-#include "host/run.h"
+#include "host/run/run.h"
 #include "marbles/marbles.h"
 #include "nebula/nebula.h"
 

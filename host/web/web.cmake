@@ -6,24 +6,14 @@ set(RETRACE_WEB_DATA_DIR "${PROJECT_SOURCE_DIR}/build/show" CACHE PATH
 set(RETRACE_WEB_PROGRAMS "${PROJECT_SOURCE_DIR}/web/programs.json" CACHE FILEPATH
     "The page's list of programs and the data files each one reads")
 
-add_library(retrace_host STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/crc32_table.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ending.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/output_descriptor.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/output_file.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/standard_streams.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/stop_signals.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/web_platform.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/controls.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/player_options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/run_hooks.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/time_span.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_keys.cpp)
+add_library(retrace_host STATIC)
+foreach(file
+  backend/backends.cpp capture/crc32_table.cpp capture/frame_log.cpp capture/output_descriptor.cpp
+  capture/output_file.cpp player/controls.cpp run/ending.cpp run/options.cpp run/part_options.cpp run/run.cpp
+  run/run_setup.cpp run/standard_streams.cpp run/stop_signals.cpp run/time_span.cpp
+  web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
+  target_sources(retrace_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+endforeach()
 retrace_include_root(retrace_host PUBLIC host)
 target_link_libraries(retrace_host PUBLIC retrace_pc)
 target_compile_definitions(retrace_host PRIVATE RETRACE_VERSION="${PROJECT_VERSION}" RETRACE_WEB)
