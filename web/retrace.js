@@ -2,9 +2,9 @@
 //
 // Every run in the page is exact: the program's clock (host/web_clock.h) follows the virtual
 // clock's rules, and the page only says how far emulated time may go (the target). Playing,
-// each display refresh moves the target on by one refresh period and paints the frame the
-// show displays at that moment; paused, the target stays; a seek starts a fresh instance of
-// the part and lets it run unseen to the moment sought.
+// each display refresh moves the target on by the time since the last one and paints the
+// frame the show displays at that moment; paused, the target stays; a seek starts a fresh
+// instance of the part and lets it run unseen to the moment sought.
 //
 // The address follows the show (#facets@40.5) and opening such an address starts there.
 // A dropped model, picture or point list is converted in the page (converter.js) and plays
@@ -24,6 +24,10 @@
   // The credits run until a key; the seek bar gives them this much room.
   const kOpenEndedSeconds = 40;
   const kHideControlsMs = 2500;
+  // Refreshes further apart than this are a gap the show does not make up (see pacing).
+  const kLongGapMs = 1000;
+  // Two taps on the picture this close in time are a double tap.
+  const kDoubleTapMs = 350;
   const kFrameLog = 'frames.log';
 
   const $ = (id) => document.getElementById(id);
@@ -44,6 +48,26 @@
   const clipPanel = $('clip');
   const dataMessages = $('data-messages');
   const dropHint = $('drop-hint');
+  const controls = $('controls');
+  const topBar = $('top-bar');
+  const seekPreview = $('seek-preview');
+
+  // The programs paint their 320 x 240 frames here; the page's canvas, sized in device
+  // pixels, shows it at a whole scale, so that every frame is exact at any pixel ratio.
+  const frameCanvas = document.createElement('canvas');
+  frameCanvas.width = 320;
+  frameCanvas.height = 240;
+  const frameContext = frameCanvas.getContext('2d', {alpha: false});
+  const screenContext = canvas.getContext('2d', {alpha: false});
+  function paintScreen() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+  }
+  function clearScreen() {
+    frameContext.fillStyle = '#000';
+    frameContext.fillRect(0, 0, 320, 240);
+    paintScreen();
+  }
 
   const query = new URLSearchParams(location.search);
   const virtualClock = query.get('clock') === 'virtual';
@@ -272,7 +296,7 @@
     r.phase = virtualClock ? 'play' : 'seek';
     const module = {
       arguments: args,
-      canvas,
+      canvas: frameCanvas,
       retraceTarget: r.target,
       retraceHidden: !virtualClock && seekTo > 0,
       getPreloadedPackage: () => (data ? data.slice(0) : null),
@@ -324,6 +348,7 @@
     retrace.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
                      start: Number(start), pixels, dac, line};
     pacing.painted = r.shownRetrace;
+    paintScreen();
     if (r.announce) {
       r.announce = false;
       refreshControls();
@@ -392,6 +417,8 @@
   // The refresh period is measured from requestAnimationFrame's timestamps; each refresh
   // moves emulated time on by exactly that period (a refresh that was missed counts), so the
   // show runs at the speed of the real clock and a refresh never sees the timestamps' jitter.
+  // A gap of more than a second (the page was covered, suspended or stalled) is not made up:
+  // the show goes on from where it was, neither crawling nor racing to catch up.
   const pacing = {
     period: 1000 / 60,
     lastTs: null,
@@ -415,10 +442,9 @@
       }
       const delta = ts - this.lastTs;
       this.lastTs = ts;
-      if (!(delta > 0)) return 0;
-      if (delta > 250) return 1;  // the page was hidden or stalled: go on from where it was
+      if (!(delta > 0) || delta > kLongGapMs) return 0;
       const periods = Math.max(1, Math.round(delta / this.period));
-      this.period += (delta / periods - this.period) * 0.02;
+      if (periods <= 2) this.period += (delta / periods - this.period) * 0.02;
       return periods;
     },
   };
@@ -440,7 +466,7 @@
       if (r.announce && r.shownRetrace === 0 && r === run) {
         // Arrived where the part has shown nothing yet: the screen is black there.
         r.announce = false;
-        canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+        clearScreen();
         retrace.frame = null;
         refreshControls();
         retrace.dispatchEvent(new CustomEvent('seeked', {detail: {part: r.name, line: null, time: partTime()}}));
@@ -655,7 +681,9 @@
     if (part) title = `Retrace: ${name}${state === 'paused' ? ', paused' : state === 'seeking' ? ', seeking' : ''}`;
     else if (state === 'done') title = 'Retrace: the end';
     document.title = title;
-    if (state === 'done' || state === 'idle') {
+    const atIntro = run === null && (state === 'done' || state === 'idle');
+    player.classList.toggle('at-intro', atIntro);
+    if (atIntro) {
       bigPlay.hidden = false;
       bigPlay.textContent = state === 'done' ? 'Play again' : 'Play the show';
     }
@@ -666,10 +694,10 @@
     const t = showTime();
     const total = showLength();
     const text = `${clock(t, true)} / ${clock(total, false)}${parts[parts.length - 1]?.length === null ? '+' : ''}`;
-    if (text !== lastTimeText) {
+    if (text !== lastTimeText && seekDrag === null) {
       lastTimeText = text;
       timeLabel.textContent = text;
-      if (!seekBar.matches(':active')) seekBar.value = String(t);
+      seekBar.value = String(t);
       refreshControls();
     }
     if (run && run.phase === 'play') updateAddress(false);
@@ -696,7 +724,7 @@
   // The displayed frame, as the canvas holds it (no overlay is ever drawn on the canvas).
   function screenshot(scaled) {
     if (!retrace.frame) return;
-    let source = canvas;
+    let source = frameCanvas;
     let suffix = '';
     if (scaled) {
       const scale = currentScale();
@@ -705,7 +733,7 @@
       source.height = 240 * scale;
       const context = source.getContext('2d');
       context.imageSmoothingEnabled = false;
-      context.drawImage(canvas, 0, 0, source.width, source.height);
+      context.drawImage(frameCanvas, 0, 0, source.width, source.height);
       suffix = `-x${scale}`;
     }
     const name = `${fileStem()}${suffix}.png`;
@@ -768,7 +796,7 @@
           this.started = true;
           media.start();
         }
-        context.drawImage(canvas, 0, 0, copy.width, copy.height);
+        context.drawImage(frameCanvas, 0, 0, copy.width, copy.height);
         track.requestFrame();
         if (partTime() >= this.to) this.finish(true);
       },
@@ -787,18 +815,21 @@
   }
   retrace.addEventListener('partend', () => recorder?.finish(true));
 
-  function currentScale() {
-    const ratio = window.devicePixelRatio || 1;
-    return Math.max(1, Math.round(canvas.getBoundingClientRect().width * ratio / 320));
-  }
+  function currentScale() { return canvas.width / 320; }
 
-  // The largest whole number of device pixels per emulated pixel that fits the stage.
+  // The largest whole number of device pixels per emulated pixel that fits the stage: the
+  // canvas holds that many device pixels, and its box is as many device pixels wide.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / 320,
                                                   stage.clientHeight * ratio / 240)));
     canvas.style.width = `${320 * scale / ratio}px`;
     canvas.style.height = `${240 * scale / ratio}px`;
+    if (canvas.width !== 320 * scale) {
+      canvas.width = 320 * scale;
+      canvas.height = 240 * scale;
+      paintScreen();
+    }
   }
 
   function fullscreenActive() {
@@ -852,9 +883,15 @@
     info.hidden = !info.hidden;
     if (!info.hidden) showInfo();
   }
+  // A panel opens at its top, whatever has the focus in it.
+  function openPanel(panel, focus) {
+    panel.hidden = false;
+    panel.scrollTop = 0;
+    focus?.focus({preventScroll: true});
+  }
   function toggleHelp() {
-    help.hidden = !help.hidden;
-    if (!help.hidden) $('help-close').focus();
+    if (help.hidden) openPanel(help, $('help-close'));
+    else help.hidden = true;
   }
 
   async function copyLink() {
@@ -872,18 +909,33 @@
 
   // ---- Controls shown and hidden -----------------------------------------------------------
 
+  // The seek bar's drag, while a pointer holds it: {pointerId}. The playing position never
+  // moves the bar meanwhile.
+  let seekDrag = null;
+
+  // Hidden controls are inert: the focus never lands on one that cannot be seen. A Tab
+  // brings them back before the focus moves.
   let idleTimer = 0;
   function controlsShown() { return !player.classList.contains('idle'); }
+  function setControlsHidden(hidden) {
+    player.classList.toggle('idle', hidden);
+    controls.inert = hidden;
+    topBar.inert = hidden;
+  }
+  function mayHideControls() {
+    return playing() && help.hidden && clipPanel.hidden && seekDrag === null &&
+           !controls.contains(document.activeElement) && !topBar.contains(document.activeElement);
+  }
   function showControls() {
-    player.classList.remove('idle');
+    setControlsHidden(false);
     clearTimeout(idleTimer);
     idleTimer = setTimeout(() => {
-      if (playing() && help.hidden && clipPanel.hidden) player.classList.add('idle');
+      if (mayHideControls()) setControlsHidden(true);
     }, kHideControlsMs);
   }
   function hideControls() {
     clearTimeout(idleTimer);
-    if (playing()) player.classList.add('idle');
+    if (playing()) setControlsHidden(true);
   }
   function hideBigPlay() { bigPlay.hidden = true; }
 
@@ -935,9 +987,11 @@
 
   // ---- Your own data --------------------------------------------------------------------
 
+  const printable = (line) => window.RetraceConverter.printable(line);
+
   function showDataMessages(lines, failed) {
     dataMessages.hidden = false;
-    dataMessages.textContent = lines.join('\n');
+    dataMessages.textContent = lines.map(printable).join('\n');
     dataMessages.classList.toggle('failed', failed);
   }
 
@@ -1029,6 +1083,78 @@
     });
   }
 
+  // The seek bar follows the pointer itself (mouse, finger or pen): while it is held, the
+  // bar and the time show the target and its part, and the seek happens on release. Scripts
+  // and assistive technology that set the bar's value still seek on its change event.
+  function wireSeekBar() {
+    const valueAt = (event) => {
+      const box = seekBar.getBoundingClientRect();
+      const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+      return fraction * Number(seekBar.max);
+    };
+    const preview = (seconds) => {
+      const {index, time} = partAt(seconds);
+      timeLabel.textContent = `${clock(seconds, true)} / ${clock(showLength(), false)}`;
+      seekPreview.textContent = `${parts[index].name} ${time.toFixed(1)} s`;
+      seekPreview.hidden = false;
+      const box = seekBar.getBoundingClientRect();
+      const left = box.left - controls.getBoundingClientRect().left + box.width * (seconds / Number(seekBar.max));
+      const half = seekPreview.offsetWidth / 2;
+      seekPreview.style.left = `${Math.min(controls.clientWidth - half, Math.max(half, left))}px`;
+      seekBar.title = seekPreview.textContent;
+    };
+    const end = () => {
+      seekDrag = null;
+      seekPreview.hidden = true;
+      lastTimeText = '';
+      updateTimeDisplay();
+    };
+    seekBar.addEventListener('pointerdown', (event) => {
+      if (!parts.length || (event.pointerType === 'mouse' && event.button !== 0)) return;
+      event.preventDefault();  // the bar is moved here, never by the browser as well
+      seekBar.setPointerCapture(event.pointerId);
+      seekDrag = {pointerId: event.pointerId};
+      showControls();
+      seekBar.value = String(valueAt(event));
+      preview(Number(seekBar.value));
+    });
+    seekBar.addEventListener('pointermove', (event) => {
+      if (seekDrag?.pointerId !== event.pointerId) return;
+      seekBar.value = String(valueAt(event));
+      preview(Number(seekBar.value));
+    });
+    seekBar.addEventListener('pointerup', (event) => {
+      if (seekDrag?.pointerId !== event.pointerId) return;
+      const seconds = valueAt(event);
+      end();
+      seekShow(seconds);
+      showControls();
+    });
+    seekBar.addEventListener('pointercancel', (event) => {
+      if (seekDrag?.pointerId === event.pointerId) end();
+    });
+    seekBar.addEventListener('input', () => {
+      if (seekDrag === null) preview(Number(seekBar.value));
+    });
+    seekBar.addEventListener('change', () => {
+      if (seekDrag !== null) return;
+      seekPreview.hidden = true;
+      seekShow(Number(seekBar.value));
+      seekBar.blur();
+    });
+  }
+
+  // The first screen shows a still of the show until a part plays.
+  function showStill() {
+    const still = new Image();
+    still.onload = () => {
+      if (run !== null || retrace.frame !== null) return;
+      frameContext.drawImage(still, 0, 0, 320, 240);
+      paintScreen();
+    };
+    still.src = 'still.png';
+  }
+
   function wire() {
     wireYourData();
     // The player's keys, before any program sees them (the programs listen on the window too,
@@ -1040,9 +1166,28 @@
         event.stopImmediatePropagation();  // typing a clip's span
         return;
       }
+      if (event.key === 'Tab') {
+        if (!controlsShown()) showControls();  // before the focus moves: it lands on what is seen
+        return;
+      }
+      // Space or Enter on the first screen, or after the end, plays the show (a focused
+      // control keeps its own meaning of them).
+      if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && run === null &&
+          (retrace.state === 'idle' || retrace.state === 'done') &&
+          !(event.target instanceof Element && event.target.closest('button, input, select, textarea, a, label'))) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        resume();
+        return;
+      }
       const action = keyAction.get(event.altKey ? `Alt+${event.key}` : event.key);
       if (!action) {
-        if (event.key === 'Escape' && !help.hidden) help.hidden = true;
+        if (event.key === 'Escape') {
+          help.hidden = true;
+          clipPanel.hidden = true;
+        }
+        // A key for the program: its run is no longer the one of its frame log alone.
+        if (run && !['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) run.keysSent = true;
         return;
       }
       event.preventDefault();
@@ -1065,7 +1210,8 @@
     $('help-open').addEventListener('click', toggleHelp);
     $('help-close').addEventListener('click', () => { help.hidden = true; });
     $('clip-open').addEventListener('click', () => {
-      clipPanel.hidden = !clipPanel.hidden;
+      if (clipPanel.hidden) openPanel(clipPanel, null);
+      else clipPanel.hidden = true;
       const part = parts[currentIndex()];
       $('clip-from').value = run ? partTime().toFixed(1) : '0';
       $('clip-to').value = String(Math.min(part.span, (run ? partTime() : 0) + 5).toFixed(1));
@@ -1092,27 +1238,31 @@
       button.addEventListener('click', () => button.blur());
     }
 
-    seekBar.addEventListener('input', () => {
-      const {index, time} = partAt(Number(seekBar.value));
-      timeLabel.textContent = `${clock(Number(seekBar.value), true)} / ${clock(showLength(), false)}`;
-      seekBar.title = `${parts[index].name} ${time.toFixed(1)} s`;
-    });
-    seekBar.addEventListener('change', () => {
-      seekShow(Number(seekBar.value));
-      seekBar.blur();
-    });
+    wireSeekBar();
 
     // Mouse moves show the controls; a tap on the picture while they are hidden is a key
-    // for the program (the credits end on any key), and shows them.
+    // for the program (the credits end on any key), and shows them. A double tap on the
+    // picture's left or right third goes back or on 5 s, as in a video player.
     player.addEventListener('pointermove', (event) => {
       if (event.pointerType === 'mouse') showControls();
     });
+    let lastTap = null;
     stage.addEventListener('pointerup', (event) => {
       if (event.pointerType === 'mouse') {
         pressKey(' ');
         showControls();
         return;
       }
+      const box = stage.getBoundingClientRect();
+      const across = (event.clientX - box.left) / box.width;
+      const side = across < 1 / 3 ? -1 : across > 2 / 3 ? 1 : 0;
+      if (lastTap && side !== 0 && lastTap.side === side && event.timeStamp - lastTap.at < kDoubleTapMs) {
+        lastTap = null;
+        seekBy(5 * side);
+        say(side < 0 ? '5 s back' : '5 s on');
+        return;
+      }
+      lastTap = {at: event.timeStamp, side};
       if (controlsShown() && playing()) {
         hideControls();
         return;
@@ -1120,6 +1270,26 @@
       pressKey(' ');
       showControls();
     });
+    // The focus coming to a control shows them all.
+    for (const bar of [controls, topBar]) bar.addEventListener('focusin', showControls);
+
+    // A hidden page holds the show where it is, and plays on from there when it is seen again.
+    let pausedWhileHidden = false;
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') {
+        if (playing() && run && Number.isFinite(run.target)) {
+          pausedWhileHidden = true;
+          pause();
+        }
+      } else if (pausedWhileHidden) {
+        pausedWhileHidden = false;
+        if (run && !playing()) resume();
+      }
+    });
+
+    $('to-below').addEventListener('click', () => $('about').scrollIntoView({behavior: 'smooth', block: 'start'}));
+    new ResizeObserver(() => player.style.setProperty('--controls-height', `${controls.offsetHeight}px`)).observe(controls);
+    showStill();
 
     document.addEventListener('fullscreenchange', fullscreenChanged);
     new ResizeObserver(fitCanvas).observe(stage);
@@ -1132,7 +1302,7 @@
     });
     retrace.addEventListener('statechange', () => {
       if (playing()) showControls();
-      else player.classList.remove('idle');
+      else setControlsHidden(false);
     });
     fitCanvas();
   }
