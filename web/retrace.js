@@ -818,13 +818,19 @@
   function currentScale() { return canvas.width / 320; }
 
   // The largest whole number of device pixels per emulated pixel that fits the stage: the
-  // canvas holds that many device pixels, and its box is as many device pixels wide.
+  // canvas holds that many device pixels and covers exactly those, centred on whole device
+  // pixels. Layout rounds lengths to 1/64 of a CSS pixel (1280 device pixels at a ratio of 3
+  // would come out as 1279.97), so the canvas is laid out at its size in device pixels and
+  // scaled down by the ratio, which a transform does exactly.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / 320,
-                                                  stage.clientHeight * ratio / 240)));
-    canvas.style.width = `${320 * scale / ratio}px`;
-    canvas.style.height = `${240 * scale / ratio}px`;
+    const room = stage.getBoundingClientRect();
+    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / 320, room.height * ratio / 240)));
+    const x = Math.floor((room.width * ratio - 320 * scale) / 2);
+    const y = Math.floor((room.height * ratio - 240 * scale) / 2);
+    canvas.style.width = `${320 * scale}px`;
+    canvas.style.height = `${240 * scale}px`;
+    canvas.style.transform = `translate(${x / ratio}px, ${y / ratio}px) scale(${1 / ratio})`;
     if (canvas.width !== 320 * scale) {
       canvas.width = 320 * scale;
       canvas.height = 240 * scale;
@@ -1083,10 +1089,12 @@
     });
   }
 
-  // The seek bar follows the pointer itself (mouse, finger or pen): while it is held, the
-  // bar and the time show the target and its part, and the seek happens on release. Scripts
-  // and assistive technology that set the bar's value still seek on its change event.
+  // The seek bar follows the pointer itself (mouse, finger or pen): its frame takes the
+  // pointer, the bar never sees it, so the browser never moves the bar as well. While it is
+  // held, the bar and the time show the target and its part, and the seek happens on release.
+  // Scripts and assistive technology that set the bar's value still seek on its change event.
   function wireSeekBar() {
+    const frame = $('seek-wrap');
     const valueAt = (event) => {
       const box = seekBar.getBoundingClientRect();
       const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
@@ -1109,28 +1117,31 @@
       lastTimeText = '';
       updateTimeDisplay();
     };
-    seekBar.addEventListener('pointerdown', (event) => {
+    frame.addEventListener('pointerdown', (event) => {
       if (!parts.length || (event.pointerType === 'mouse' && event.button !== 0)) return;
-      event.preventDefault();  // the bar is moved here, never by the browser as well
-      seekBar.setPointerCapture(event.pointerId);
+      event.preventDefault();
+      frame.setPointerCapture(event.pointerId);
       seekDrag = {pointerId: event.pointerId};
       showControls();
       seekBar.value = String(valueAt(event));
       preview(Number(seekBar.value));
     });
-    seekBar.addEventListener('pointermove', (event) => {
+    frame.addEventListener('pointermove', (event) => {
       if (seekDrag?.pointerId !== event.pointerId) return;
       seekBar.value = String(valueAt(event));
       preview(Number(seekBar.value));
     });
-    seekBar.addEventListener('pointerup', (event) => {
+    frame.addEventListener('pointerup', (event) => {
       if (seekDrag?.pointerId !== event.pointerId) return;
-      const seconds = valueAt(event);
-      end();
+      const seconds = Number(seekBar.value);  // where the last move left it
+      seekDrag = null;
+      seekPreview.hidden = true;
       seekShow(seconds);
+      lastTimeText = '';
+      updateTimeDisplay();  // the target, from now on
       showControls();
     });
-    seekBar.addEventListener('pointercancel', (event) => {
+    frame.addEventListener('pointercancel', (event) => {
       if (seekDrag?.pointerId === event.pointerId) end();
     });
     seekBar.addEventListener('input', () => {
@@ -1166,6 +1177,12 @@
         event.stopImmediatePropagation();  // typing a clip's span
         return;
       }
+      // Space and Enter on a focused control press it; the program does not get them.
+      if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && event.target instanceof Element &&
+          event.target.closest('button, a, select, textarea, input:not([type="range"]), label')) {
+        event.stopImmediatePropagation();
+        return;
+      }
       if (event.key === 'Tab') {
         if (!controlsShown()) showControls();  // before the focus moves: it lands on what is seen
         return;
@@ -1173,8 +1190,7 @@
       // Space or Enter on the first screen, or after the end, plays the show (a focused
       // control keeps its own meaning of them).
       if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && run === null &&
-          (retrace.state === 'idle' || retrace.state === 'done') &&
-          !(event.target instanceof Element && event.target.closest('button, input, select, textarea, a, label'))) {
+          (retrace.state === 'idle' || retrace.state === 'done')) {
         event.preventDefault();
         event.stopImmediatePropagation();
         resume();
