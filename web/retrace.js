@@ -4,7 +4,8 @@
 // clock's rules, and the page only says how far emulated time may go (the target). Playing,
 // each display refresh moves the target on by the time since the last one and paints the
 // frame the show displays at that moment; paused, the target stays; a seek starts a fresh
-// instance of the part and lets it run unseen to the moment sought.
+// instance of the part from the latest snapshot of its program before that moment
+// (snapshots.js) and lets it run unseen the rest of the way.
 //
 // The address follows the show (#facets@40.5) and opening such an address starts there.
 // A dropped model, picture or point list is converted in the page (converter.js) and plays
@@ -26,6 +27,9 @@
   const kHideControlsMs = 2500;
   // Refreshes further apart than this are a gap the show does not make up (see pacing).
   const kLongGapMs = 1000;
+  // A part's program is kept every few seconds of its run, so that a seek replays at most
+  // that much (about 4 ms of work per second of the show).
+  const kSnapshotTicks = 5 * kTicksPerSecond;
   // Two taps on the picture this close in time are a double tap.
   const kDoubleTapMs = 350;
   const kFrameLog = 'frames.log';
@@ -154,7 +158,26 @@
   const packages = new Map();
   const yourData = new Map();  // program -> {file, source, bytes}: converted files in place of its own
   let run = null;         // the part instance on the canvas (see startPart)
+  const snapshots = new window.RetraceSnapshots.Store(kSnapshotTicks);
+  let dataSerial = 0;     // counts changes of your own data: snapshots are of one data
   let generation = 0;     // counts starts, so that an older instance never takes over the page
+
+  // What a part's snapshots are of: the part and the data it plays.
+  function snapshotKey(name) { return `${name}:${yourData.get(name)?.serial ?? 'own'}`; }
+  // The next moment, after `ticks`, at which a replay waits so that a snapshot can be taken.
+  function nextStop(ticks, seekTo) {
+    return Math.min(seekTo, (Math.floor(ticks / kSnapshotTicks) + 1) * kSnapshotTicks);
+  }
+  // Runs `work` in a task of its own, at once: a replay through its stops gives the browser
+  // its turn between them.
+  function nextTask(work) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      work();
+    };
+    channel.port2.postMessage(null);
+  }
 
   function setStatus(text) { statusLine.textContent = text; }
   function showText(line) {
@@ -271,9 +294,12 @@
     stopRun();
     const part = parts[index];
     const seekTo = Math.max(0, Math.round(seconds * kTicksPerSecond));
+    const key = snapshotKey(part.name);
+    const from = !virtualClock && seekTo > 0 ? snapshots.before(key, seekTo) : null;
     const r = {
-      index, name: part.name, module: null, phase: 'load', playAfter,
-      target: virtualClock ? Infinity : seekTo, seekTo, shownRetrace: 0, keysSent: false,
+      index, name: part.name, module: null, phase: 'load', playAfter, key,
+      target: virtualClock ? Infinity : from ? 0 : nextStop(0, seekTo), seekTo, restoreFrom: from,
+      restored: null, shownRetrace: 0, paintedAny: false, keysSent: false, waits: 0,
       wakeWanted: false, stopped: false, generation: mine,
     };
     run = r;
@@ -345,6 +371,7 @@
     if (r !== run) return;
     const [frame, retraceNumber, time, start, pixels, dac] = line.split('\t');
     r.shownRetrace = Number(retraceNumber);
+    r.paintedAny = true;
     retrace.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
                      start: Number(start), pixels, dac, line};
     pacing.painted = r.shownRetrace;
@@ -370,6 +397,13 @@
       return;
     }
     if (r !== run) return;
+    // The moment the program waits at, and which wait this is: a snapshot is of this one.
+    const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
+    if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
+      nextTask(() => replayOn(r, wait));  // once the wait has begun
+      return;
+    }
+    if (!virtualClock) nextTask(() => keepSnapshot(r, wait));
     if (r.phase === 'seek') {
       r.module.retraceHidden = false;
       r.phase = r.playAfter ? 'play' : 'pause';
@@ -380,6 +414,38 @@
     } else if (retrace.state === 'loading') {
       setState(r.phase === 'play' ? 'playing' : 'paused');
     }
+  }
+
+  // A replay toward its moment, at one of its stops: the instance becomes the snapshot's
+  // program, or leaves one, and goes on to the next stop.
+  function replayOn(r, wait) {
+    const module = r.module;
+    if (r !== run || r.stopped || !module.retraceWake || wait.number !== r.waits) return;
+    if (r.restoreFrom) {
+      const from = r.restoreFrom;
+      r.restoreFrom = null;
+      module.retraceRestore(from.state);
+      r.restored = from;
+      r.target = from.ticks;
+    } else {
+      keepSnapshot(r, wait);
+    }
+    r.target = nextStop(r.target, r.seekTo);
+    module.retraceTarget = r.target;
+    module.retraceWake();
+  }
+
+  // Keeps the program waiting at its target, when the part has no snapshot near that moment.
+  // Only a run that no key has reached is the part's own run.
+  function keepSnapshot(r, wait) {
+    const module = r.module;
+    if (r.stopped || r.keysSent || !module.retraceWake || !module.retraceSnapshot || wait.number !== r.waits) return;
+    const ticks = wait.ticks;
+    if (!Number.isFinite(ticks) || r.key !== snapshotKey(r.name) || !snapshots.wants(r.key, ticks)) return;
+    const shown = r.paintedAny && r === run && retrace.frame
+      ? {line: retrace.frame.line, pixels: frameContext.getImageData(0, 0, 320, 240)}
+      : r.restored && !r.paintedAny ? r.restored.shown : null;
+    snapshots.add(r.key, {ticks, state: module.retraceSnapshot(), shown});
   }
 
   function partEnded(r, status, frameLog) {
@@ -463,13 +529,21 @@
     if (r.wakeWanted && r.module.retraceWake) {
       r.wakeWanted = false;
       r.module.retraceWake();
-      if (r.announce && r.shownRetrace === 0 && r === run) {
-        // Arrived where the part has shown nothing yet: the screen is black there.
+      if (r.announce && !r.paintedAny && r === run) {
         r.announce = false;
-        clearScreen();
-        retrace.frame = null;
+        if (r.restored?.shown) {
+          // Arrived where the snapshot's frame is still the one displayed.
+          frameContext.putImageData(r.restored.shown.pixels, 0, 0);
+          frameShown(r, r.restored.shown.line);
+          updateAddress(true);
+        } else {
+          // Arrived where the part has shown nothing yet: the screen is black there.
+          clearScreen();
+          retrace.frame = null;
+        }
         refreshControls();
-        retrace.dispatchEvent(new CustomEvent('seeked', {detail: {part: r.name, line: null, time: partTime()}}));
+        retrace.dispatchEvent(new CustomEvent('seeked', {detail: retrace.frame ? {...retrace.frame, time: partTime()}
+                                                                             : {part: r.name, line: null, time: partTime()}}));
       }
     }
     // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
@@ -539,8 +613,9 @@
     const t = Math.max(0, Math.min(seconds, part.length ?? Infinity));
     const ticks = Math.round(t * kTicksPerSecond);
     const r = run;
+    // Forward in the same instance, unless a snapshot lies nearer the moment.
     if (r && r.index === index && r.module && r.phase !== 'load' && r.phase !== 'seek' && !r.keysSent &&
-        Number.isFinite(r.target) && ticks >= r.target) {
+        Number.isFinite(r.target) && ticks >= r.target && (snapshots.before(r.key, ticks)?.ticks ?? 0) <= r.target) {
       r.phase = 'seek';
       r.seekTo = ticks;
       r.playAfter = playAfter;
@@ -1031,7 +1106,8 @@
       retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
       return;
     }
-    yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes});
+    snapshots.forget(result.program);
+    yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes, serial: ++dataSerial});
     markYourData();
     const index = parts.findIndex((p) => p.name === result.program);
     const where = index < 0 ? ` (open the whole show to see ${result.program})` : '';
@@ -1046,6 +1122,7 @@
 
   function forgetYourData() {
     const playingYours = run !== null && yourData.has(run.name);
+    for (const name of yourData.keys()) snapshots.forget(name);
     yourData.clear();
     markYourData();
     showDataMessages(['The show plays its own files again.'], false);
