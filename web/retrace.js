@@ -139,6 +139,10 @@
     get partTime() { return partTime(); }
     get duration() { return showLength(); }
     get link() { return linkHere(); }
+    // How many snapshots a seek can resume from, in each part (of the data it plays now).
+    get snapshots() {
+      return Object.fromEntries(parts.map((p) => [p.name, snapshots.count(snapshotKey(p.name))]));
+    }
     // The parts playing your own data: {program: {file, source}}.
     get yourData() {
       return Object.fromEntries([...yourData].map(([program, {file, source}]) => [program, {file, source}]));
@@ -446,6 +450,117 @@
       ? {line: retrace.frame.line, pixels: frameContext.getImageData(0, 0, 320, 240)}
       : r.restored && !r.paintedAny ? r.restored.shown : null;
     snapshots.add(r.key, {ticks, state: module.retraceSnapshot(), shown});
+  }
+
+  // ---- Snapshots ahead of the viewer ----------------------------------------------------------
+
+  // A hidden instance runs through each part in turn (the one playing first), leaving its
+  // snapshots, so that even a first seek anywhere replays only a few seconds. It runs in
+  // slices between the page's own work, and starts again from its latest snapshot if a key
+  // reaches it (its run is then no longer the part's own).
+  let scout = null;
+  let scoutTimer = 0;
+  function scoutSoon() {
+    if (virtualClock || scout || scoutTimer) return;
+    scoutTimer = setTimeout(() => {
+      scoutTimer = 0;
+      scoutNext();
+    }, 500);
+  }
+  function scoutNext() {
+    if (scout || virtualClock || document.visibilityState === 'hidden' || !parts.length) return;
+    const first = currentIndex();
+    const order = [...parts.slice(first), ...parts.slice(0, first)];
+    const part = order.find((p) => !snapshots.complete.has(snapshotKey(p.name)));
+    if (part) startScout(part);
+  }
+  async function startScout(part) {
+    const key = snapshotKey(part.name);
+    const s = {
+      name: part.name, key, module: null, target: 0, end: Math.round(part.span * kTicksPerSecond),
+      restoreFrom: snapshots.before(key, Infinity), restored: null, paintedAny: false, keysSent: false,
+      stopped: false, waits: 0,
+    };
+    scout = s;
+    let factory, wasm, data;
+    try {
+      [factory, wasm, data] = await Promise.all([loadFactory(part.name), loadWasm(part.name), loadPackage(part.name)]);
+    } catch {
+      if (scout === s) scout = null;  // the part itself will say what failed
+      return;
+    }
+    if (scout !== s) return;
+    const args = ['--frame-log', kFrameLog];
+    if (keyTimes) args.push('--keys', keyTimes);
+    const module = {
+      arguments: args,
+      canvas: null,
+      retraceTarget: 0,
+      retraceHidden: true,
+      getPreloadedPackage: () => (data ? data.slice(0) : null),
+      onRuntimeInitialized: () => {
+        const own = yourData.get(part.name);
+        if (own) module.FS.writeFile(own.file, own.bytes);
+      },
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), () => scoutEnded(s, false));
+        return {};
+      },
+      print: () => {},
+      printErr: () => {},
+      onRetraceFrame: () => {},
+      onRetraceWaiting: () => {
+        const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
+        nextTask(() => scoutOn(s, wait));
+      },
+      onProgramExit: () => scoutEnded(s, true),
+      onAbort: () => scoutEnded(s, false),
+    };
+    s.module = module;
+    factory(module).catch(() => scoutEnded(s, false));
+  }
+  function scoutOn(s, wait) {
+    const module = s.module;
+    if (s !== scout || s.stopped || !module.retraceWake || wait.number !== s.waits) return;
+    if (s.key !== snapshotKey(s.name)) {  // its data changed meanwhile
+      stopScout();
+      scoutSoon();
+      return;
+    }
+    if (s.restoreFrom) {
+      module.retraceRestore(s.restoreFrom.state);
+      s.restored = s.restoreFrom;
+      s.target = s.restoreFrom.ticks;
+      s.restoreFrom = null;
+    } else {
+      keepSnapshot(s, wait);
+    }
+    if (s.target >= s.end) {
+      snapshots.complete.add(s.key);
+      stopScout();
+      scoutSoon();
+      return;
+    }
+    s.target = nextStop(s.target, s.end);
+    module.retraceTarget = s.target;
+    module.retraceWake();
+  }
+  function scoutEnded(s, complete) {
+    if (s !== scout) return;
+    if (complete && !s.keysSent) snapshots.complete.add(s.key);
+    scout = null;
+    if (complete) scoutSoon();
+  }
+  function stopScout() {
+    const s = scout;
+    scout = null;
+    if (!s) return;
+    s.stopped = true;
+    const module = s.module;
+    if (module && typeof module._retrace_request_stop === 'function') {
+      module._retrace_request_stop();
+      module.retraceWake?.();
+    }
   }
 
   function partEnded(r, status, frameLog) {
@@ -958,6 +1073,7 @@
       `frame    ${f ? f.frame : '-'} (retrace ${f ? f.retrace : '-'})`,
       `display  ${rate.toFixed(2)} Hz`,
       `playing  ${pacing.refreshes} refreshes, ${pacing.repeats} repeated, ${pacing.skips} skipped`,
+      `seeks    from ${r ? snapshots.count(r.key) : 0} snapshots of the part`,
     ].join('\n');
   }
   function toggleInfo() {
@@ -1108,6 +1224,7 @@
     }
     snapshots.forget(result.program);
     yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes, serial: ++dataSerial});
+    scoutSoon();
     markYourData();
     const index = parts.findIndex((p) => p.name === result.program);
     const where = index < 0 ? ` (open the whole show to see ${result.program})` : '';
@@ -1280,7 +1397,14 @@
           clipPanel.hidden = true;
         }
         // A key for the program: its run is no longer the one of its frame log alone.
-        if (run && !['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) run.keysSent = true;
+        if (!['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) {
+          if (run) run.keysSent = true;
+          if (scout) {
+            scout.keysSent = true;
+            stopScout();
+            scoutSoon();
+          }
+        }
         return;
       }
       event.preventDefault();
@@ -1374,9 +1498,12 @@
           pausedWhileHidden = true;
           pause();
         }
-      } else if (pausedWhileHidden) {
-        pausedWhileHidden = false;
-        if (run && !playing()) resume();
+      } else {
+        scoutSoon();
+        if (pausedWhileHidden) {
+          pausedWhileHidden = false;
+          if (run && !playing()) resume();
+        }
       }
     });
 
@@ -1432,6 +1559,7 @@
     refreshControls();
     updateTimeDisplay();
     requestAnimationFrame(onAnimationFrame);
+    scoutSoon();
 
     if ('serviceWorker' in navigator && !virtualClock) {
       navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));
