@@ -62,7 +62,7 @@ self.onmessage = async ({data: {wasm, args, files, output, picture}}) => {
       else throw error;
     }
     let bytes = null;
-    if (status === 0) {
+    if (status === 0 && output) {
       try {
         // The tool gives its files the mode of the process's umask, which has none here.
         module.FS.chmod(`/in/${output}`, 0o644);

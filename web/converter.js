@@ -122,5 +122,15 @@ window.RetraceConverter = (() => {
     };
   }
 
-  return {convert, printable};
+  // Checks a file of the show's own formats with the tool's check, as one that came from
+  // elsewhere (a link) must be: {ok, messages}.
+  async function check(file, bytes) {
+    const result = await runTool(['check', file], [{name: file, bytes}], null);
+    return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
+  }
+
+  // The file each part takes in place of its own.
+  const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+
+  return {convert, check, printable, targets};
 })();

@@ -804,10 +804,15 @@
 
   // ---- The address, the title and the link -------------------------------------------------
 
+  // The moment's address; with your own data playing, the data too, compressed in the
+  // fragment (which no browser sends to a server).
+  function hereHash() {
+    const own = run ? yourData.get(run.name) : null;
+    return `#${run.name}@${Math.floor(partTime() * 10) / 10}${own?.fragment ? `&${kOwnParameter}${own.fragment}` : ''}`;
+  }
   function linkHere() {
-    if (!run) return `${location.origin}${location.pathname}${location.search}`;
-    const seconds = Math.floor(partTime() * 10) / 10;
-    return `${location.origin}${location.pathname}${location.search}#${run.name}@${seconds}`;
+    const page = `${location.origin}${location.pathname}${location.search}`;
+    return run ? `${page}${hereHash()}` : page;
   }
   let lastAddressUpdate = 0;
   function updateAddress(now) {
@@ -815,17 +820,26 @@
     const t = performance.now();
     if (!now && t - lastAddressUpdate < 500) return;
     lastAddressUpdate = t;
-    const hash = `#${run.name}@${Math.floor(partTime() * 10) / 10}`;
+    const hash = hereHash();
     if (location.hash !== hash) history.replaceState(null, '', hash);
   }
-  // #NAME@SECONDS, #NAME or #@SECONDS (from the show's start).
+  // #NAME@SECONDS, #NAME or #@SECONDS (from the show's start), then &own=DATA: the part's own
+  // data, deflated and in base64url. Gives {index, time, own} (own: the DATA text, or null).
   function parseAddress(hash) {
-    const m = /^#([a-z]*)(?:@(\d+(?:\.\d*)?))?$/.exec(decodeURIComponent(hash));
+    const [where, ...rest] = hash.split('&');
+    let m;
+    try {
+      m = /^#([a-z]*)(?:@(\d+(?:\.\d*)?))?$/.exec(decodeURIComponent(where));
+    } catch {
+      return null;  // not an address of the show (a broken escape)
+    }
     if (!m || (!m[1] && m[2] === undefined)) return null;
+    const ownText = rest.find((item) => item.startsWith(kOwnParameter));
+    const own = ownText === undefined ? null : ownText.slice(kOwnParameter.length);
     const seconds = m[2] === undefined ? 0 : Number(m[2]);
-    if (!m[1]) return partAt(seconds);
+    if (!m[1]) return {...partAt(seconds), own};
     const index = parts.findIndex((p) => p.name === m[1]);
-    return index < 0 ? null : {index, time: seconds};
+    return index < 0 ? null : {index, time: seconds, own};
   }
 
   function partChanged() {
@@ -1092,14 +1106,17 @@
   }
 
   async function copyLink() {
+    const own = run ? yourData.get(run.name) : null;
+    if (own && own.fragment === undefined) await packForLink(own);
     const link = linkHere();
+    let note = '';
+    if (own?.fragment) note = ` (with your ${own.source}, ${Math.ceil(own.fragment.length / 1024)} KB in the link; nothing is sent anywhere)`;
+    else if (own) note = ` (your ${own.source} is too large for a link: it plays the show's own data)`;
     try {
       await navigator.clipboard.writeText(link);
-      // Your own data stays on this machine: whoever opens the link sees the show's own.
-      const own = run !== null && yourData.has(run.name) ? ' (it plays the show\'s own data, not yours)' : '';
-      say(`Link copied: ${link}${own}`);
+      say(own ? `Link copied${note}` : `Link copied: ${link}`);
     } catch {
-      say(link);  // no clipboard here: the link, to copy by hand
+      say(own ? `The link${note}: ${link.slice(0, 200)}…` : link);  // no clipboard here: to copy by hand
     }
     retrace.dispatchEvent(new CustomEvent('linkcopied', {detail: {link}}));
   }
@@ -1186,6 +1203,86 @@
 
   const printable = (line) => window.RetraceConverter.printable(line);
 
+  // Your data in a link: deflated, in base64url, for the small files the show takes (an
+  // object of 300 polygons is a few KB). A file read back from a link goes through the tool's
+  // check before it plays, and may unpack to no more than kOwnLimit bytes.
+  const kOwnParameter = 'own=';
+  const kOwnLinkLimit = 256 * 1024;  // characters of the fragment
+  const kOwnLimit = 1024 * 1024;     // bytes of the file
+  async function packForLink(own) {
+    const stream = new Blob([own.bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
+    const fragment = btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    own.fragment = fragment.length <= kOwnLinkLimit ? fragment : null;
+  }
+  async function unpackFromLink(fragment) {
+    if (fragment.length > kOwnLinkLimit || !/^[A-Za-z0-9_-]*$/.test(fragment) || fragment.length % 4 === 1) {
+      throw new Error('it is not data the page wrote');
+    }
+    const text = atob(fragment.replace(/-/g, '+').replace(/_/g, '/').padEnd(Math.ceil(fragment.length / 4) * 4, '='));
+    const packed = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let size = 0;
+    try {
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > kOwnLimit) {
+          reader.cancel().catch(() => {});
+          throw new Error(`it unpacks to more than ${kOwnLimit / 1024} KB, more than any file of the show`);
+        }
+        chunks.push(value);
+      }
+    } catch (error) {
+      if (error.message.startsWith('it unpacks')) throw error;
+      throw new Error('it is damaged (it does not unpack)');
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  // The data a link carries for its part: checked, then played in place of the part's own.
+  // A link whose data is damaged or not the show's is refused, and the part plays its own.
+  async function bringLinkedData(at) {
+    const program = parts[at.index].name;
+    const file = window.RetraceConverter.targets[program];
+    let refusal = null;
+    let bytes = null;
+    if (!file) {
+      refusal = `${program} takes none of your data`;
+    } else {
+      try {
+        bytes = await unpackFromLink(at.own);
+        const checked = await window.RetraceConverter.check(file, bytes);
+        if (!checked.ok) refusal = `it is not a file ${program} can play:\n${checked.messages.join('\n')}`;
+      } catch (error) {
+        refusal = error.message;
+      }
+    }
+    const detail = {ok: refusal === null, program, file: file ?? null, source: 'link', messages: []};
+    if (refusal !== null) {
+      detail.messages = [`The link's own data was refused: ${refusal}.`];
+      showDataMessages([...detail.messages, '', `Nothing was changed: ${program} plays its own files.`], true);
+      say(`The link's own data was refused: ${program} plays its own.`);
+    } else {
+      snapshots.forget(program);
+      yourData.set(program, {file, source: 'data from the link', bytes, serial: ++dataSerial, fragment: at.own});
+      markYourData();
+      detail.messages = [`The link's data plays in ${program} in place of ${file}.`];
+      showDataMessages(detail.messages, false);
+    }
+    retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
+  }
+
   function showDataMessages(lines, failed) {
     dataMessages.hidden = false;
     dataMessages.textContent = lines.map(printable).join('\n');
@@ -1223,8 +1320,10 @@
       return;
     }
     snapshots.forget(result.program);
-    yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes, serial: ++dataSerial});
+    const own = {file: result.file, source: result.source, bytes: result.bytes, serial: ++dataSerial};
+    yourData.set(result.program, own);
     scoutSoon();
+    await packForLink(own).catch(() => { own.fragment = null; });
     markYourData();
     const index = parts.findIndex((p) => p.name === result.program);
     const where = index < 0 ? ` (open the whole show to see ${result.program})` : '';
@@ -1514,9 +1613,13 @@
     document.addEventListener('fullscreenchange', fullscreenChanged);
     new ResizeObserver(fitCanvas).observe(stage);
     window.addEventListener('resize', fitCanvas);
-    window.addEventListener('hashchange', () => {
+    window.addEventListener('hashchange', async () => {
       const at = parseAddress(location.hash);
-      if (at && !(run && at.index === run.index && Math.abs(at.time - partTime()) < 0.2)) {
+      if (!at) return;
+      if (at.own !== null && at.own !== yourData.get(parts[at.index].name)?.fragment) {
+        await bringLinkedData(at);
+        startPart(at.index, at.time, true);
+      } else if (!(run && at.index === run.index && Math.abs(at.time - partTime()) < 0.2)) {
         seekPart(at.index, at.time, true);
       }
     });
@@ -1568,6 +1671,7 @@
     const at = parseAddress(location.hash);
     if (at) {
       hideBigPlay();
+      if (at.own !== null) await bringLinkedData(at);
       startPart(at.index, at.time, true);
     } else if (onlyProgram) {
       hideBigPlay();

@@ -1532,3 +1532,94 @@ describe('time holds', () => {
     }
   });
 });
+
+describe('a link that carries your own model', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-link-'));
+  before(() => makeOwnData(dir));
+  after(() => fs.rmSync(dir, {recursive: true, force: true}));
+
+  // A page that keeps every 'yourdata' event from its first moment.
+  async function linkPage(url) {
+    const context = await browser.newContext({viewport: {width: 1100, height: 800}});
+    const page = await context.newPage();
+    const problems = [];
+    const requests = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    page.on('request', (request) => requests.push(request.url()));
+    await page.addInitScript(() => {
+      window.yourDataEvents = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        window.retrace.addEventListener('yourdata', (event) => window.yourDataEvents.push(event.detail));
+      });
+    });
+    await page.goto(url);
+    return {context, page, problems, requests};
+  }
+  const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+
+  test('plays in a fresh browser with the installed tool\'s frames; a damaged or hostile one is refused', {timeout: 300_000}, async () => {
+    // Your model, dropped and playing; the link carries it.
+    const {context, page, problems} = await newPlayerPage();
+    let fragment;
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const converted = nextConversion(page);
+      await dropFiles(page, [path.join(dir, 'star.obj'), path.join(dir, 'star.mtl')]);
+      assert.ok((await converted).ok);
+      await page.waitForFunction(() => window.retrace.part === 'facets' && window.retrace.state === 'playing', null, {timeout: 30_000});
+      await page.waitForFunction(() => window.retrace.link.includes('&own='), null, {timeout: 10_000});
+      const link = await page.evaluate(() => window.retrace.link);
+      fragment = link.slice(link.indexOf('#'));
+      assert.match(fragment, /^#facets@\d+(\.\d)?&own=[A-Za-z0-9_-]+$/);
+      assert.ok(fragment.length < 8192, `the link carries ${fragment.length} characters`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+
+    const expected = nativeRunWith('facets', '3dflag.tsl',
+                                   ['model2tsl', '--center', '--fit', '400', '--up', 'y', path.join(dir, 'star.obj')]);
+    const own = nativeRun('facets').frameLog;
+    const bomb = toBase64Url(zlib.deflateRawSync(Buffer.alloc(4 << 20)));
+    const head = fragment.slice(0, fragment.indexOf('&own=') + 5);
+    const payload = fragment.slice(head.length);
+    const cases = [
+      {what: 'the link as copied', hash: fragment, ok: true, log: expected},
+      {what: 'cut short', hash: `${head}${payload.slice(0, Math.floor(payload.length / 8) * 4)}`, says: /refused: it is damaged/, log: own},
+      {what: 'not base64url', hash: '#facets@0&own=%3Cscript%3E', says: /refused: it is not data the page wrote/},
+      {what: 'a bomb of 4 MB', hash: `#facets@0&own=${bomb}`, says: /refused: it unpacks to more than 1024 KB/},
+      {what: 'not an object', hash: `#facets@0&own=${toBase64Url(zlib.deflateRawSync(Buffer.from('not an object of the show at all')))}`,
+       says: /refused: it is not a file facets can play/},
+    ];
+    for (const c of cases) {
+      const {context: fresh, page: opened, problems: trouble, requests} = await linkPage(`${base}/?program=facets&clock=virtual${c.hash}`);
+      try {
+        await opened.waitForFunction(() => window.yourDataEvents.length > 0, null, {timeout: 60_000});
+        const [detail] = await opened.evaluate(() => window.yourDataEvents);
+        assert.equal(detail.ok, c.ok === true, `${c.what}: ${detail.messages.join('\n')}`);
+        if (c.ok) {
+          assert.deepEqual(await opened.evaluate(() => window.retrace.yourData),
+                           {facets: {file: '3dflag.tsl', source: 'data from the link'}});
+        } else {
+          assert.match(await opened.textContent('#data-messages'), c.says, c.what);
+          assert.deepEqual(await opened.evaluate(() => window.retrace.yourData), {}, c.what);
+        }
+        if (c.log) {
+          await opened.waitForFunction(() => window.retrace.frameLogs.facets !== undefined, null, {timeout: kVirtualRunTimeoutMs});
+          assertSameLog(await opened.evaluate(() => window.retrace.frameLogs.facets), c.log, `facets, ${c.what}`);
+        } else {
+          await opened.waitForFunction(() => window.retrace.part === 'facets', null, {timeout: 30_000});
+        }
+        // Nothing is sent anywhere: only the page's own files are fetched, with no query of ours.
+        for (const url of requests) {
+          assert.ok(url.startsWith(`${base}/`), `fetched ${url}`);
+          assert.ok(!url.includes('own='), `sent the data with ${url}`);
+        }
+        assert.deepEqual(trouble, [], c.what);
+      } finally {
+        await fresh.close();
+      }
+    }
+  });
+});
