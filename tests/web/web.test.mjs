@@ -316,6 +316,28 @@ describe('seeking is exact', () => {
     }
   });
 
+  test('a seek resumed from a snapshot plays on to the native frame log, line for line', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      // The page keeps nebula every 5 s once it has run through it unseen.
+      await page.waitForFunction(() => window.retrace.snapshots.nebula >= 3, null, {timeout: 60_000});
+      const nebula = showParts().find((p) => p.name === 'nebula');
+      for (const seconds of [16.2, 10.05]) {
+        const shown = await seekAndWait(page, nebula.start + seconds);
+        assert.equal(shown.line, nativeLineAt('nebula', seconds), `nebula@${seconds}`);
+      }
+      await seekAndWait(page, nebula.start + 15);
+      await page.evaluate(() => window.retrace.play());
+      await page.waitForFunction(() => window.retrace.frameLogs.nebula !== undefined, null, {timeout: 30_000});
+      assertSameLog(await page.evaluate(() => window.retrace.frameLogs.nebula), nativeRun('nebula').frameLog, 'nebula');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('steps go one frame on and back', {timeout: 120_000}, async () => {
     const {context, page} = await newPlayerPage();
     try {
