@@ -1466,8 +1466,9 @@
     window.addEventListener('keydown', (event) => {
       if (event.ctrlKey || event.metaKey) return;
       if (event.altKey && event.key !== 'Enter') return;
-      if (event.target instanceof HTMLInputElement && event.target.type === 'number') {
-        event.stopImmediatePropagation();  // typing a clip's span
+      if ((event.target instanceof HTMLInputElement && event.target.type === 'number') ||
+          event.target instanceof HTMLSelectElement) {
+        event.stopImmediatePropagation();  // typing a clip's span, choosing an option
         return;
       }
       // Space and Enter on a focused control press it; the program does not get them.
