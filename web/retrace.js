@@ -436,7 +436,12 @@
     }
     r.target = nextStop(r.target, r.seekTo);
     module.retraceTarget = r.target;
-    module.retraceWake();
+    // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
+    // together would make a long one.
+    const number = r.waits;
+    nextTask(() => {
+      if (r === run && !r.stopped && number === r.waits) module.retraceWake?.();
+    });
   }
 
   // Keeps the program waiting at its target, when the part has no snapshot near that moment.
@@ -543,7 +548,10 @@
     }
     s.target = nextStop(s.target, s.end);
     module.retraceTarget = s.target;
-    module.retraceWake();
+    const number = s.waits;
+    nextTask(() => {
+      if (s === scout && !s.stopped && number === s.waits) module.retraceWake?.();
+    });
   }
   function scoutEnded(s, complete) {
     if (s !== scout) return;
@@ -1111,7 +1119,7 @@
     const link = linkHere();
     let note = '';
     if (own?.fragment) note = ` (with your ${own.source}, ${Math.ceil(own.fragment.length / 1024)} KB in the link; nothing is sent anywhere)`;
-    else if (own) note = ` (your ${own.source} is too large for a link: it plays the show's own data)`;
+    else if (own) note = ` (your ${own.source} does not fit in a link: it plays the show's own data)`;
     try {
       await navigator.clipboard.writeText(link);
       say(own ? `Link copied${note}` : `Link copied: ${link}`);
