@@ -27,9 +27,12 @@
   const kHideControlsMs = 2500;
   // Refreshes further apart than this are a gap the show does not make up (see pacing).
   const kLongGapMs = 1000;
-  // A part's program is kept every few seconds of its run, so that a seek replays at most
-  // that much (about 4 ms of work per second of the show).
-  const kSnapshotTicks = 5 * kTicksPerSecond;
+  // A part's program is kept every few seconds of its run (2 s until the cost of replaying
+  // it is known, then as far apart as kReplayBudgetMs of replay goes), so that a seek replays
+  // only that much.
+  const kSnapshotTicks = 2 * kTicksPerSecond;
+  const kReplayBudgetMs = 35;
+  const kSpacingTicks = [1.5 * kTicksPerSecond, 10 * kTicksPerSecond];
   // Two taps on the picture this close in time are a double tap.
   const kDoubleTapMs = 350;
   const kFrameLog = 'frames.log';
@@ -169,8 +172,8 @@
   // What a part's snapshots are of: the part and the data it plays.
   function snapshotKey(name) { return `${name}:${yourData.get(name)?.serial ?? 'own'}`; }
   // The next moment, after `ticks`, at which a replay waits so that a snapshot can be taken.
-  function nextStop(ticks, seekTo) {
-    return Math.min(seekTo, (Math.floor(ticks / kSnapshotTicks) + 1) * kSnapshotTicks);
+  function nextStop(key, ticks, seekTo) {
+    return Math.min(seekTo, ticks + snapshots.spacing(key));
   }
   // Runs `work` in a task of its own, at once: a replay through its stops gives the browser
   // its turn between them.
@@ -302,7 +305,7 @@
     const from = !virtualClock && seekTo > 0 ? snapshots.before(key, seekTo) : null;
     const r = {
       index, name: part.name, module: null, phase: 'load', playAfter, key,
-      target: virtualClock ? Infinity : from ? 0 : nextStop(0, seekTo), seekTo, restoreFrom: from,
+      target: virtualClock ? Infinity : from ? 0 : nextStop(key, 0, seekTo), seekTo, restoreFrom: from,
       restored: null, shownRetrace: 0, paintedAny: false, keysSent: false, waits: 0,
       wakeWanted: false, stopped: false, generation: mine,
     };
@@ -434,7 +437,7 @@
     } else {
       keepSnapshot(r, wait);
     }
-    r.target = nextStop(r.target, r.seekTo);
+    r.target = nextStop(r.key, r.target, r.seekTo);
     module.retraceTarget = r.target;
     // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
     // together would make a long one.
@@ -546,7 +549,15 @@
       scoutSoon();
       return;
     }
-    s.target = nextStop(s.target, s.end);
+    // What the last stretch cost (an upper bound: the page's own work is counted too) sets
+    // how far apart the part's snapshots lie.
+    if (s.stretch && wait.ticks > s.stretch.from) {
+      const msPerTick = (performance.now() - s.stretch.at) / (wait.ticks - s.stretch.from);
+      const spacing = Math.min(kSpacingTicks[1], Math.max(kSpacingTicks[0], kReplayBudgetMs / msPerTick));
+      snapshots.setSpacing(s.key, Math.round(spacing));
+    }
+    s.stretch = {from: s.target, at: performance.now()};
+    s.target = nextStop(s.key, s.target, s.end);
     module.retraceTarget = s.target;
     const number = s.waits;
     nextTask(() => {
