@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Clip{"marbles", "9.9", "0.5", 9'900 * kMs, 500 * kMs},
                     Clip{"nebula", "0", "0.017", 0, 17 * kMs},
                     Clip{"epilogue", "88", "", 88'000 * kMs, 0},
-                    Clip{"nebula", "100", "1", 100'000 * kMs, 1'000 * kMs}),
+                    Clip{"nebula", "19", "1", 19'000 * kMs, 1'000 * kMs}),
     [](const auto& info) {
       return std::string(info.param.part) + "_" + std::to_string(info.param.from / kMs) + "_" +
              std::to_string(info.param.length / kMs);
@@ -79,6 +79,37 @@ TEST(ProgramOptions, BadStartAndDurationAreUsageErrors) {
     const auto run = RunProgram(ShowPath("nebula"), full, ShowPath("nebula").parent_path());
     EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
     EXPECT_NE(run.err.find(args[0]), std::string::npos) << run.err;
+  }
+}
+
+// A start at or past the end would show nothing: refused before anything runs, with the
+// length it had to lie within.
+TEST(StartsOutOfRange, AreUsageErrorsNamingTheLength) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string says;  // "" for a start that is accepted
+  };
+  const std::vector<Case> cases = {
+      {"retrace", {"--start", "999"}, "retrace: --start 999: the show is 4:13 (252.92 s) long"},
+      {"retrace", {"--start", "60", "curtain", "nebula"}, "--start 60: the show is 0:33 (33.37 s) long"},
+      {"retrace", {"--start", "facets@400"}, "retrace: --start facets@400: facets is 1:22 (82.50 s) long"},
+      {"retrace", {"--start", "nebula@19.07"}, "nebula is 0:19 (19.07 s) long"},
+      {"facets", {"--start", "400"}, "facets: --start 400: facets is 1:22 (82.50 s) long"},
+      {"facets", {"--start", "facets@82.5"}, "facets is 1:22 (82.50 s) long"},
+      {"nebula", {"--start", "19.05"}, ""},
+      {"retrace", {"--start", "252.9"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--duration", "0.02"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = RunProgram(ShowPath(c.program), args, ShowPath(c.program).parent_path());
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << c.program << " " << c.args[1] << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.program << " " << c.args[1];
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
   }
 }
 
@@ -285,7 +316,7 @@ TEST(List, NamesEachPartWithWhatItShowsAndItsLength) {
             "facets      1:22  twelve scenes of flat-shaded 3D polygon objects\n"
             "marbles     0:46  four objects built of shaded balls, ten seconds each\n"
             "nebula      0:19  a turning cube of thirty stars streaming toward the viewer\n"
-            "epilogue    1:31  the credits, scrolled up the screen until a key is pressed\n");
+            "epilogue    1:31  the credits, scrolled smoothly up the screen until a key is pressed\n");
   EXPECT_EQ(RunProgram(Retrace(), {"--list", "sparkles"}, std::filesystem::temp_directory_path()).status, 2);
 }
 
