@@ -6,7 +6,9 @@
 #   RETRACE_PART_<name>_LAST_RETRACE    the retrace of its last frame (its length)
 #   RETRACE_PART_<name>_STILL_AT        a moment, in seconds, that shows what it is
 # and writes what other files need of it: the C++ list (parts/show_parts.h, target
-# retrace_parts) and a tab-separated copy for the scripts (show-parts.tsv in the build folder).
+# retrace_parts), each part's entry routine for code that links every program's library
+# (parts/part_entries.h) and a tab-separated copy for the scripts (show-parts.tsv in the
+# build folder).
 set(RETRACE_PARTS_FILE ${PROJECT_SOURCE_DIR}/parts.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RETRACE_PARTS_FILE})
 file(READ ${RETRACE_PARTS_FILE} parts_json)
@@ -33,6 +35,8 @@ endfunction()
 set(RETRACE_PARTS)
 set(data_arrays "")
 set(part_entries "")
+set(entry_declarations "")
+set(entry_entries "")
 set(tsv "# name\tstill_at\twaits_for_key\tdata files (space-separated)\n")
 string(JSON part_count ERROR_VARIABLE json_error LENGTH "${parts_json}" show)
 if(json_error OR part_count EQUAL 0)
@@ -104,6 +108,8 @@ foreach(i RANGE ${last_part})
   retrace_cxx_string(shows_literal "${shows}")
   string(APPEND part_entries
     "    {\"${name}\", ${shows_literal}, ${data_span}, ${waits}, ${last_retrace}, ${still_at}},\n")
+  string(APPEND entry_declarations "namespace ${name} {\nint main();\n}\n")
+  string(APPEND entry_entries "    {\"${name}\", &${name}::main},\n")
   string(REPLACE ";" " " data_words "${data}")
   string(APPEND tsv "${name}\t${still_at}\t${waits}\t${data_words}\n")
 endforeach()
@@ -117,6 +123,9 @@ set(RETRACE_PARTS_DATA_ARRAYS "${data_arrays}")
 set(RETRACE_PARTS_ENTRIES "${part_entries}")
 set(RETRACE_PARTS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/show_parts.h.in ${RETRACE_PARTS_INCLUDE_DIR}/parts/show_parts.h @ONLY)
+set(RETRACE_PARTS_ENTRY_DECLARATIONS "${entry_declarations}")
+set(RETRACE_PARTS_ENTRY_ENTRIES "${entry_entries}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/part_entries.h.in ${RETRACE_PARTS_INCLUDE_DIR}/parts/part_entries.h @ONLY)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/show-parts.tsv CONTENT "${tsv}" @ONLY)
 
 add_library(retrace_parts INTERFACE)
