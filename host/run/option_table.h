@@ -30,7 +30,7 @@ struct OptionSpec {
   // The player hands the option on to every process of the parts it names.
   bool handed_to_parts = false;
   // Takes the value (empty for a flag) into the options; false and a reason when it is wrong.
-  bool (*take)(std::string_view value, Options* options, std::string* error) = nullptr;
+  bool (*take)(const OptionSpec& self, std::string_view value, Options* options, std::string* error) = nullptr;
   // The value the options hold, as an argument gives it ("" for a flag that is set); none
   // when the option is not given.
   std::optional<std::string> (*given)(const Options& options) = nullptr;

@@ -49,7 +49,7 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
 std::string TakeOptions(const std::vector<GivenOption>& given, Options* options) {
   for (const GivenOption& g : given) {
     std::string error;
-    if (!g.spec->take(g.value, options, &error)) return error;
+    if (!g.spec->take(*g.spec, g.value, options, &error)) return error;
   }
   return {};
 }
