@@ -41,7 +41,7 @@ std::string PartNames() {
 
 std::string Usage() {
   return "usage: retrace [options] [PART...]\n"
-         "Plays the show, or the parts named, in the show's order, in one window on an emulated VGA PC.\n"
+         "Plays the show, or the parts named in the order named, in one window on an emulated VGA PC.\n"
          "The parts: " + PartNames() + " (--list says what each shows).\n"
          "\n" +
          host::OptionsHelp(true) + host::UsageNotes();

@@ -113,7 +113,7 @@ std::string SeeAlso(std::string_view self) {
 std::string PlayerPage() {
   std::string page = Header("retrace", "play a real-time graphics show on an emulated VGA PC");
   page += ".SH SYNOPSIS\n.B retrace\n[\\fIoptions\\fR] [\\fIPART\\fR...]\n.SH DESCRIPTION\n.B retrace\n";
-  page += "plays the show's parts in order (or the parts named, in the show's order) in one window,\n"
+  page += "plays the show's parts in order (or the parts named, in the order named) in one window,\n"
           "on an emulated PC in Mode X (320 x 240, 256 colours, paced by the vertical retrace).\n"
           "Each part runs on a fresh emulated PC and fresh program state, exactly as its own\n"
           "program shows it, so that any moment is reached exactly: the frame shown after a seek\n"
