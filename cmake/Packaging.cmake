@@ -1,8 +1,8 @@
-# Installing and the Debian package: retrace and the five programs in bin, their data,
+# Installing and the Debian package: retrace and the parts' programs in bin, their data,
 # the desktop entry, the icon and the manual page in share.
 include(GNUInstallDirs)
 
-set(retrace_programs retrace curtain facets marbles nebula epilogue)
+set(retrace_programs retrace ${RETRACE_PARTS})
 foreach(program ${retrace_programs})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -23,7 +23,10 @@ install(DIRECTORY ${RETRACE_SHOW_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retr
         PATTERN ".retrace-*" EXCLUDE)
 
 install(FILES ${PROJECT_SOURCE_DIR}/retrace/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/retrace/retrace.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The manual pages, written by the build from the option table and the parts list.
+foreach(program ${retrace_programs})
+  install(FILES ${CMAKE_BINARY_DIR}/man/${program}.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
 
 # The icon: the middle of a frame of marbles, made at build time from a headless run.
 if(TARGET marbles AND TARGET make_icon)

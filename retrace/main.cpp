@@ -6,20 +6,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/player/play_program.h"
+#include "host/player/play_window.h"
+#include "host/player/session.h"
 #include "host/run/options.h"
 #include "host/run/run.h"
+#include "host/run/run_setup.h"
 #include "host/run/standard_streams.h"
-#include "host/player/play_window.h"
-#include "host/player/play_program.h"
-#include "host/player/session.h"
 #include "host/run/time_span.h"
+#include "host/run/usage.h"
+#include "parts/show_parts.h"
 #include "retrace/headless_show.h"
-#include "retrace/parts.h"
 
 #ifndef RETRACE_VERSION
 #define RETRACE_VERSION "unknown"
@@ -29,38 +30,92 @@ namespace {
 
 constexpr int kUsage = 2;
 
-std::string Usage() {
-  std::string text =
-      "usage: retrace [options] [PART...]\n"
-      "Plays the show (curtain, facets, marbles, nebula, epilogue), or the parts named, in that\n"
-      "order, in one window on an emulated VGA PC.\n"
-      "\n"
-      "  --list               list the parts, what each shows and its length\n"
-      "  --start [PART@]SECONDS  start there (counted from the show's start, or the part's)\n"
-      "  --keys [PART@]MS[,...]  press the space key at that time of each part (or of PART)\n";
-  // The host's options but for those above, without its first lines.
-  std::istringstream host(host::UsageText("retrace"));
-  std::string line;
-  bool skip_continuation = false;
-  for (int n = 0; std::getline(host, line); ++n) {
-    if (n < 3) continue;
-    if (line.rfind("  --keys", 0) == 0 || line.rfind("  --start", 0) == 0) {
-      skip_continuation = true;
-      continue;
-    }
-    if (skip_continuation && line.rfind("                 ", 0) == 0) continue;
-    skip_continuation = false;
-    text += line + "\n";
+std::string PartNames() {
+  std::string names;
+  for (const parts::Part& p : parts::kShow) {
+    if (!names.empty()) names += ' ';
+    names += p.name;
   }
-  return text;
+  return names;
 }
 
-// Options that take a value in the next argument.
-bool TakesValue(std::string_view name) {
-  for (const char* o : {"--frames", "--frame-log", "--record", "--record-scale", "--scale", "--start", "--duration",
-                        "--data", "--keys"})
-    if (name == o) return true;
+std::string Usage() {
+  return "usage: retrace [options] [PART...]\n"
+         "Plays the show, or the parts named in the order named, in one window on an emulated VGA PC.\n"
+         "The parts: " + PartNames() + " (--list says what each shows).\n"
+         "\n" +
+         host::OptionsHelp(true) + host::UsageNotes();
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "retrace: %s\n%s", message.c_str(), Usage().c_str());
+  return kUsage;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string joined;
+  for (const std::string& item : items) {
+    if (!joined.empty()) joined += ',';
+    joined += item;
+  }
+  return joined;
+}
+
+// The key times of --keys [PART@]MS[,...], by part ("" for every part).
+using KeysByPart = std::map<std::string, std::vector<std::string>>;
+bool SplitKeys(const std::string& value, KeysByPart* keys, std::string* error) {
+  std::size_t pos = 0;
+  while (pos <= value.size()) {
+    const auto comma = value.find(',', pos);
+    const std::string item = value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    const auto at = item.find('@');
+    if (at == std::string::npos) {
+      (*keys)[""].push_back(item);
+    } else if (!parts::FindPart(item.substr(0, at))) {
+      *error = "--keys " + value + ": no part " + item.substr(0, at);
+      return false;
+    } else {
+      (*keys)[item.substr(0, at)].push_back(item.substr(at + 1));
+    }
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return true;
+}
+
+// Whether `folder` is a build's show folder: it holds a data file of a part.
+bool HoldsShowData(const std::filesystem::path& folder) {
+  for (const parts::Part& p : parts::kShow)
+    for (const std::string_view file : p.data)
+      if (std::filesystem::exists(folder / file)) return true;
   return false;
+}
+
+// What the player hands on to every process of part `name`, by the option table.
+std::vector<std::string> PartArguments(const std::string& name, const host::Options& options, const KeysByPart& keys,
+                                       const std::filesystem::path& here) {
+  std::vector<std::string> args;
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    if (!spec.handed_to_parts) continue;
+    std::string value;
+    if (spec.name == "--data") {
+      // The parts find their data where the user says, else beside the player in a build's
+      // show folder (an installed show has it in ../share/retrace, which they look in).
+      if (!options.data_dir.empty())
+        value = std::filesystem::absolute(options.data_dir).string();
+      else if (HoldsShowData(here))
+        value = here.string();
+    } else if (spec.name == "--keys") {
+      std::vector<std::string> items;
+      for (const std::string& which : {std::string(), name})
+        if (const auto it = keys.find(which); it != keys.end()) items.insert(items.end(), it->second.begin(), it->second.end());
+      value = Joined(items);
+    } else if (const auto given = spec.given(options)) {
+      value = *given;
+    }
+    if (!value.empty()) args.push_back(std::string(spec.name).append("=").append(value));
+  }
+  return args;
 }
 
 std::string Length(pc::Ticks t) {
@@ -74,62 +129,22 @@ std::string Length(pc::Ticks t) {
 
 int main(int argc, char** argv) {
   host::GuardStandardStreams();
-  std::vector<std::string> names;
-  std::vector<std::string> host_args{argv[0]};
-  std::map<std::string, std::vector<std::string>> part_keys;  // "" for every part
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
-      names.push_back(arg);
+  const host::ReadArguments read = host::ReadCommandLine(argc, argv, true);
+  if (!read.error.empty()) return UsageError(read.error);
+  // --keys may name a part; the times themselves are checked by the host's own rules.
+  KeysByPart part_keys;
+  std::vector<host::GivenOption> given;
+  for (const host::GivenOption& option : read.options) {
+    if (option.spec->name != "--keys") {
+      given.push_back(option);
       continue;
     }
-    const auto eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    std::string value;
-    bool has_value = eq != std::string::npos;
-    if (has_value) value = arg.substr(eq + 1);
-    if (!has_value && TakesValue(name) && i + 1 < argc) {
-      value = argv[++i];
-      has_value = true;
-    }
-    if (name == "--keys" && has_value) {
-      // Split into items for every part and items for one.
-      std::size_t pos = 0;
-      while (pos <= value.size()) {
-        const auto comma = value.find(',', pos);
-        const std::string item = value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        const auto at = item.find('@');
-        if (at == std::string::npos) {
-          part_keys[""].push_back(item);
-        } else {
-          if (!retrace::FindPart(item.substr(0, at))) {
-            std::fprintf(stderr, "retrace: --keys %s: no part %s\n%s", value.c_str(), item.substr(0, at).c_str(),
-                         Usage().c_str());
-            return kUsage;
-          }
-          part_keys[item.substr(0, at)].push_back(item.substr(at + 1));
-        }
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-      }
-      continue;
-    }
-    host_args.push_back(has_value ? name + "=" + value : arg);
+    std::string error;
+    if (!SplitKeys(option.value, &part_keys, &error)) return UsageError(error);
   }
-  // The key times are checked by the host's own rules.
-  for (const auto& [part, items] : part_keys) {
-    std::string joined;
-    for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
-    host_args.push_back("--keys=" + joined);
-  }
-  std::vector<const char*> cargs;
-  for (const std::string& a : host_args) cargs.push_back(a.c_str());
-  const host::ParseResult parsed = host::ParseOptions(static_cast<int>(cargs.size()), cargs.data());
-  if (!parsed.options) {
-    std::fprintf(stderr, "retrace: %s\n%s", parsed.error.c_str(), Usage().c_str());
-    return kUsage;
-  }
-  const host::Options& options = *parsed.options;
+  for (const auto& [part, items] : part_keys) given.push_back({host::FindOption("--keys"), Joined(items)});
+  host::Options options;
+  if (const std::string error = host::TakeOptions(given, &options); !error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
@@ -143,35 +158,27 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
+  std::vector<std::string> names = read.plain;
   if (names.empty())
-    for (const retrace::PartInfo& p : retrace::ShowParts()) names.push_back(p.name);
+    for (const parts::Part& p : parts::kShow) names.emplace_back(p.name);
   std::error_code ec;
   std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
   if (ec) here = std::filesystem::absolute(argv[0]).parent_path();
   std::vector<host::player::PartLaunch> parts;
+  std::vector<const parts::Part*> listed;
   for (const std::string& name : names) {
-    if (!retrace::FindPart(name)) {
-      std::fprintf(stderr, "retrace: no part %s (the parts: curtain facets marbles nebula epilogue)\n", name.c_str());
+    const parts::Part* part = parts::FindPart(name);
+    if (!part) {
+      std::fprintf(stderr, "retrace: no part %s (the parts: %s)\n", name.c_str(), PartNames().c_str());
       return kUsage;
     }
-    host::player::PartLaunch launch{name, here / name, {}};
-    // The parts find their data where the user says, else beside the player in a build's
-    // show folder (an installed show has it in ../share/retrace, which they look in).
-    if (!options.data_dir.empty())
-      launch.args.push_back("--data=" + std::filesystem::absolute(options.data_dir).string());
-    else if (std::filesystem::exists(here / "3dflag.tsl"))
-      launch.args.push_back("--data=" + here.string());
-    std::string keys;
-    for (const char* which : {"", name.c_str()}) {
-      if (const auto it = part_keys.find(which); it != part_keys.end())
-        for (const std::string& item : it->second) keys += (keys.empty() ? "" : ",") + item;
-    }
-    if (!keys.empty()) launch.args.push_back("--keys=" + keys);
+    host::player::PartLaunch launch{name, here / name, PartArguments(name, options, part_keys, here)};
     if (access(launch.exe.c_str(), X_OK) != 0) {
       std::fprintf(stderr, "retrace: the program of %s is missing: %s\n", name.c_str(), launch.exe.c_str());
       return kUsage;
     }
     parts.push_back(std::move(launch));
+    listed.push_back(part);
   }
 
   if (options.list) {
@@ -185,25 +192,38 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const auto length = session.PartLength(static_cast<int>(i));
       std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
-                  retrace::FindPart(parts[i].name)->what);
+                  std::string(listed[i]->shows).c_str());
     }
     return 0;
   }
 
+  // A start past the end of what is played would show nothing.
   retrace::ShowSpan span;
   if (!options.start.empty()) {
     const auto point = host::ParseStartPoint(options.start);
     if (point->part.empty()) {
+      pc::Ticks show_length = 0;
+      for (const parts::Part* p : listed) show_length += host::PartLength(*p);
+      if (point->at >= show_length) {
+        std::fprintf(stderr, "retrace: --start %s: the show is %s long\n", options.start.c_str(),
+                     host::LengthText(show_length).c_str());
+        return kUsage;
+      }
       span.show_at = point->at;
     } else {
       bool found = false;
-      for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i].name == point->part) {
-          span.part = static_cast<int>(i);
-          span.at = point->at;
-          found = true;
-          break;
+      for (std::size_t i = 0; i < parts.size() && !found; ++i) {
+        if (parts[i].name != point->part) continue;
+        found = true;
+        const pc::Ticks length = host::PartLength(*listed[i]);
+        if (point->at >= length) {
+          std::fprintf(stderr, "retrace: --start %s: %s is %s long\n", options.start.c_str(), point->part.c_str(),
+                       host::LengthText(length).c_str());
+          return kUsage;
         }
+        span.part = static_cast<int>(i);
+        span.at = point->at;
+      }
       if (!found) {
         std::fprintf(stderr, "retrace: --start %s: %s is not played\n", options.start.c_str(), point->part.c_str());
         return kUsage;

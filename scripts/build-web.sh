@@ -22,7 +22,7 @@ done
 # The Emscripten optimizer runs on Debian's Node modules (acorn).
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-manifest="$root/web/programs.json"
+manifest="$root/parts.json"
 programs=$(node -e 'console.log(require(process.argv[1]).show.join(" "))' "$manifest")
 data_of() {
   node -e 'console.log(require(process.argv[1]).programs[process.argv[2]].data.join(" "))' "$manifest" "$1"

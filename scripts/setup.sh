@@ -34,11 +34,12 @@ packages=(
   libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
 )
 # What the tests need besides: a private X server for the window tests, ImageMagick's
-# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser (with
-# dpkg-dev, which unpacks the sources of the libraries the page's converter is built from).
+# identify, man and groff to render the manual pages, clang's fuzzer, and Emscripten with
+# Chromium for the show in a browser (with dpkg-dev, which unpacks the sources of the
+# libraries the page's converter is built from).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
-    libx11-dev libxdamage-dev xvfb xauth imagemagick
+    libx11-dev libxdamage-dev xvfb xauth imagemagick man-db groff-base
     clang libclang-rt-14-dev
     emscripten node-acorn chromium dpkg-dev
   )

@@ -1672,7 +1672,7 @@
     parts = names.map((name) => {
       const entry = manifest.programs[name];
       const length = typeof entry.length === 'number' ? entry.length : null;
-      const part = {name, title: entry.title ?? '', length, span: length ?? kOpenEndedSeconds, start};
+      const part = {name, title: entry.shows ?? '', length, span: length ?? kOpenEndedSeconds, start};
       start += part.span;
       return part;
     });

@@ -1,10 +1,20 @@
 #include "host/run/run_setup.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "pc/data_files.h"
 
 namespace host {
+
+std::string LengthText(pc::Ticks length) {
+  const long long centiseconds = (length * 100 + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
+  const long long seconds = (length + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld (%lld.%02lld s)", seconds / 60, seconds % 60, centiseconds / 100,
+                centiseconds % 100);
+  return text;
+}
 
 std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string& program_name, std::string* error) {
   TimeSpan span;
@@ -12,6 +22,11 @@ std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string&
     const auto point = ParseStartPoint(options.start);
     if (!point || (!point->part.empty() && point->part != program_name)) {
       *error = "--start " + options.start + ": this program is " + program_name;
+      return std::nullopt;
+    }
+    // Nothing would be shown from a start at or past the end.
+    if (const parts::Part* part = parts::FindPart(program_name); part && point->at >= PartLength(*part)) {
+      *error = "--start " + options.start + ": " + program_name + " is " + LengthText(PartLength(*part)) + " long";
       return std::nullopt;
     }
     span.start = point->at;

@@ -9,6 +9,8 @@
 #include "host/capture/crc32.h"
 #include "host/player/screenshot.h"
 #include "host/player/session.h"
+#include "host/run/run_setup.h"
+#include "parts/show_parts.h"
 #include "tests/player/player_fixture.h"
 
 namespace {
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Clip{"marbles", "9.9", "0.5", 9'900 * kMs, 500 * kMs},
                     Clip{"nebula", "0", "0.017", 0, 17 * kMs},
                     Clip{"epilogue", "88", "", 88'000 * kMs, 0},
-                    Clip{"nebula", "100", "1", 100'000 * kMs, 1'000 * kMs}),
+                    Clip{"nebula", "19", "1", 19'000 * kMs, 1'000 * kMs}),
     [](const auto& info) {
       return std::string(info.param.part) + "_" + std::to_string(info.param.from / kMs) + "_" +
              std::to_string(info.param.length / kMs);
@@ -82,6 +84,41 @@ TEST(ProgramOptions, BadStartAndDurationAreUsageErrors) {
   }
 }
 
+// A start at or past the end would show nothing: refused before anything runs, with the
+// length it had to lie within.
+TEST(StartsOutOfRange, AreUsageErrorsNamingTheLength) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string says;  // "" for a start that is accepted
+  };
+  pc::Ticks show = 0;
+  for (const parts::Part& p : parts::kShow) show += host::PartLength(p);
+  char just_inside[32];
+  std::snprintf(just_inside, sizeof just_inside, "%.2f", static_cast<double>(show - pc::kTicksPerFrame) / pc::kTicksPerSecond);
+  const std::vector<Case> cases = {
+      {"retrace", {"--start", "99999"}, "retrace: --start 99999: the show is " + host::LengthText(show) + " long"},
+      {"retrace", {"--start", "60", "curtain", "nebula"}, "--start 60: the show is 0:33 (33.37 s) long"},
+      {"retrace", {"--start", "facets@400"}, "retrace: --start facets@400: facets is 1:22 (82.50 s) long"},
+      {"retrace", {"--start", "nebula@19.07"}, "nebula is 0:19 (19.07 s) long"},
+      {"facets", {"--start", "400"}, "facets: --start 400: facets is 1:22 (82.50 s) long"},
+      {"facets", {"--start", "facets@82.5"}, "facets is 1:22 (82.50 s) long"},
+      {"nebula", {"--start", "19.05"}, ""},
+      {"retrace", {"--start", just_inside}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--duration", "0.02"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = RunProgram(ShowPath(c.program), args, ShowPath(c.program).parent_path());
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << c.program << " " << c.args[1] << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.program << " " << c.args[1];
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(DataFiles, FoundWithDataFromAnyFolderAndAMissingOneIsNamedWithTheFolders) {
   TempDir elsewhere;
   const auto show = ShowPath("facets").parent_path();
@@ -109,10 +146,12 @@ class WholeShow : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    const auto run = RunProgram(Retrace(),
-                                {"--headless", "--keys", "epilogue@40000", "--frame-log", (*dir_ / "show.log").string(),
-                                 "--record", (*dir_ / "show.mkv").string(), "--record-scale", "1"},
-                                dir_->path());
+    // A part that waits for a key gets it at 40 s, as its pinned log does.
+    std::vector<std::string> args{"--headless", "--frame-log", (*dir_ / "show.log").string(),
+                                  "--record", (*dir_ / "show.mkv").string(), "--record-scale", "1"};
+    for (const parts::Part& p : parts::kShow)
+      if (p.waits_for_key) args.push_back("--keys=" + std::string(p.name) + "@40000");
+    const auto run = RunProgram(Retrace(), args, dir_->path());
     status_ = run.status;
     err_ = run.err;
   }
@@ -159,10 +198,10 @@ TEST_F(WholeShow, LogHoldsEachProgramsOwnLogCountedFromTheShowsStart) {
   std::size_t i = 0;
   std::int64_t frame_offset = 0, retrace_offset = 0;
   for (const std::string& part : player_test::kParts) {
-    // The program's own log, epilogue with its pinned key.
+    // The program's own log, with the pinned key of a part that waits for one.
     TempDir own;
     std::vector<std::string> args{"--headless", "--frame-log", (own / "own.log").string()};
-    if (part == "epilogue") args.push_back("--keys=40000");
+    if (parts::FindPart(part)->waits_for_key) args.push_back("--keys=40000");
     ASSERT_EQ(RunProgram(ShowPath(part), args, ShowPath(part).parent_path()).status, 0);
     const auto log = test_support::ReadFrameLog(own / "own.log");
     ASSERT_FALSE(log.empty()) << part << " showed nothing";
@@ -199,7 +238,9 @@ TEST_F(WholeShow, VideoHasAChapterAPartAndAsManyFramesAsTheLog) {
   if (Command("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
   const std::string video = (dir_->path() / "show.mkv").string();
   const std::string chapters = Command("ffprobe -v error -show_entries chapter_tags=title -of csv=p=0 '" + video + "'");
-  EXPECT_EQ(chapters, "curtain\nfacets\nmarbles\nnebula\nepilogue\n");
+  std::string names;
+  for (const std::string& part : player_test::kParts) names += part + "\n";
+  EXPECT_EQ(chapters, names);
   const std::string frames =
       Command("ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" +
               video + "'");
@@ -277,15 +318,21 @@ TEST(Screenshot, EqualsTheFramesPngOfThatFrame) {
   EXPECT_EQ(test_support::ReadFile(path), test_support::ReadFile(dir / "f" / name));
 }
 
+// Each part's line: what it shows, and the length its processes found, which must be the
+// one the list says.
 TEST(List, NamesEachPartWithWhatItShowsAndItsLength) {
   const auto run = RunProgram(Retrace(), {"--list"}, std::filesystem::temp_directory_path());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "curtain     0:14  two pictures, each faded in from black, held five seconds, faded out\n"
-            "facets      1:22  twelve scenes of flat-shaded 3D polygon objects\n"
-            "marbles     0:46  four objects built of shaded balls, ten seconds each\n"
-            "nebula      0:19  a turning cube of thirty stars streaming toward the viewer\n"
-            "epilogue    1:31  the credits, scrolled up the screen until a key is pressed\n");
+  std::string expected;
+  for (const parts::Part& p : parts::kShow) {
+    const long long s = (host::PartLength(p) + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-9s %3lld:%02lld  %s\n", std::string(p.name).c_str(), s / 60, s % 60,
+                  std::string(p.shows).c_str());
+    expected += line;
+  }
+  EXPECT_EQ(run.out, expected);
+  EXPECT_NE(run.out.find("facets      1:22  twelve scenes of flat-shaded 3D polygon objects\n"), std::string::npos);
   EXPECT_EQ(RunProgram(Retrace(), {"--list", "sparkles"}, std::filesystem::temp_directory_path()).status, 2);
 }
 

@@ -24,7 +24,7 @@ const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build
 const nativeShow = path.resolve(process.env.RETRACE_NATIVE_SHOW ?? path.join(repo, 'build/show'));
 const nativeTool = path.resolve(process.env.RETRACE_DATA_TOOL ?? path.join(repo, 'build/tools/retrace-data/retrace-data'));
 const screenshotPath = path.resolve(process.env.RETRACE_SCREENSHOT ?? path.join(repo, 'build-web/page.png'));
-const manifest = JSON.parse(fs.readFileSync(path.join(repo, 'web/programs.json'), 'utf8'));
+const manifest = JSON.parse(fs.readFileSync(path.join(repo, 'parts.json'), 'utf8'));
 
 // The credits run until a key; every other program ignores the keyboard.
 const kKeysFor = {epilogue: '5000'};
