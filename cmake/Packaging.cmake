@@ -23,7 +23,7 @@ set(RETRACE_RELEASE_DATE 2027-01-01)
 set(RETRACE_RELEASE_DATE_RFC2822 "Fri, 01 Jan 2027 00:00:00 +0000")
 
 set(RETRACE_GAMES_DIR games)
-set(retrace_programs retrace curtain facets marbles nebula epilogue)
+set(retrace_programs retrace ${RETRACE_PARTS})
 foreach(program ${retrace_programs} retrace-data)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${RETRACE_GAMES_DIR})

@@ -12,19 +12,22 @@ function(retrace_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RETRACE_SHOW_DIR})
 endfunction()
 
-# retrace_data(<target> GENERATOR <exe-target> OUTPUTS <file names...>)
-#   Runs the generator at build time as `<generator> <show folder>`; it writes the named
-#   files into the show folder.
+# retrace_data(<target> GENERATOR <exe-target> PART <part>)
+#   Runs the generator at build time as `<generator> <show folder>`; it writes the data
+#   files parts.json lists for the part into the show folder.
 function(retrace_data target)
-  cmake_parse_arguments(ARG "" "GENERATOR" "OUTPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GENERATOR;PART" "" ${ARGN})
+  if(NOT ARG_PART IN_LIST RETRACE_PARTS OR NOT RETRACE_PART_${ARG_PART}_DATA)
+    message(FATAL_ERROR "retrace_data(${target}): parts.json lists no data files of a part \"${ARG_PART}\"")
+  endif()
   set(outputs)
-  foreach(f ${ARG_OUTPUTS})
+  foreach(f ${RETRACE_PART_${ARG_PART}_DATA})
     list(APPEND outputs ${RETRACE_SHOW_DIR}/${f})
   endforeach()
   add_custom_command(OUTPUT ${outputs}
     COMMAND $<TARGET_FILE:${ARG_GENERATOR}> ${RETRACE_SHOW_DIR}
     DEPENDS ${ARG_GENERATOR}
-    COMMENT "Writing ${ARG_OUTPUTS}")
+    COMMENT "Writing the data files of ${ARG_PART}")
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 

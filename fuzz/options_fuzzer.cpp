@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/options.h"
+#include "host/run/options.h"
 
 namespace {
 
@@ -19,31 +19,22 @@ host::ParseResult Parse(const std::vector<std::string>& args) {
   return host::ParseOptions(static_cast<int>(args.size()), argv.data());
 }
 
-// The command line that asks for exactly these options.
+// The command line that asks for exactly these options, by the option table.
 std::vector<std::string> CommandLine(const host::Options& o) {
   std::vector<std::string> args = {"program"};
-  if (o.headless) args.push_back("--headless");
-  if (o.fullscreen) args.push_back("--fullscreen");
-  if (o.help) args.push_back("--help");
-  if (o.version) args.push_back("--version");
-  if (!o.frames_dir.empty()) args.insert(args.end(), {"--frames", o.frames_dir});
-  if (!o.frame_log_path.empty()) args.insert(args.end(), {"--frame-log", o.frame_log_path});
-  if (!o.record_path.empty()) args.insert(args.end(), {"--record", o.record_path});
-  if (!o.key_times_ms.empty()) {
-    std::string keys;
-    for (std::int64_t ms : o.key_times_ms) keys += (keys.empty() ? "" : ",") + std::to_string(ms);
-    args.insert(args.end(), {"--keys", keys});
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    const auto given = spec.given(o);
+    if (!given) continue;
+    args.emplace_back(spec.name);
+    if (spec.takes_value()) args.push_back(*given);
   }
-  if (o.scale != 0) args.insert(args.end(), {"--scale", std::to_string(o.scale)});
-  args.insert(args.end(), {"--record-scale", std::to_string(o.record_scale)});
   return args;
 }
 
 bool Same(const host::Options& a, const host::Options& b) {
-  return a.headless == b.headless && a.frames_dir == b.frames_dir &&
-         a.frame_log_path == b.frame_log_path && a.key_times_ms == b.key_times_ms &&
-         a.scale == b.scale && a.fullscreen == b.fullscreen && a.record_path == b.record_path &&
-         a.record_scale == b.record_scale && a.help == b.help && a.version == b.version;
+  for (const host::OptionSpec& spec : host::OptionTable())
+    if (spec.given(a) != spec.given(b)) return false;
+  return true;
 }
 
 }  // namespace
@@ -78,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t longest = 0;
   for (const std::string& a : args) longest = std::max(longest, a.size());
   fuzz::Check(o.frames_dir.size() <= longest && o.frame_log_path.size() <= longest &&
-                  o.record_path.size() <= longest,
+                  o.record_path.size() <= longest && o.data_dir.size() <= longest,
               "a path longer than any argument");
   for (std::int64_t ms : o.key_times_ms) fuzz::Check(ms >= 0 && ms <= (std::int64_t{1} << 40), "key time out of range");
 

@@ -56,6 +56,18 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"ArrowUp", 0x52, 0, ExtendedKey(72), false},
 };
 
+// A key press as the player's controls read it, whatever backend saw it: the character
+// the key types on the user's layout (lower case, printable ASCII), or for a key without
+// one its DOM `key` name ("ArrowUp", "Escape", "F12", "Pause"); with the modifiers held.
+enum KeyModifier : unsigned { kShiftKey = 1, kCtrlKey = 2, kAltKey = 4, kMetaKey = 8 };
+
+struct KeyPress {
+  char character = 0;     // 0 for a key without a printable character
+  std::string_view name;  // the key's DOM name when it has no character; "" otherwise
+  unsigned modifiers = 0; // KeyModifier bits
+  bool repeat = false;    // held down, repeating
+};
+
 // The named key at a USB keyboard usage, or nothing.
 constexpr std::optional<NamedKey> NamedKeyByUsage(unsigned usage) {
   if (usage == 0) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "host/run.h"
+#include "host/run/run.h"
 #include "nebula/nebula.h"
 
 int main(int argc, char** argv) {

@@ -1,19 +1,9 @@
-# Installs the manual pages, compressed: every page in RETRACE_MAN_PAGES_DIR, and each of
-# RETRACE_MAN_FALLBACK_PAGES whose name is not among them. Run at install time.
+# Installs the manual pages, compressed: every page in RETRACE_MAN_PAGES_DIR. Run at
+# install time.
 file(GLOB pages ${RETRACE_MAN_PAGES_DIR}/*.6)
-set(names)
-foreach(page ${pages})
-  get_filename_component(name ${page} NAME)
-  list(APPEND names ${name})
-endforeach()
-foreach(page ${RETRACE_MAN_FALLBACK_PAGES})
-  get_filename_component(name ${page} NAME)
-  list(FIND names ${name} found)  # (install scripts run under old policies: no IN_LIST)
-  if(found EQUAL -1)
-    list(APPEND pages ${page})
-    list(APPEND names ${name})
-  endif()
-endforeach()
+if(NOT pages)
+  message(FATAL_ERROR "no manual page in ${RETRACE_MAN_PAGES_DIR}: build first")
+endif()
 file(MAKE_DIRECTORY ${RETRACE_MAN_GZIP_DIR})
 set(compressed)
 foreach(page ${pages})

@@ -22,7 +22,7 @@ done
 # The Emscripten optimizer runs on Debian's Node modules (acorn).
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-manifest="$root/web/programs.json"
+manifest="$root/parts.json"
 programs=$(node -e 'console.log(require(process.argv[1]).show.join(" "))' "$manifest")
 data_of() {
   node -e 'console.log(require(process.argv[1]).programs[process.argv[2]].data.join(" "))' "$manifest" "$1"
@@ -87,7 +87,7 @@ cmake --build "$web_dir" -j "$jobs"
 site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/retrace.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
+cp web/index.html web/retrace.js web/snapshots.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
 for program in $programs; do
   for ext in js wasm data; do
     [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"
@@ -95,6 +95,18 @@ for program in $programs; do
   [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
 done
 cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$site/"
+
+# The first screen's still: a frame of facets, as the native player shows it.
+still="$web_dir/still.png"
+if [ ! -f "$still" ] || [ "$native_show/facets" -nt "$still" ]; then
+  frames=$(mktemp -d)
+  (cd "$native_show" && ./retrace --headless --start facets@5 --duration 0.02 --frames "$frames" facets > /dev/null)
+  first=$(ls "$frames" | head -n 1)
+  [ -n "$first" ] || { echo "build-web.sh: the player wrote no still of the show" >&2; exit 1; }
+  mv "$frames/$first" "$still"
+  rm -rf "$frames"
+fi
+cp "$still" "$site/still.png"
 
 # Each part's length, from the native headless run's frame log: the end of its last frame's
 # retrace period. A part that waits for a key (the credits) runs until one and has none.

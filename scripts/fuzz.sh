@@ -34,7 +34,7 @@ status=0
 for target in object ball pcx options model_readers; do
   extra=()
   [ "$target" = pcx ] && extra+=(-max_len=70000)
-  [ "$target" = options ] && extra+=(-dict="$root/fuzz/options.dict")
+  [ "$target" = options ] && extra+=(-dict="$build/fuzz/options.dict")
   echo "== ${target}_fuzzer for ${seconds} s =="
   if ! "$build/fuzz/${target}_fuzzer" "$build/corpus/$target" -max_total_time="$seconds" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/${target}-" \

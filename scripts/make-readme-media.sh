@@ -15,9 +15,16 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The moment of each part's screenshot, in seconds from its start.
-declare -A moment=([curtain]=10 [facets]=20 [marbles]=16 [nebula]=10 [epilogue]=12)
-for part in curtain facets marbles nebula epilogue; do
+# The parts and the moment of each one's screenshot, in seconds from its start, as the build
+# wrote them from parts.json.
+declare -A moment=()
+parts=()
+while IFS=$'\t' read -r name still_at _; do
+  case "$name" in '#'*|'') continue ;; esac
+  parts+=("$name")
+  moment[$name]=$still_at
+done < "$build/show-parts.tsv"
+for part in "${parts[@]}"; do
   "$retrace" --headless "$part" --start "${moment[$part]}" --duration 0.02 --frames "$work/$part" > /dev/null
   frame="$(ls "$work/$part"/*.png | head -1)"
   ffmpeg -v error -y -i "$frame" -vf scale=640:480:flags=neighbor "$out/$part.png"
@@ -25,12 +32,12 @@ for part in curtain facets marbles nebula epilogue; do
 done
 
 # The preview: two seconds of each part, at a fifth of the frames (12 a second).
-for part in curtain facets marbles nebula epilogue; do
+for part in "${parts[@]}"; do
   "$retrace" --headless "$part" --start "${moment[$part]}" --duration 2 --frames "$work/clip-$part" > /dev/null
 done
 n=0
 mkdir "$work/preview"
-for part in curtain facets marbles nebula epilogue; do
+for part in "${parts[@]}"; do
   i=0
   for f in "$work/clip-$part"/*.png; do
     if [ $((i % 5)) -eq 0 ]; then

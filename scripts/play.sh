@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the show (packages, build) and plays it with retrace: curtain, facets, marbles,
-# nebula and epilogue in one window (F1 there lists the keys). Without a display the whole
-# show is recorded headless into one video, retrace.mp4 in the current folder, with a
-# chapter a part.
+# Sets up the show (packages, build) and plays it with retrace: every part of the show, in
+# order, in one window (F1 there lists the keys; `retrace --list` names the parts). Without a
+# display the whole show is recorded headless into one video, retrace.mp4 in the current
+# folder, with a chapter a part.
 set -euo pipefail
 here="$(pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"

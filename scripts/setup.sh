@@ -34,15 +34,16 @@ packages=(
   libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
 )
 # What the tests need besides: a private X server for the window tests, ImageMagick's
-# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser (with
-# dpkg-dev, which unpacks the sources of the libraries the page's converter is built from),
-# and the checkers of the Debian package (lintian, desktop-file-validate, appstreamcli).
+# identify, man and groff to render the manual pages, clang's fuzzer, Emscripten with
+# Chromium for the show in a browser (with dpkg-dev, which unpacks the sources of the
+# libraries the page's converter is built from), and the checkers of the Debian package
+# (lintian, desktop-file-validate, appstreamcli).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
-    libx11-dev libxdamage-dev xvfb xauth imagemagick
+    libx11-dev libxdamage-dev xvfb xauth imagemagick man-db groff-base
     clang libclang-rt-14-dev
     emscripten node-acorn chromium dpkg-dev
-    lintian desktop-file-utils appstream man-db
+    lintian desktop-file-utils appstream
   )
   # The browser tests install playwright-core with npm (Node from elsewhere brings its own).
   command -v npm > /dev/null || packages+=(npm)

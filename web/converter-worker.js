@@ -1,15 +1,47 @@
 // Runs retrace-data once, away from the page's thread, so that the show plays on while a
-// large model is simplified or a large picture reduced. The page sends the tool's compiled
-// code, its arguments and the files to put in its folder; the worker answers with the exit
-// status, what the tool printed and the file it made (in the same folder).
+// large model is simplified or a large picture decoded and reduced. The page sends the tool's
+// compiled code, its arguments, the files to put in its folder and a picture to decode; the
+// worker answers with the exit status, what the tool printed and the file it made (in the same
+// folder).
 'use strict';
 
 importScripts('retrace-data.js');
 
-self.onmessage = async ({data: {wasm, args, files, output}}) => {
+// The browser decodes the picture; the tool gets its pixels (red, green, blue, alpha) as a
+// PAM. No colour management: the file's values as stored. Null if it cannot be decoded.
+async function decodePicture(blob) {
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+  } catch {
+    return null;
+  }
+  const {width, height} = bitmap;
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext('2d', {colorSpace: 'srgb'});
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const pixels = context.getImageData(0, 0, width, height).data;
+  const header = new TextEncoder().encode(
+    `P7\nWIDTH ${width}\nHEIGHT ${height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`);
+  const pam = new Uint8Array(header.length + pixels.length);
+  pam.set(header, 0);
+  pam.set(pixels, header.length);
+  return pam;
+}
+
+self.onmessage = async ({data: {wasm, args, files, output, picture}}) => {
   const out = [];
   const err = [];
   try {
+    if (picture) {
+      const pam = await decodePicture(picture.blob);
+      if (!pam) {
+        self.postMessage({status: 1, out, err, bytes: null, undecodable: true});
+        return;
+      }
+      files = [...files, {name: picture.name, bytes: pam}];
+    }
     const module = await self.RetraceData({
       noInitialRun: true,
       print: (line) => out.push(line),
@@ -30,7 +62,7 @@ self.onmessage = async ({data: {wasm, args, files, output}}) => {
       else throw error;
     }
     let bytes = null;
-    if (status === 0) {
+    if (status === 0 && output) {
       try {
         // The tool gives its files the mode of the process's umask, which has none here.
         module.FS.chmod(`/in/${output}`, 0o644);

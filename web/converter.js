@@ -51,9 +51,17 @@ window.RetraceConverter = (() => {
     return compiled;
   }
 
-  // Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them.
-  // Gives its exit status, its output and error lines, and the bytes of `output` if made.
-  async function runTool(args, files, output) {
+  // A message as printable text: control characters, halves of characters and bytes that
+  // were never text (a binary file's, quoted by the tool) show as '?'.
+  function printable(line) {
+    return String(line).replace(/[\p{Cc}\p{Cs}\p{Co}\p{Cn}\uFFFD]/gu, (c) => (c === '\t' ? c : '?'));
+  }
+
+  // Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them;
+  // `picture` ({name, blob}), if given, is decoded in the worker and written as a PAM under
+  // its name. Gives its exit status, its output and error lines, and the bytes of `output`
+  // if made (undecodable: the picture could not be decoded).
+  async function runTool(args, files, output, picture = null) {
     const wasm = await loadTool();
     const worker = new Worker('converter-worker.js');
     try {
@@ -63,34 +71,11 @@ window.RetraceConverter = (() => {
           event.preventDefault();
           reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
         };
-        worker.postMessage({wasm, args, files, output});
+        worker.postMessage({wasm, args, files, output, picture});
       });
     } finally {
       worker.terminate();
     }
-  }
-
-  // The browser decodes the picture; the tool gets its pixels (red, green, blue, alpha) as
-  // a PAM under the picture's own name. No colour management: the file's values as stored.
-  async function decodePicture(file) {
-    let bitmap;
-    try {
-      bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    } catch {
-      return null;
-    }
-    const {width, height} = bitmap;
-    const canvas = new OffscreenCanvas(width, height);
-    const context = canvas.getContext('2d', {colorSpace: 'srgb'});
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    const pixels = context.getImageData(0, 0, width, height).data;
-    const header = new TextEncoder().encode(
-      `P7\nWIDTH ${width}\nHEIGHT ${height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`);
-    const pam = new Uint8Array(header.length + pixels.length);
-    pam.set(header, 0);
-    pam.set(pixels, header.length);
-    return pam;
   }
 
   // Converts the dropped files: the first model, picture or point list among them, with the
@@ -109,11 +94,9 @@ window.RetraceConverter = (() => {
     const target = kKinds[kind];
     const source = plainName(main.name);
     const inputs = [];
-    if (kind === 'picture') {
-      const pam = await decodePicture(main);
-      if (!pam) return {ok: false, kind, source, messages: [`${source}: the browser cannot decode this picture.`]};
-      inputs.push({name: source, bytes: pam});
-    } else {
+    // A picture is decoded in the worker, away from the page's thread, however large it is.
+    const picture = kind === 'picture' ? {name: source, blob: main} : null;
+    if (kind !== 'picture') {
       inputs.push({name: source, bytes: new Uint8Array(await main.arrayBuffer())});
       for (const f of files) {
         if (f === main || !kCompanion.test(f.name)) continue;
@@ -131,12 +114,23 @@ window.RetraceConverter = (() => {
       args = ['xyz2dot', '--center', '--fit', '385', '--up', ['x', 'y'].includes(options.pointsUp) ? options.pointsUp : 'z',
               source, output];
     }
-    const result = await runTool(args, inputs, output);
+    const result = await runTool(args, inputs, output, picture);
+    if (result.undecodable) return {ok: false, kind, source, messages: [`${source}: the browser cannot decode this picture.`]};
     return {
       ok: result.status === 0, kind, program: target.program, file: target.file, source, bytes: result.bytes,
-      messages: [...result.out, ...result.err], command: args.slice(0, -2).join(' '),
+      messages: [...result.out, ...result.err].map(printable), command: args.slice(0, -2).join(' '),
     };
   }
 
-  return {convert};
+  // Checks a file of the show's own formats with the tool's check, as one that came from
+  // elsewhere (a link) must be: {ok, messages}.
+  async function check(file, bytes) {
+    const result = await runTool(['check', file], [{name: file, bytes}], null);
+    return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
+  }
+
+  // The file each part takes in place of its own.
+  const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+
+  return {convert, check, printable, targets};
 })();

@@ -1,10 +1,11 @@
 // The page of the show: a player for the five programs in order, on one canvas.
 //
-// Every run in the page is exact: the program's clock (host/web_clock.h) follows the virtual
+// Every run in the page is exact: the program's clock (host/web/clock.h) follows the virtual
 // clock's rules, and the page only says how far emulated time may go (the target). Playing,
-// each display refresh moves the target on by one refresh period and paints the frame the
-// show displays at that moment; paused, the target stays; a seek starts a fresh instance of
-// the part and lets it run unseen to the moment sought.
+// each display refresh moves the target on by the time since the last one and paints the
+// frame the show displays at that moment; paused, the target stays; a seek starts a fresh
+// instance of the part from the latest snapshot of its program before that moment
+// (snapshots.js) and lets it run unseen the rest of the way.
 //
 // The address follows the show (#facets@40.5) and opening such an address starts there.
 // A dropped model, picture or point list is converted in the page (converter.js) and plays
@@ -24,6 +25,16 @@
   // The credits run until a key; the seek bar gives them this much room.
   const kOpenEndedSeconds = 40;
   const kHideControlsMs = 2500;
+  // Refreshes further apart than this are a gap the show does not make up (see pacing).
+  const kLongGapMs = 1000;
+  // A part's program is kept every few seconds of its run (2 s until the cost of replaying
+  // it is known, then as far apart as kReplayBudgetMs of replay goes), so that a seek replays
+  // only that much.
+  const kSnapshotTicks = 2 * kTicksPerSecond;
+  const kReplayBudgetMs = 35;
+  const kSpacingTicks = [1.5 * kTicksPerSecond, 10 * kTicksPerSecond];
+  // Two taps on the picture this close in time are a double tap.
+  const kDoubleTapMs = 350;
   const kFrameLog = 'frames.log';
 
   const $ = (id) => document.getElementById(id);
@@ -44,6 +55,26 @@
   const clipPanel = $('clip');
   const dataMessages = $('data-messages');
   const dropHint = $('drop-hint');
+  const controls = $('controls');
+  const topBar = $('top-bar');
+  const seekPreview = $('seek-preview');
+
+  // The programs paint their 320 x 240 frames here; the page's canvas, sized in device
+  // pixels, shows it at a whole scale, so that every frame is exact at any pixel ratio.
+  const frameCanvas = document.createElement('canvas');
+  frameCanvas.width = 320;
+  frameCanvas.height = 240;
+  const frameContext = frameCanvas.getContext('2d', {alpha: false});
+  const screenContext = canvas.getContext('2d', {alpha: false});
+  function paintScreen() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+  }
+  function clearScreen() {
+    frameContext.fillStyle = '#000';
+    frameContext.fillRect(0, 0, 320, 240);
+    paintScreen();
+  }
 
   const query = new URLSearchParams(location.search);
   const virtualClock = query.get('clock') === 'virtual';
@@ -111,6 +142,10 @@
     get partTime() { return partTime(); }
     get duration() { return showLength(); }
     get link() { return linkHere(); }
+    // How many snapshots a seek can resume from, in each part (of the data it plays now).
+    get snapshots() {
+      return Object.fromEntries(parts.map((p) => [p.name, snapshots.count(snapshotKey(p.name))]));
+    }
     // The parts playing your own data: {program: {file, source}}.
     get yourData() {
       return Object.fromEntries([...yourData].map(([program, {file, source}]) => [program, {file, source}]));
@@ -130,7 +165,26 @@
   const packages = new Map();
   const yourData = new Map();  // program -> {file, source, bytes}: converted files in place of its own
   let run = null;         // the part instance on the canvas (see startPart)
+  const snapshots = new window.RetraceSnapshots.Store(kSnapshotTicks);
+  let dataSerial = 0;     // counts changes of your own data: snapshots are of one data
   let generation = 0;     // counts starts, so that an older instance never takes over the page
+
+  // What a part's snapshots are of: the part and the data it plays.
+  function snapshotKey(name) { return `${name}:${yourData.get(name)?.serial ?? 'own'}`; }
+  // The next moment, after `ticks`, at which a replay waits so that a snapshot can be taken.
+  function nextStop(key, ticks, seekTo) {
+    return Math.min(seekTo, ticks + snapshots.spacing(key));
+  }
+  // Runs `work` in a task of its own, at once: a replay through its stops gives the browser
+  // its turn between them.
+  function nextTask(work) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      work();
+    };
+    channel.port2.postMessage(null);
+  }
 
   function setStatus(text) { statusLine.textContent = text; }
   function showText(line) {
@@ -247,9 +301,12 @@
     stopRun();
     const part = parts[index];
     const seekTo = Math.max(0, Math.round(seconds * kTicksPerSecond));
+    const key = snapshotKey(part.name);
+    const from = !virtualClock && seekTo > 0 ? snapshots.before(key, seekTo) : null;
     const r = {
-      index, name: part.name, module: null, phase: 'load', playAfter,
-      target: virtualClock ? Infinity : seekTo, seekTo, shownRetrace: 0, keysSent: false,
+      index, name: part.name, module: null, phase: 'load', playAfter, key,
+      target: virtualClock ? Infinity : from ? 0 : nextStop(key, 0, seekTo), seekTo, restoreFrom: from,
+      restored: null, shownRetrace: 0, paintedAny: false, keysSent: false, waits: 0,
       wakeWanted: false, stopped: false, generation: mine,
     };
     run = r;
@@ -272,7 +329,7 @@
     r.phase = virtualClock ? 'play' : 'seek';
     const module = {
       arguments: args,
-      canvas,
+      canvas: frameCanvas,
       retraceTarget: r.target,
       retraceHidden: !virtualClock && seekTo > 0,
       getPreloadedPackage: () => (data ? data.slice(0) : null),
@@ -321,9 +378,11 @@
     if (r !== run) return;
     const [frame, retraceNumber, time, start, pixels, dac] = line.split('\t');
     r.shownRetrace = Number(retraceNumber);
+    r.paintedAny = true;
     retrace.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
                      start: Number(start), pixels, dac, line};
     pacing.painted = r.shownRetrace;
+    paintScreen();
     if (r.announce) {
       r.announce = false;
       refreshControls();
@@ -345,6 +404,13 @@
       return;
     }
     if (r !== run) return;
+    // The moment the program waits at, and which wait this is: a snapshot is of this one.
+    const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
+    if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
+      nextTask(() => replayOn(r, wait));  // once the wait has begun
+      return;
+    }
+    if (!virtualClock) nextTask(() => keepSnapshot(r, wait));
     if (r.phase === 'seek') {
       r.module.retraceHidden = false;
       r.phase = r.playAfter ? 'play' : 'pause';
@@ -354,6 +420,165 @@
       setState(r.playAfter ? 'playing' : 'paused');
     } else if (retrace.state === 'loading') {
       setState(r.phase === 'play' ? 'playing' : 'paused');
+    }
+  }
+
+  // A replay toward its moment, at one of its stops: the instance becomes the snapshot's
+  // program, or leaves one, and goes on to the next stop.
+  function replayOn(r, wait) {
+    const module = r.module;
+    if (r !== run || r.stopped || !module.retraceWake || wait.number !== r.waits) return;
+    if (r.restoreFrom) {
+      const from = r.restoreFrom;
+      r.restoreFrom = null;
+      module.retraceRestore(from.state);
+      r.restored = from;
+      r.target = from.ticks;
+    } else {
+      keepSnapshot(r, wait);
+    }
+    r.target = nextStop(r.key, r.target, r.seekTo);
+    module.retraceTarget = r.target;
+    // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
+    // together would make a long one.
+    const number = r.waits;
+    nextTask(() => {
+      if (r === run && !r.stopped && number === r.waits) module.retraceWake?.();
+    });
+  }
+
+  // Keeps the program waiting at its target, when the part has no snapshot near that moment.
+  // Only a run that no key has reached is the part's own run.
+  function keepSnapshot(r, wait) {
+    const module = r.module;
+    if (r.stopped || r.keysSent || !module.retraceWake || !module.retraceSnapshot || wait.number !== r.waits) return;
+    const ticks = wait.ticks;
+    if (!Number.isFinite(ticks) || r.key !== snapshotKey(r.name) || !snapshots.wants(r.key, ticks)) return;
+    const shown = r.paintedAny && r === run && retrace.frame
+      ? {line: retrace.frame.line, pixels: frameContext.getImageData(0, 0, 320, 240)}
+      : r.restored && !r.paintedAny ? r.restored.shown : null;
+    snapshots.add(r.key, {ticks, state: module.retraceSnapshot(), shown});
+  }
+
+  // ---- Snapshots ahead of the viewer ----------------------------------------------------------
+
+  // A hidden instance runs through each part in turn (the one playing first), leaving its
+  // snapshots, so that even a first seek anywhere replays only a few seconds. It runs in
+  // slices between the page's own work, and starts again from its latest snapshot if a key
+  // reaches it (its run is then no longer the part's own).
+  let scout = null;
+  let scoutTimer = 0;
+  function scoutSoon() {
+    if (virtualClock || scout || scoutTimer) return;
+    scoutTimer = setTimeout(() => {
+      scoutTimer = 0;
+      scoutNext();
+    }, 500);
+  }
+  function scoutNext() {
+    if (scout || virtualClock || document.visibilityState === 'hidden' || !parts.length) return;
+    const first = currentIndex();
+    const order = [...parts.slice(first), ...parts.slice(0, first)];
+    const part = order.find((p) => !snapshots.complete.has(snapshotKey(p.name)));
+    if (part) startScout(part);
+  }
+  async function startScout(part) {
+    const key = snapshotKey(part.name);
+    const s = {
+      name: part.name, key, module: null, target: 0, end: Math.round(part.span * kTicksPerSecond),
+      restoreFrom: snapshots.before(key, Infinity), restored: null, paintedAny: false, keysSent: false,
+      stopped: false, waits: 0,
+    };
+    scout = s;
+    let factory, wasm, data;
+    try {
+      [factory, wasm, data] = await Promise.all([loadFactory(part.name), loadWasm(part.name), loadPackage(part.name)]);
+    } catch {
+      if (scout === s) scout = null;  // the part itself will say what failed
+      return;
+    }
+    if (scout !== s) return;
+    const args = ['--frame-log', kFrameLog];
+    if (keyTimes) args.push('--keys', keyTimes);
+    const module = {
+      arguments: args,
+      canvas: null,
+      retraceTarget: 0,
+      retraceHidden: true,
+      getPreloadedPackage: () => (data ? data.slice(0) : null),
+      onRuntimeInitialized: () => {
+        const own = yourData.get(part.name);
+        if (own) module.FS.writeFile(own.file, own.bytes);
+      },
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), () => scoutEnded(s, false));
+        return {};
+      },
+      print: () => {},
+      printErr: () => {},
+      onRetraceFrame: () => {},
+      onRetraceWaiting: () => {
+        const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
+        nextTask(() => scoutOn(s, wait));
+      },
+      onProgramExit: () => scoutEnded(s, true),
+      onAbort: () => scoutEnded(s, false),
+    };
+    s.module = module;
+    factory(module).catch(() => scoutEnded(s, false));
+  }
+  function scoutOn(s, wait) {
+    const module = s.module;
+    if (s !== scout || s.stopped || !module.retraceWake || wait.number !== s.waits) return;
+    if (s.key !== snapshotKey(s.name)) {  // its data changed meanwhile
+      stopScout();
+      scoutSoon();
+      return;
+    }
+    if (s.restoreFrom) {
+      module.retraceRestore(s.restoreFrom.state);
+      s.restored = s.restoreFrom;
+      s.target = s.restoreFrom.ticks;
+      s.restoreFrom = null;
+    } else {
+      keepSnapshot(s, wait);
+    }
+    if (s.target >= s.end) {
+      snapshots.complete.add(s.key);
+      stopScout();
+      scoutSoon();
+      return;
+    }
+    // What the last stretch cost (an upper bound: the page's own work is counted too) sets
+    // how far apart the part's snapshots lie.
+    if (s.stretch && wait.ticks > s.stretch.from) {
+      const msPerTick = (performance.now() - s.stretch.at) / (wait.ticks - s.stretch.from);
+      const spacing = Math.min(kSpacingTicks[1], Math.max(kSpacingTicks[0], kReplayBudgetMs / msPerTick));
+      snapshots.setSpacing(s.key, Math.round(spacing));
+    }
+    s.stretch = {from: s.target, at: performance.now()};
+    s.target = nextStop(s.key, s.target, s.end);
+    module.retraceTarget = s.target;
+    const number = s.waits;
+    nextTask(() => {
+      if (s === scout && !s.stopped && number === s.waits) module.retraceWake?.();
+    });
+  }
+  function scoutEnded(s, complete) {
+    if (s !== scout) return;
+    if (complete && !s.keysSent) snapshots.complete.add(s.key);
+    scout = null;
+    if (complete) scoutSoon();
+  }
+  function stopScout() {
+    const s = scout;
+    scout = null;
+    if (!s) return;
+    s.stopped = true;
+    const module = s.module;
+    if (module && typeof module._retrace_request_stop === 'function') {
+      module._retrace_request_stop();
+      module.retraceWake?.();
     }
   }
 
@@ -392,6 +617,8 @@
   // The refresh period is measured from requestAnimationFrame's timestamps; each refresh
   // moves emulated time on by exactly that period (a refresh that was missed counts), so the
   // show runs at the speed of the real clock and a refresh never sees the timestamps' jitter.
+  // A gap of more than a second (the page was covered, suspended or stalled) is not made up:
+  // the show goes on from where it was, neither crawling nor racing to catch up.
   const pacing = {
     period: 1000 / 60,
     lastTs: null,
@@ -415,10 +642,9 @@
       }
       const delta = ts - this.lastTs;
       this.lastTs = ts;
-      if (!(delta > 0)) return 0;
-      if (delta > 250) return 1;  // the page was hidden or stalled: go on from where it was
+      if (!(delta > 0) || delta > kLongGapMs) return 0;
       const periods = Math.max(1, Math.round(delta / this.period));
-      this.period += (delta / periods - this.period) * 0.02;
+      if (periods <= 2) this.period += (delta / periods - this.period) * 0.02;
       return periods;
     },
   };
@@ -437,13 +663,21 @@
     if (r.wakeWanted && r.module.retraceWake) {
       r.wakeWanted = false;
       r.module.retraceWake();
-      if (r.announce && r.shownRetrace === 0 && r === run) {
-        // Arrived where the part has shown nothing yet: the screen is black there.
+      if (r.announce && !r.paintedAny && r === run) {
         r.announce = false;
-        canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
-        retrace.frame = null;
+        if (r.restored?.shown) {
+          // Arrived where the snapshot's frame is still the one displayed.
+          frameContext.putImageData(r.restored.shown.pixels, 0, 0);
+          frameShown(r, r.restored.shown.line);
+          updateAddress(true);
+        } else {
+          // Arrived where the part has shown nothing yet: the screen is black there.
+          clearScreen();
+          retrace.frame = null;
+        }
         refreshControls();
-        retrace.dispatchEvent(new CustomEvent('seeked', {detail: {part: r.name, line: null, time: partTime()}}));
+        retrace.dispatchEvent(new CustomEvent('seeked', {detail: retrace.frame ? {...retrace.frame, time: partTime()}
+                                                                             : {part: r.name, line: null, time: partTime()}}));
       }
     }
     // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
@@ -513,8 +747,9 @@
     const t = Math.max(0, Math.min(seconds, part.length ?? Infinity));
     const ticks = Math.round(t * kTicksPerSecond);
     const r = run;
+    // Forward in the same instance, unless a snapshot lies nearer the moment.
     if (r && r.index === index && r.module && r.phase !== 'load' && r.phase !== 'seek' && !r.keysSent &&
-        Number.isFinite(r.target) && ticks >= r.target) {
+        Number.isFinite(r.target) && ticks >= r.target && (snapshots.before(r.key, ticks)?.ticks ?? 0) <= r.target) {
       r.phase = 'seek';
       r.seekTo = ticks;
       r.playAfter = playAfter;
@@ -588,10 +823,15 @@
 
   // ---- The address, the title and the link -------------------------------------------------
 
+  // The moment's address; with your own data playing, the data too, compressed in the
+  // fragment (which no browser sends to a server).
+  function hereHash() {
+    const own = run ? yourData.get(run.name) : null;
+    return `#${run.name}@${Math.floor(partTime() * 10) / 10}${own?.fragment ? `&${kOwnParameter}${own.fragment}` : ''}`;
+  }
   function linkHere() {
-    if (!run) return `${location.origin}${location.pathname}${location.search}`;
-    const seconds = Math.floor(partTime() * 10) / 10;
-    return `${location.origin}${location.pathname}${location.search}#${run.name}@${seconds}`;
+    const page = `${location.origin}${location.pathname}${location.search}`;
+    return run ? `${page}${hereHash()}` : page;
   }
   let lastAddressUpdate = 0;
   function updateAddress(now) {
@@ -599,17 +839,26 @@
     const t = performance.now();
     if (!now && t - lastAddressUpdate < 500) return;
     lastAddressUpdate = t;
-    const hash = `#${run.name}@${Math.floor(partTime() * 10) / 10}`;
+    const hash = hereHash();
     if (location.hash !== hash) history.replaceState(null, '', hash);
   }
-  // #NAME@SECONDS, #NAME or #@SECONDS (from the show's start).
+  // #NAME@SECONDS, #NAME or #@SECONDS (from the show's start), then &own=DATA: the part's own
+  // data, deflated and in base64url. Gives {index, time, own} (own: the DATA text, or null).
   function parseAddress(hash) {
-    const m = /^#([a-z]*)(?:@(\d+(?:\.\d*)?))?$/.exec(decodeURIComponent(hash));
+    const [where, ...rest] = hash.split('&');
+    let m;
+    try {
+      m = /^#([a-z]*)(?:@(\d+(?:\.\d*)?))?$/.exec(decodeURIComponent(where));
+    } catch {
+      return null;  // not an address of the show (a broken escape)
+    }
     if (!m || (!m[1] && m[2] === undefined)) return null;
+    const ownText = rest.find((item) => item.startsWith(kOwnParameter));
+    const own = ownText === undefined ? null : ownText.slice(kOwnParameter.length);
     const seconds = m[2] === undefined ? 0 : Number(m[2]);
-    if (!m[1]) return partAt(seconds);
+    if (!m[1]) return {...partAt(seconds), own};
     const index = parts.findIndex((p) => p.name === m[1]);
-    return index < 0 ? null : {index, time: seconds};
+    return index < 0 ? null : {index, time: seconds, own};
   }
 
   function partChanged() {
@@ -655,7 +904,9 @@
     if (part) title = `Retrace: ${name}${state === 'paused' ? ', paused' : state === 'seeking' ? ', seeking' : ''}`;
     else if (state === 'done') title = 'Retrace: the end';
     document.title = title;
-    if (state === 'done' || state === 'idle') {
+    const atIntro = run === null && (state === 'done' || state === 'idle');
+    player.classList.toggle('at-intro', atIntro);
+    if (atIntro) {
       bigPlay.hidden = false;
       bigPlay.textContent = state === 'done' ? 'Play again' : 'Play the show';
     }
@@ -666,10 +917,10 @@
     const t = showTime();
     const total = showLength();
     const text = `${clock(t, true)} / ${clock(total, false)}${parts[parts.length - 1]?.length === null ? '+' : ''}`;
-    if (text !== lastTimeText) {
+    if (text !== lastTimeText && seekDrag === null) {
       lastTimeText = text;
       timeLabel.textContent = text;
-      if (!seekBar.matches(':active')) seekBar.value = String(t);
+      seekBar.value = String(t);
       refreshControls();
     }
     if (run && run.phase === 'play') updateAddress(false);
@@ -696,7 +947,7 @@
   // The displayed frame, as the canvas holds it (no overlay is ever drawn on the canvas).
   function screenshot(scaled) {
     if (!retrace.frame) return;
-    let source = canvas;
+    let source = frameCanvas;
     let suffix = '';
     if (scaled) {
       const scale = currentScale();
@@ -705,7 +956,7 @@
       source.height = 240 * scale;
       const context = source.getContext('2d');
       context.imageSmoothingEnabled = false;
-      context.drawImage(canvas, 0, 0, source.width, source.height);
+      context.drawImage(frameCanvas, 0, 0, source.width, source.height);
       suffix = `-x${scale}`;
     }
     const name = `${fileStem()}${suffix}.png`;
@@ -768,7 +1019,7 @@
           this.started = true;
           media.start();
         }
-        context.drawImage(canvas, 0, 0, copy.width, copy.height);
+        context.drawImage(frameCanvas, 0, 0, copy.width, copy.height);
         track.requestFrame();
         if (partTime() >= this.to) this.finish(true);
       },
@@ -787,18 +1038,27 @@
   }
   retrace.addEventListener('partend', () => recorder?.finish(true));
 
-  function currentScale() {
-    const ratio = window.devicePixelRatio || 1;
-    return Math.max(1, Math.round(canvas.getBoundingClientRect().width * ratio / 320));
-  }
+  function currentScale() { return canvas.width / 320; }
 
-  // The largest whole number of device pixels per emulated pixel that fits the stage.
+  // The largest whole number of device pixels per emulated pixel that fits the stage: the
+  // canvas holds that many device pixels and covers exactly those, centred on whole device
+  // pixels. Layout rounds lengths to 1/64 of a CSS pixel (1280 device pixels at a ratio of 3
+  // would come out as 1279.97), so the canvas is laid out at its size in device pixels and
+  // scaled down by the ratio, which a transform does exactly.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / 320,
-                                                  stage.clientHeight * ratio / 240)));
-    canvas.style.width = `${320 * scale / ratio}px`;
-    canvas.style.height = `${240 * scale / ratio}px`;
+    const room = stage.getBoundingClientRect();
+    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / 320, room.height * ratio / 240)));
+    const x = Math.floor((room.width * ratio - 320 * scale) / 2);
+    const y = Math.floor((room.height * ratio - 240 * scale) / 2);
+    canvas.style.width = `${320 * scale}px`;
+    canvas.style.height = `${240 * scale}px`;
+    canvas.style.transform = `translate(${x / ratio}px, ${y / ratio}px) scale(${1 / ratio})`;
+    if (canvas.width !== 320 * scale) {
+      canvas.width = 320 * scale;
+      canvas.height = 240 * scale;
+      paintScreen();
+    }
   }
 
   function fullscreenActive() {
@@ -846,44 +1106,69 @@
       `frame    ${f ? f.frame : '-'} (retrace ${f ? f.retrace : '-'})`,
       `display  ${rate.toFixed(2)} Hz`,
       `playing  ${pacing.refreshes} refreshes, ${pacing.repeats} repeated, ${pacing.skips} skipped`,
+      `seeks    from ${r ? snapshots.count(r.key) : 0} snapshots of the part`,
     ].join('\n');
   }
   function toggleInfo() {
     info.hidden = !info.hidden;
     if (!info.hidden) showInfo();
   }
+  // A panel opens at its top, whatever has the focus in it.
+  function openPanel(panel, focus) {
+    panel.hidden = false;
+    panel.scrollTop = 0;
+    focus?.focus({preventScroll: true});
+  }
   function toggleHelp() {
-    help.hidden = !help.hidden;
-    if (!help.hidden) $('help-close').focus();
+    if (help.hidden) openPanel(help, $('help-close'));
+    else help.hidden = true;
   }
 
   async function copyLink() {
+    const own = run ? yourData.get(run.name) : null;
+    if (own && own.fragment === undefined) await packForLink(own);
     const link = linkHere();
+    let note = '';
+    if (own?.fragment) note = ` (with your ${own.source}, ${Math.ceil(own.fragment.length / 1024)} KB in the link; nothing is sent anywhere)`;
+    else if (own) note = ` (your ${own.source} does not fit in a link: it plays the show's own data)`;
     try {
       await navigator.clipboard.writeText(link);
-      // Your own data stays on this machine: whoever opens the link sees the show's own.
-      const own = run !== null && yourData.has(run.name) ? ' (it plays the show\'s own data, not yours)' : '';
-      say(`Link copied: ${link}${own}`);
+      say(own ? `Link copied${note}` : `Link copied: ${link}`);
     } catch {
-      say(link);  // no clipboard here: the link, to copy by hand
+      say(own ? `The link${note}: ${link.slice(0, 200)}…` : link);  // no clipboard here: to copy by hand
     }
     retrace.dispatchEvent(new CustomEvent('linkcopied', {detail: {link}}));
   }
 
   // ---- Controls shown and hidden -----------------------------------------------------------
 
+  // The seek bar's drag, while a pointer holds it: {pointerId}. The playing position never
+  // moves the bar meanwhile.
+  let seekDrag = null;
+
+  // Hidden controls are inert: the focus never lands on one that cannot be seen. A Tab
+  // brings them back before the focus moves.
   let idleTimer = 0;
   function controlsShown() { return !player.classList.contains('idle'); }
+  function setControlsHidden(hidden) {
+    player.classList.toggle('idle', hidden);
+    controls.inert = hidden;
+    topBar.inert = hidden;
+  }
+  function mayHideControls() {
+    return playing() && help.hidden && clipPanel.hidden && seekDrag === null &&
+           !controls.contains(document.activeElement) && !topBar.contains(document.activeElement);
+  }
   function showControls() {
-    player.classList.remove('idle');
+    setControlsHidden(false);
     clearTimeout(idleTimer);
     idleTimer = setTimeout(() => {
-      if (playing() && help.hidden && clipPanel.hidden) player.classList.add('idle');
+      if (mayHideControls()) setControlsHidden(true);
     }, kHideControlsMs);
   }
   function hideControls() {
     clearTimeout(idleTimer);
-    if (playing()) player.classList.add('idle');
+    if (playing()) setControlsHidden(true);
   }
   function hideBigPlay() { bigPlay.hidden = true; }
 
@@ -935,9 +1220,91 @@
 
   // ---- Your own data --------------------------------------------------------------------
 
+  const printable = (line) => window.RetraceConverter.printable(line);
+
+  // Your data in a link: deflated, in base64url, for the small files the show takes (an
+  // object of 300 polygons is a few KB). A file read back from a link goes through the tool's
+  // check before it plays, and may unpack to no more than kOwnLimit bytes.
+  const kOwnParameter = 'own=';
+  const kOwnLinkLimit = 256 * 1024;  // characters of the fragment
+  const kOwnLimit = 1024 * 1024;     // bytes of the file
+  async function packForLink(own) {
+    const stream = new Blob([own.bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
+    const fragment = btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    own.fragment = fragment.length <= kOwnLinkLimit ? fragment : null;
+  }
+  async function unpackFromLink(fragment) {
+    if (fragment.length > kOwnLinkLimit || !/^[A-Za-z0-9_-]*$/.test(fragment) || fragment.length % 4 === 1) {
+      throw new Error('it is not data the page wrote');
+    }
+    const text = atob(fragment.replace(/-/g, '+').replace(/_/g, '/').padEnd(Math.ceil(fragment.length / 4) * 4, '='));
+    const packed = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let size = 0;
+    try {
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > kOwnLimit) {
+          reader.cancel().catch(() => {});
+          throw new Error(`it unpacks to more than ${kOwnLimit / 1024} KB, more than any file of the show`);
+        }
+        chunks.push(value);
+      }
+    } catch (error) {
+      if (error.message.startsWith('it unpacks')) throw error;
+      throw new Error('it is damaged (it does not unpack)');
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  // The data a link carries for its part: checked, then played in place of the part's own.
+  // A link whose data is damaged or not the show's is refused, and the part plays its own.
+  async function bringLinkedData(at) {
+    const program = parts[at.index].name;
+    const file = window.RetraceConverter.targets[program];
+    let refusal = null;
+    let bytes = null;
+    if (!file) {
+      refusal = `${program} takes none of your data`;
+    } else {
+      try {
+        bytes = await unpackFromLink(at.own);
+        const checked = await window.RetraceConverter.check(file, bytes);
+        if (!checked.ok) refusal = `it is not a file ${program} can play:\n${checked.messages.join('\n')}`;
+      } catch (error) {
+        refusal = error.message;
+      }
+    }
+    const detail = {ok: refusal === null, program, file: file ?? null, source: 'link', messages: []};
+    if (refusal !== null) {
+      detail.messages = [`The link's own data was refused: ${refusal}.`];
+      showDataMessages([...detail.messages, '', `Nothing was changed: ${program} plays its own files.`], true);
+      say(`The link's own data was refused: ${program} plays its own.`);
+    } else {
+      snapshots.forget(program);
+      yourData.set(program, {file, source: 'data from the link', bytes, serial: ++dataSerial, fragment: at.own});
+      markYourData();
+      detail.messages = [`The link's data plays in ${program} in place of ${file}.`];
+      showDataMessages(detail.messages, false);
+    }
+    retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
+  }
+
   function showDataMessages(lines, failed) {
     dataMessages.hidden = false;
-    dataMessages.textContent = lines.join('\n');
+    dataMessages.textContent = lines.map(printable).join('\n');
     dataMessages.classList.toggle('failed', failed);
   }
 
@@ -971,7 +1338,11 @@
       retrace.dispatchEvent(new CustomEvent('yourdata', {detail}));
       return;
     }
-    yourData.set(result.program, {file: result.file, source: result.source, bytes: result.bytes});
+    snapshots.forget(result.program);
+    const own = {file: result.file, source: result.source, bytes: result.bytes, serial: ++dataSerial};
+    yourData.set(result.program, own);
+    scoutSoon();
+    await packForLink(own).catch(() => { own.fragment = null; });
     markYourData();
     const index = parts.findIndex((p) => p.name === result.program);
     const where = index < 0 ? ` (open the whole show to see ${result.program})` : '';
@@ -986,6 +1357,7 @@
 
   function forgetYourData() {
     const playingYours = run !== null && yourData.has(run.name);
+    for (const name of yourData.keys()) snapshots.forget(name);
     yourData.clear();
     markYourData();
     showDataMessages(['The show plays its own files again.'], false);
@@ -1029,6 +1401,83 @@
     });
   }
 
+  // The seek bar follows the pointer itself (mouse, finger or pen): its frame takes the
+  // pointer, the bar never sees it, so the browser never moves the bar as well. While it is
+  // held, the bar and the time show the target and its part, and the seek happens on release.
+  // Scripts and assistive technology that set the bar's value still seek on its change event.
+  function wireSeekBar() {
+    const frame = $('seek-wrap');
+    const valueAt = (event) => {
+      const box = seekBar.getBoundingClientRect();
+      const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+      return fraction * Number(seekBar.max);
+    };
+    const preview = (seconds) => {
+      const {index, time} = partAt(seconds);
+      timeLabel.textContent = `${clock(seconds, true)} / ${clock(showLength(), false)}`;
+      seekPreview.textContent = `${parts[index].name} ${time.toFixed(1)} s`;
+      seekPreview.hidden = false;
+      const box = seekBar.getBoundingClientRect();
+      const left = box.left - controls.getBoundingClientRect().left + box.width * (seconds / Number(seekBar.max));
+      const half = seekPreview.offsetWidth / 2;
+      seekPreview.style.left = `${Math.min(controls.clientWidth - half, Math.max(half, left))}px`;
+      seekBar.title = seekPreview.textContent;
+    };
+    const end = () => {
+      seekDrag = null;
+      seekPreview.hidden = true;
+      lastTimeText = '';
+      updateTimeDisplay();
+    };
+    frame.addEventListener('pointerdown', (event) => {
+      if (!parts.length || (event.pointerType === 'mouse' && event.button !== 0)) return;
+      event.preventDefault();
+      frame.setPointerCapture(event.pointerId);
+      seekDrag = {pointerId: event.pointerId};
+      showControls();
+      seekBar.value = String(valueAt(event));
+      preview(Number(seekBar.value));
+    });
+    frame.addEventListener('pointermove', (event) => {
+      if (seekDrag?.pointerId !== event.pointerId) return;
+      seekBar.value = String(valueAt(event));
+      preview(Number(seekBar.value));
+    });
+    frame.addEventListener('pointerup', (event) => {
+      if (seekDrag?.pointerId !== event.pointerId) return;
+      const seconds = Number(seekBar.value);  // where the last move left it
+      seekDrag = null;
+      seekPreview.hidden = true;
+      seekShow(seconds);
+      lastTimeText = '';
+      updateTimeDisplay();  // the target, from now on
+      showControls();
+    });
+    frame.addEventListener('pointercancel', (event) => {
+      if (seekDrag?.pointerId === event.pointerId) end();
+    });
+    seekBar.addEventListener('input', () => {
+      if (seekDrag === null) preview(Number(seekBar.value));
+    });
+    seekBar.addEventListener('change', () => {
+      if (seekDrag !== null) return;
+      seekPreview.hidden = true;
+      seekShow(Number(seekBar.value));
+      seekBar.blur();
+    });
+  }
+
+  // The first screen shows a still of the show until a part plays.
+  function showStill() {
+    const still = new Image();
+    still.onload = () => {
+      if (run !== null || retrace.frame !== null) return;
+      frameContext.drawImage(still, 0, 0, 320, 240);
+      paintScreen();
+    };
+    still.src = 'still.png';
+  }
+
   function wire() {
     wireYourData();
     // The player's keys, before any program sees them (the programs listen on the window too,
@@ -1036,13 +1485,45 @@
     window.addEventListener('keydown', (event) => {
       if (event.ctrlKey || event.metaKey) return;
       if (event.altKey && event.key !== 'Enter') return;
-      if (event.target instanceof HTMLInputElement && event.target.type === 'number') {
-        event.stopImmediatePropagation();  // typing a clip's span
+      if ((event.target instanceof HTMLInputElement && event.target.type === 'number') ||
+          event.target instanceof HTMLSelectElement) {
+        event.stopImmediatePropagation();  // typing a clip's span, choosing an option
+        return;
+      }
+      // Space and Enter on a focused control press it; the program does not get them.
+      if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && event.target instanceof Element &&
+          event.target.closest('button, a, select, textarea, input:not([type="range"]), label')) {
+        event.stopImmediatePropagation();
+        return;
+      }
+      if (event.key === 'Tab') {
+        if (!controlsShown()) showControls();  // before the focus moves: it lands on what is seen
+        return;
+      }
+      // Space or Enter on the first screen, or after the end, plays the show (a focused
+      // control keeps its own meaning of them).
+      if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && run === null &&
+          (retrace.state === 'idle' || retrace.state === 'done')) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        resume();
         return;
       }
       const action = keyAction.get(event.altKey ? `Alt+${event.key}` : event.key);
       if (!action) {
-        if (event.key === 'Escape' && !help.hidden) help.hidden = true;
+        if (event.key === 'Escape') {
+          help.hidden = true;
+          clipPanel.hidden = true;
+        }
+        // A key for the program: its run is no longer the one of its frame log alone.
+        if (!['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) {
+          if (run) run.keysSent = true;
+          if (scout) {
+            scout.keysSent = true;
+            stopScout();
+            scoutSoon();
+          }
+        }
         return;
       }
       event.preventDefault();
@@ -1065,7 +1546,8 @@
     $('help-open').addEventListener('click', toggleHelp);
     $('help-close').addEventListener('click', () => { help.hidden = true; });
     $('clip-open').addEventListener('click', () => {
-      clipPanel.hidden = !clipPanel.hidden;
+      if (clipPanel.hidden) openPanel(clipPanel, null);
+      else clipPanel.hidden = true;
       const part = parts[currentIndex()];
       $('clip-from').value = run ? partTime().toFixed(1) : '0';
       $('clip-to').value = String(Math.min(part.span, (run ? partTime() : 0) + 5).toFixed(1));
@@ -1092,27 +1574,31 @@
       button.addEventListener('click', () => button.blur());
     }
 
-    seekBar.addEventListener('input', () => {
-      const {index, time} = partAt(Number(seekBar.value));
-      timeLabel.textContent = `${clock(Number(seekBar.value), true)} / ${clock(showLength(), false)}`;
-      seekBar.title = `${parts[index].name} ${time.toFixed(1)} s`;
-    });
-    seekBar.addEventListener('change', () => {
-      seekShow(Number(seekBar.value));
-      seekBar.blur();
-    });
+    wireSeekBar();
 
     // Mouse moves show the controls; a tap on the picture while they are hidden is a key
-    // for the program (the credits end on any key), and shows them.
+    // for the program (the credits end on any key), and shows them. A double tap on the
+    // picture's left or right third goes back or on 5 s, as in a video player.
     player.addEventListener('pointermove', (event) => {
       if (event.pointerType === 'mouse') showControls();
     });
+    let lastTap = null;
     stage.addEventListener('pointerup', (event) => {
       if (event.pointerType === 'mouse') {
         pressKey(' ');
         showControls();
         return;
       }
+      const box = stage.getBoundingClientRect();
+      const across = (event.clientX - box.left) / box.width;
+      const side = across < 1 / 3 ? -1 : across > 2 / 3 ? 1 : 0;
+      if (lastTap && side !== 0 && lastTap.side === side && event.timeStamp - lastTap.at < kDoubleTapMs) {
+        lastTap = null;
+        seekBy(5 * side);
+        say(side < 0 ? '5 s back' : '5 s on');
+        return;
+      }
+      lastTap = {at: event.timeStamp, side};
       if (controlsShown() && playing()) {
         hideControls();
         return;
@@ -1120,19 +1606,46 @@
       pressKey(' ');
       showControls();
     });
+    // The focus coming to a control shows them all.
+    for (const bar of [controls, topBar]) bar.addEventListener('focusin', showControls);
+
+    // A hidden page holds the show where it is, and plays on from there when it is seen again.
+    let pausedWhileHidden = false;
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') {
+        if (playing() && run && Number.isFinite(run.target)) {
+          pausedWhileHidden = true;
+          pause();
+        }
+      } else {
+        scoutSoon();
+        if (pausedWhileHidden) {
+          pausedWhileHidden = false;
+          if (run && !playing()) resume();
+        }
+      }
+    });
+
+    $('to-below').addEventListener('click', () => $('about').scrollIntoView({behavior: 'smooth', block: 'start'}));
+    new ResizeObserver(() => player.style.setProperty('--controls-height', `${controls.offsetHeight}px`)).observe(controls);
+    showStill();
 
     document.addEventListener('fullscreenchange', fullscreenChanged);
     new ResizeObserver(fitCanvas).observe(stage);
     window.addEventListener('resize', fitCanvas);
-    window.addEventListener('hashchange', () => {
+    window.addEventListener('hashchange', async () => {
       const at = parseAddress(location.hash);
-      if (at && !(run && at.index === run.index && Math.abs(at.time - partTime()) < 0.2)) {
+      if (!at) return;
+      if (at.own !== null && at.own !== yourData.get(parts[at.index].name)?.fragment) {
+        await bringLinkedData(at);
+        startPart(at.index, at.time, true);
+      } else if (!(run && at.index === run.index && Math.abs(at.time - partTime()) < 0.2)) {
         seekPart(at.index, at.time, true);
       }
     });
     retrace.addEventListener('statechange', () => {
       if (playing()) showControls();
-      else player.classList.remove('idle');
+      else setControlsHidden(false);
     });
     fitCanvas();
   }
@@ -1159,7 +1672,7 @@
     parts = names.map((name) => {
       const entry = manifest.programs[name];
       const length = typeof entry.length === 'number' ? entry.length : null;
-      const part = {name, title: entry.title ?? '', length, span: length ?? kOpenEndedSeconds, start};
+      const part = {name, title: entry.shows ?? '', length, span: length ?? kOpenEndedSeconds, start};
       start += part.span;
       return part;
     });
@@ -1169,6 +1682,7 @@
     refreshControls();
     updateTimeDisplay();
     requestAnimationFrame(onAnimationFrame);
+    scoutSoon();
 
     if ('serviceWorker' in navigator && !virtualClock) {
       navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));
@@ -1177,6 +1691,7 @@
     const at = parseAddress(location.hash);
     if (at) {
       hideBigPlay();
+      if (at.own !== null) await bringLinkedData(at);
       startPart(at.index, at.time, true);
     } else if (onlyProgram) {
       hideBigPlay();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "epilogue/font.h"
-#include "host/png_writer.h"
+#include "image/paletted_png.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool WritePng(const std::filesystem::path& path, const Image& image) {
   }
   std::vector<std::uint8_t> png;
   try {
-    png = png_writer::EncodeIndexedPng(image.pixels, image.width, image.height, palette);
+    png = image::EncodeIndexedPng(image.pixels, image.width, image.height, palette);
   } catch (const std::runtime_error&) {
     return false;
   }

@@ -24,12 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "curtain/curtain.h"
-#include "epilogue/scroller.h"
-#include "facets/facets.h"
-#include "host/run.h"
-#include "marbles/marbles.h"
-#include "nebula/nebula.h"
+#include "host/run/run.h"
+#include "parts/part_entries.h"
+#include "parts/show_parts.h"
 
 extern char** environ;
 
@@ -154,13 +151,13 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const std::filesystem::path log = std::filesystem::temp_directory_path() /
                                     ("headless_bench." + std::to_string(getpid()) + ".log");
-  const std::vector<Program> programs = {
-      {"curtain", curtain::main, {}},
-      {"facets", facets::main, {}},
-      {"marbles", marbles::main, {}},
-      {"nebula", nebula::main, {}},
-      {"epilogue", epilogue::main, {"--keys=40000"}},
-  };
+  // Every part; one that waits for a key gets it at 40 s, as its pinned log does.
+  std::vector<Program> programs;
+  for (std::size_t i = 0; i < std::size(parts::kShow); ++i) {
+    std::vector<std::string> arguments;
+    if (parts::kShow[i].waits_for_key) arguments.push_back("--keys=40000");
+    programs.push_back({parts::kShow[i].name.data(), parts::kEntries[i].main, arguments});
+  }
 
   // The floor, best of a few tries, before and after the programs: with libdeflate's CRC
   // (the one the frame log uses) and with zlib's.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/player/session.h"
+#include "parts/show_parts.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int main() {
-  const char* parts[] = {"curtain", "facets", "marbles", "nebula", "epilogue"};
   std::printf("%-9s %10s %12s %12s %12s\n", "part", "length", "to end (ms)", "mean (ms)", "worst (ms)");
-  for (const char* name : parts) {
+  for (const parts::Part& part : parts::kShow) {
+    const char* name = part.name.data();  // a literal: ends in a NUL
     host::player::Session session(
         {{name, std::string(RETRACE_SHOW_DIR) + "/" + name, {std::string("--data=") + RETRACE_SHOW_DIR}}});
     std::string error;

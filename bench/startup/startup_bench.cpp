@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "parts/show_parts.h"
+
 extern char** environ;
 
 namespace {
@@ -115,12 +117,13 @@ int main(int argc, char** argv) {
     const double sdl = Median([&] { return TimeToExit(sdl_reference, {}); });
     std::printf("%-22s %8.2f ms (%+6.2f)   the reference linked with SDL2\n", "reference + SDL2", sdl, sdl - ref);
   }
-  for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue"}) {
+  for (const parts::Part& part : parts::kShow) {
+    const std::string program(part.name);
     for (const fs::path& folder : {show, earlier}) {
       if (folder.empty()) continue;
       const fs::path exe = fs::absolute(folder / program);
       if (!fs::exists(exe)) continue;
-      const std::string name = std::string(program) + (folder == show ? "" : " (earlier)");
+      const std::string name = program + (folder == show ? "" : " (earlier)");
       Row(name, Median([&] { return TimeToExit(exe, {"--version"}); }), Median([&] { return TimeToFirstFrame(exe, false); }),
           Median([&] { return TimeToFirstFrame(exe, true); }), ref);
     }

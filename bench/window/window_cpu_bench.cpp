@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "parts/show_parts.h"
 #include "tests/window/x_harness.h"
 
 namespace {
@@ -128,9 +129,10 @@ int main() {
       {"new colours every frame, scale 2", WAIT_CYCLING, {"--scale", "2"}, "wait-cycling", true, seconds(8)},
       {"new colours every frame, scale 4", WAIT_CYCLING, {"--scale", "4"}, "wait-cycling", true, seconds(8)},
   };
-  for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue"}) {
-    cases.push_back({program, show / program, {"--scale", "2"}, program, false, seconds(program == std::string("curtain") ? 16 : 10)});
-  }
+  // Every part (the names are literals, so their data ends in a NUL).
+  for (const parts::Part& part : parts::kShow)
+    cases.push_back({part.name.data(), show / part.name, {"--scale", "2"}, part.name.data(), false,
+                     seconds(part.name == "curtain" ? 16 : 10)});
   // The programs read their data files from the current folder.
   std::filesystem::current_path(show);
   const std::filesystem::path stderr_file =

@@ -21,6 +21,32 @@ const std::vector<ControlKey>& ControlKeys() {
   return keys;
 }
 
+std::optional<Action> ControlForKey(const KeyPress& key) {
+  if (key.modifiers & (kCtrlKey | kAltKey | kMetaKey)) return std::nullopt;
+  switch (key.character) {
+    case 'p': return Action::kPause;
+    case '.': return Action::kStepForward;
+    case ',': return Action::kStepBack;
+    case 'i': return Action::kInfo;
+    case 'q': return Action::kQuit;
+    case 0: break;
+    default: return std::nullopt;
+  }
+  struct Named {
+    std::string_view name;
+    Action action;
+  };
+  static constexpr Named kNamed[] = {
+      {"Pause", Action::kPause},          {"ArrowRight", Action::kForward5},   {"ArrowLeft", Action::kBack5},
+      {"ArrowUp", Action::kForward60},    {"ArrowDown", Action::kBack60},      {"PageDown", Action::kNextPart},
+      {"PageUp", Action::kPreviousPart},  {"Home", Action::kRestartPart},      {"F12", Action::kScreenshot},
+      {"F1", Action::kHelp},              {"Escape", Action::kQuit},
+  };
+  for (const Named& n : kNamed)
+    if (n.name == key.name) return n.action;
+  return std::nullopt;
+}
+
 std::string ControlsHelpText() {
   std::string text;
   for (const ControlKey& k : ControlKeys()) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/keys.h"
+
 namespace host::player {
 
 enum class Action {
@@ -32,10 +34,9 @@ struct ControlKey {
 // Every control, in the order the help lists them.
 const std::vector<ControlKey>& ControlKeys();
 
-// The control of a key press in the window (an SDL key code and its modifiers); none for a
-// key that goes to the program. Keys held with Ctrl or Alt are never controls (Ctrl+C and
-// Alt+Enter keep their meaning).
-std::optional<Action> ControlForKey(int key, unsigned modifiers);
+// The control of a key press in the window; none for a key that goes to the program. Keys
+// held with Ctrl, Alt or Meta are never controls (Ctrl+C and Alt+Enter keep their meaning).
+std::optional<Action> ControlForKey(const KeyPress& key);
 
 // The help as lines of text ("  P, Pause     pause / resume"), for --help.
 std::string ControlsHelpText();

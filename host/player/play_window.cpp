@@ -6,13 +6,13 @@
 #include <deque>
 #include <memory>
 
-#include "host/backend.h"
+#include "host/backend/backend.h"
 #include "host/player/controls.h"
 #include "host/player/overlay.h"
 #include "host/player/screenshot.h"
-#include "host/player/show_log_sink.h"
-#include "host/player/window_hooks.h"
-#include "host/stop_signals.h"
+#include "host/player/show_log.h"
+#include "host/window/hooks.h"
+#include "host/run/stop_signals.h"
 
 namespace host::player {
 
@@ -49,14 +49,14 @@ class PlayerHooks final : public WindowHooks {
     while (keyboard_.KeyWaiting()) inputs_.push_back({std::nullopt, keyboard_.ReadKey()});
   }
 
-  bool TakeKey(int key, unsigned modifiers, bool repeat) override {
-    const auto action = ControlForKey(key, modifiers);
+  bool TakeKey(const KeyPress& key) override {
+    const auto action = ControlForKey(key);
     if (!action) return false;
     TakeProgramKeys();
     // Holding a seek key seeks on; holding the others does nothing more.
     const bool repeats = *action == Action::kStepForward || *action == Action::kStepBack ||
                          *action == Action::kBack5 || *action == Action::kForward5;
-    if (!repeat || repeats) inputs_.push_back({*action, 0});
+    if (!key.repeat || repeats) inputs_.push_back({*action, 0});
     return true;
   }
   void PaintOverlay(void* texels, int pitch) override {
@@ -100,8 +100,9 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
   pc::Machine keyboard(std::make_unique<pc::VirtualClock>());
   PlayerHooks hooks(keyboard);
   std::string error;
-  std::unique_ptr<Backend> backend =
-      MakeWindowBackend(WindowOptions{name, options.scale, options.fullscreen, &hooks}, &error);
+  BackendRequest window_request;
+  window_request.window = WindowOptions{name, options.scale, options.fullscreen, &hooks};
+  std::unique_ptr<Backend> backend = OpenBackend(BackendKind::kWindow, window_request, &error);
   if (!backend) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", name, error.c_str());
     return 2;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
-#include "host/options.h"
-#include "host/player/show_log_sink.h"
+#include "host/capture/capture.h"
+#include "host/run/options.h"
+#include "host/player/show_log.h"
 #include "host/player/session.h"
 
 namespace host::player {

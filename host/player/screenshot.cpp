@@ -1,13 +1,11 @@
 #include "host/player/screenshot.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "host/png_sink.h"
-#include "host/sink_error.h"
+#include "host/capture/png_frames.h"
+#include "host/capture/sink_error.h"
 
 namespace host::player {
 
@@ -17,22 +15,6 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fclose(f.release()) != 0)
     throw SinkError("cannot write " + path.string());
-}
-
-std::vector<std::uint8_t> EncodeRgbPng(const std::vector<std::uint8_t>& rgb, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
-    throw SinkError("cannot encode a PNG");
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr))
-    throw SinkError("cannot encode a PNG");
-  out.resize(size);
-  return out;
 }
 
 }  // namespace
@@ -53,16 +35,11 @@ std::filesystem::path SaveScreenshot(const ShownFrame& frame, const std::string&
   WriteFile(small, EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, rgb));
   if (scale > 1) {
     const int w = pc::kScreenWidth * scale, h = pc::kScreenHeight * scale;
-    std::vector<std::uint8_t> big(static_cast<std::size_t>(w) * h * 3);
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const pc::RgbColour c = rgb[frame.pixels[(y / scale) * pc::kScreenWidth + x / scale]];
-        std::uint8_t* p = &big[(static_cast<std::size_t>(y) * w + x) * 3];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-      }
-    WriteFile(dir / (name + "-x" + std::to_string(scale) + ".png"), EncodeRgbPng(big, w, h));
+      for (int x = 0; x < w; ++x)
+        big[static_cast<std::size_t>(y) * w + x] = frame.pixels[(y / scale) * pc::kScreenWidth + x / scale];
+    WriteFile(dir / (name + "-x" + std::to_string(scale) + ".png"), EncodeIndexedPng(big, w, h, rgb));
   }
   return small;
 }

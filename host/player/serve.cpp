@@ -262,10 +262,14 @@ void ServedBackend::UnmuteWhenDue() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeServedBackend(int socket, std::string* error) {
-  auto backend = std::make_unique<ServedBackend>();
-  if (!backend->Open(socket, error)) return nullptr;
+}  // namespace host::player
+
+namespace host {
+
+std::unique_ptr<Backend> OpenServedBackend(const BackendRequest& request, std::string* error) {
+  auto backend = std::make_unique<player::ServedBackend>();
+  if (!backend->Open(request.serve_fd, error)) return nullptr;
   return backend;
 }
 
-}  // namespace host::player
+}  // namespace host

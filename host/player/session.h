@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/player/protocol.h"
-#include "host/player/time_span.h"
+#include "host/run/time_span.h"
 #include "pc/timing.h"
 #include "pc/vga.h"
 

@@ -11,15 +11,84 @@
 //                      moment); the newest waits, and is painted at the next wait once false
 //   onRetraceFrame(line)  each painted frame's frame-log line
 //   onRetraceWaiting()    the program has reached the target and waits
+//   retraceSnapshot()     while it waits (once the wait has begun): the program's whole state,
+//                         to resume from later in a fresh instance of the same program
+//   retraceRestore(s)     while a fresh instance waits: becomes the program of snapshot `s`,
+//                         which goes on from there when woken
 mergeInto(LibraryManager.library, {
+  // A snapshot holds the memory's pages that are not all zero (a program uses a few hundred
+  // KB of its 16 MB), the stack pointer, where the wait's saved call stack lies, and the
+  // files the program has open (the frame log it writes), with their contents and positions.
+  $retraceSnapshot__deps: ['$Asyncify', '$FS'],
+  $retraceSnapshot: function() {
+    var words = new Uint32Array(HEAPU8.buffer);
+    var kPageWords = 1024;
+    var pages = [];
+    for (var start = 0; start < words.length; start += kPageWords) {
+      for (var i = start; i < start + kPageWords; ++i) {
+        if (words[i] !== 0) {
+          pages.push(start / kPageWords);
+          break;
+        }
+      }
+    }
+    var data = new Uint32Array(pages.length * kPageWords);
+    for (var k = 0; k < pages.length; ++k) {
+      data.set(words.subarray(pages[k] * kPageWords, (pages[k] + 1) * kPageWords), k * kPageWords);
+    }
+    var files = [];
+    for (var fd = 3; fd < FS.streams.length; ++fd) {
+      var stream = FS.streams[fd];
+      if (!stream || !FS.isFile(stream.node.mode)) continue;
+      var node = stream.node;
+      files.push({fd: fd, path: FS.getPath(node), flags: stream.flags, position: stream.position,
+                  contents: node.contents ? Uint8Array.from(node.contents.subarray(0, node.usedBytes)) : new Uint8Array(0)});
+    }
+    return {size: HEAPU8.length, pages: Int32Array.from(pages), data: data, stack: stackSave(),
+            asyncData: Asyncify.currData, files: files};
+  },
+
+  $retraceRestore__deps: ['$Asyncify', '$FS'],
+  $retraceRestore: function(snapshot) {
+    if (HEAPU8.length < snapshot.size) {
+      wasmMemory.grow((snapshot.size - HEAPU8.length) / 65536);
+      updateGlobalBufferAndViews(wasmMemory.buffer);
+    }
+    var words = new Uint32Array(HEAPU8.buffer);
+    var kPageWords = 1024;
+    words.fill(0);
+    for (var k = 0; k < snapshot.pages.length; ++k) {
+      words.set(snapshot.data.subarray(k * kPageWords, (k + 1) * kPageWords), snapshot.pages[k] * kPageWords);
+    }
+    stackRestore(snapshot.stack);
+    Asyncify.currData = snapshot.asyncData;
+    // This instance's own files give way to the snapshot's, at the same descriptors.
+    var keep = snapshot.files.map(function(file) { return file.path; });
+    for (var fd = 3; fd < FS.streams.length; ++fd) {
+      var stream = FS.streams[fd];
+      if (!stream || !FS.isFile(stream.node.mode)) continue;
+      var path = FS.getPath(stream.node);
+      FS.close(stream);
+      if (keep.indexOf(path) < 0) FS.unlink(path);
+    }
+    snapshot.files.forEach(function(file) {
+      FS.writeFile(file.path, file.contents);
+      var node = FS.lookupPath(file.path).node;
+      FS.createStream({node: node, path: file.path, flags: file.flags, seekable: true, position: file.position,
+                       stream_ops: node.stream_ops, ungotten: [], error: false}, file.fd, file.fd);
+    });
+  },
+
   retrace_page_target: function() {
     var target = Module['retraceTarget'];
     return typeof target === 'number' ? target : Infinity;
   },
 
   // Waits until the page calls Module.retraceWake().
-  retrace_wait_for_page__deps: ['$Asyncify', '$callUserCallback'],
+  retrace_wait_for_page__deps: ['$Asyncify', '$callUserCallback', '$retraceSnapshot', '$retraceRestore'],
   retrace_wait_for_page: function() {
+    Module['retraceSnapshot'] = retraceSnapshot;
+    Module['retraceRestore'] = retraceRestore;
     Asyncify.handleSleep(function(wakeUp) {
       Module['retraceWake'] = function() {
         Module['retraceWake'] = null;

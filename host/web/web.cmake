@@ -3,29 +3,16 @@
 
 set(RETRACE_WEB_DATA_DIR "${PROJECT_SOURCE_DIR}/build/show" CACHE PATH
     "A native build's show folder: the data files packaged with each program")
-set(RETRACE_WEB_PROGRAMS "${PROJECT_SOURCE_DIR}/web/programs.json" CACHE FILEPATH
-    "The page's list of programs and the data files each one reads")
-
-add_library(retrace_host STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/crc32_table.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ending.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/frame_log_sink.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/output_descriptor.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/output_file.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/standard_streams.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/stop_signals.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/web_platform.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/controls.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/player_options.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/run_hooks.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/player/time_span.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/run.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_backend.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_clock.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/web_keys.cpp)
+add_library(retrace_host STATIC)
+foreach(file
+  backend/backends.cpp capture/crc32_table.cpp capture/frame_log.cpp capture/output_descriptor.cpp
+  capture/output_file.cpp player/controls.cpp run/ending.cpp run/option_table.cpp run/options.cpp
+  run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp run/stop_signals.cpp run/time_span.cpp
+  web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
+  target_sources(retrace_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+endforeach()
 retrace_include_root(retrace_host PUBLIC host)
-target_link_libraries(retrace_host PUBLIC retrace_pc)
+target_link_libraries(retrace_host PUBLIC retrace_pc retrace_parts)
 target_compile_definitions(retrace_host PRIVATE RETRACE_VERSION="${PROJECT_VERSION}" RETRACE_WEB)
 
 set(library ${CMAKE_CURRENT_SOURCE_DIR}/web/retrace_library.js)
@@ -41,22 +28,11 @@ target_link_options(retrace_host INTERFACE
   -sENVIRONMENT=web
   "SHELL:--js-library ${library}")
 
-# Each program gets the data files the list names for it, at the root of its file system
+# Each program gets the data files parts.json names for it, at the root of its file system
 # (its current folder). $<TARGET_PROPERTY:NAME> is the program being linked.
-file(READ ${RETRACE_WEB_PROGRAMS} programs_json)
-string(JSON program_count LENGTH "${programs_json}" show)
-math(EXPR last_program "${program_count} - 1")
-foreach(i RANGE ${last_program})
-  string(JSON program GET "${programs_json}" show ${i})
-  string(JSON file_count LENGTH "${programs_json}" programs ${program} data)
-  if(file_count EQUAL 0)
-    continue()
-  endif()
-  math(EXPR last_file "${file_count} - 1")
-  foreach(j RANGE ${last_file})
-    string(JSON file GET "${programs_json}" programs ${program} data ${j})
+foreach(program ${RETRACE_PARTS})
+  foreach(file ${RETRACE_PART_${program}_DATA})
     target_link_options(retrace_host INTERFACE
       "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${program}>:--preload-file=${RETRACE_WEB_DATA_DIR}/${file}@/${file}>")
   endforeach()
 endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RETRACE_WEB_PROGRAMS})

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "host/frame_log_sink.h"
-#include "host/options.h"
-#include "host/png_sink.h"
+#include "host/capture/frame_log.h"
+#include "host/run/options.h"
+#include "host/capture/png_frames.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/run.h"
+#include "host/run/run.h"
 #include "pc/dos.h"
 #include "pc/xlib.h"
 

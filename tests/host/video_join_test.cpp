@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "host/sink_error.h"
-#include "host/video/join_recordings.h"
+#include "host/capture/sink_error.h"
+#include "host/capture/join_recordings.h"
 #include "tests/support/support.h"
 
 namespace {

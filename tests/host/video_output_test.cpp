@@ -10,9 +10,9 @@
 #include <future>
 #include <thread>
 
-#include "host/sink_error.h"
-#include "host/output_descriptor.h"
-#include "host/video_sink.h"
+#include "host/capture/sink_error.h"
+#include "host/capture/output_descriptor.h"
+#include "host/capture/video_sink.h"
 #include "tests/support/support.h"
 
 namespace {

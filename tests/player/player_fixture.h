@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "parts/show_parts.h"
 #include "pc/timing.h"
 #include "tests/support/support.h"
 
 namespace player_test {
 
-inline const std::vector<std::string> kParts = {"curtain", "facets", "marbles", "nebula", "epilogue"};
+// Every part, in the show's order.
+inline const std::vector<std::string> kParts = [] {
+  std::vector<std::string> names;
+  for (const parts::Part& p : parts::kShow) names.emplace_back(p.name);
+  return names;
+}();
 
 // The unbroken headless run of a part (no keys), read from its frame log.
 const std::vector<test_support::FrameLogRow>& UnbrokenLog(const std::string& part);

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "host/crc32.h"
+#include "host/capture/crc32.h"
 #include "host/player/session.h"
 #include "tests/player/player_fixture.h"
 

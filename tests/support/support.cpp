@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "parts/show_parts.h"
 
 namespace test_support {
 
@@ -70,16 +73,14 @@ RunResult RunProgram(const std::filesystem::path& exe, const std::vector<std::st
 }
 
 const std::vector<std::string>& ShowDataFiles(const std::string& program) {
+  static const std::map<std::string, std::vector<std::string>> files = [] {
+    std::map<std::string, std::vector<std::string>> by_part;
+    for (const parts::Part& p : parts::kShow) by_part[std::string(p.name)].assign(p.data.begin(), p.data.end());
+    return by_part;
+  }();
   static const std::vector<std::string> kNone;
-  static const std::vector<std::string> kCurtain = {"presents.pcx", "orrery.pcx"};
-  static const std::vector<std::string> kFacets = {"3dflag.tsl",   "sphere.tsl",   "head2.tsl", "star.tsl",
-                                                   "countach.tsl", "football.tsl", "sword.tsl", "beer.tsl",
-                                                   "crook.tsl",    "heart.tsl",    "tripipe.tsl", "gundam.tsl"};
-  static const std::vector<std::string> kMarbles = {"man.dot", "coil.dot", "sphere.dot", "emblem.dot"};
-  if (program == "curtain") return kCurtain;
-  if (program == "facets") return kFacets;
-  if (program == "marbles") return kMarbles;
-  return kNone;
+  const auto it = files.find(program);
+  return it == files.end() ? kNone : it->second;
 }
 
 std::filesystem::path ShowPath(const std::string& name) { return std::filesystem::path(RETRACE_SHOW_DIR) / name; }

@@ -24,7 +24,7 @@ const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build
 const nativeShow = path.resolve(process.env.RETRACE_NATIVE_SHOW ?? path.join(repo, 'build/show'));
 const nativeTool = path.resolve(process.env.RETRACE_DATA_TOOL ?? path.join(repo, 'build/tools/retrace-data/retrace-data'));
 const screenshotPath = path.resolve(process.env.RETRACE_SCREENSHOT ?? path.join(repo, 'build-web/page.png'));
-const manifest = JSON.parse(fs.readFileSync(path.join(repo, 'web/programs.json'), 'utf8'));
+const manifest = JSON.parse(fs.readFileSync(path.join(repo, 'parts.json'), 'utf8'));
 
 // The credits run until a key; every other program ignores the keyboard.
 const kKeysFor = {epilogue: '5000'};
@@ -39,6 +39,7 @@ const kContentTypes = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // Files the server answers 404 for, as a broken deployment would, and files it answers
@@ -315,6 +316,28 @@ describe('seeking is exact', () => {
     }
   });
 
+  test('a seek resumed from a snapshot plays on to the native frame log, line for line', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      // The page keeps nebula every 5 s once it has run through it unseen.
+      await page.waitForFunction(() => window.retrace.snapshots.nebula >= 3, null, {timeout: 60_000});
+      const nebula = showParts().find((p) => p.name === 'nebula');
+      for (const seconds of [16.2, 10.05]) {
+        const shown = await seekAndWait(page, nebula.start + seconds);
+        assert.equal(shown.line, nativeLineAt('nebula', seconds), `nebula@${seconds}`);
+      }
+      await seekAndWait(page, nebula.start + 15);
+      await page.evaluate(() => window.retrace.play());
+      await page.waitForFunction(() => window.retrace.frameLogs.nebula !== undefined, null, {timeout: 30_000});
+      assertSameLog(await page.evaluate(() => window.retrace.frameLogs.nebula), nativeRun('nebula').frameLog, 'nebula');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('steps go one frame on and back', {timeout: 120_000}, async () => {
     const {context, page} = await newPlayerPage();
     try {
@@ -407,14 +430,20 @@ describe('the controls', () => {
       const scale = await page.evaluate(() => Math.round(document.getElementById('screen').getBoundingClientRect().width / 320));
       const scaled = await downloaded(page, () => page.click('#screenshot', {modifiers: ['Shift']}));
       assert.deepEqual(pngSize(scaled.bytes), {width: 320 * scale, height: 240 * scale});
-      // The PNG holds exactly the canvas's pixels.
+      // The PNG holds exactly the canvas's pixels (the canvas shows each one as a block).
       const same = await page.evaluate(async (base64) => {
         const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
         const copy = new OffscreenCanvas(320, 240).getContext('2d');
         copy.drawImage(image, 0, 0);
         const a = copy.getImageData(0, 0, 320, 240).data;
-        const b = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
-        return a.every((v, i) => v === b[i]);
+        const screen = document.getElementById('screen');
+        const scale = screen.width / 320;
+        const b = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+        return a.every((v, i) => {
+          const pixel = i >> 2;
+          const at = ((Math.floor(pixel / 320) * scale) * screen.width + (pixel % 320) * scale) * 4 + (i & 3);
+          return v === b[at];
+        });
       }, shot.bytes.toString('base64'));
       assert.ok(same, 'the screenshot is not the displayed frame');
 
@@ -1132,4 +1161,487 @@ describe('what cannot be played is said in the status line', () => {
       }
     });
   }
+});
+
+// ---- Fingers, keyboards, screens and time ------------------------------------------------
+
+const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const axeSource = fs.readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules/axe-core/axe.min.js'), 'utf8');
+
+// The show's time while it plays, read with the seek it answers: the 'seeked' event's part
+// and time, on the show's time line.
+const showTimeOf = (detail) => {
+  const part = showParts().find((p) => p.name === detail.part);
+  return part.start + detail.time;
+};
+
+describe('fingers and keyboards', () => {
+  test('a finger drags the seek bar to its target, previewed on the way; a double tap seeks 5 s', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage(kPhone);
+    try {
+      await page.goto(`${base}/#facets@10`);
+      await waitForState(page, 'playing', 60_000);
+      const bar = await page.evaluate(() => {
+        const box = document.getElementById('seek').getBoundingClientRect();
+        return {left: box.left, width: box.width, y: box.top + box.height / 2, max: Number(document.getElementById('seek').max)};
+      });
+      const xOf = (seconds) => bar.left + (bar.width * seconds) / bar.max;
+      const from = await page.evaluate(() => window.retrace.time);
+      const target = 121;
+      const cdp = await context.newCDPSession(page);
+      const touch = (type, x) => cdp.send('Input.dispatchTouchEvent', {
+        type, touchPoints: type === 'touchEnd' ? [] : [{x, y: bar.y, id: 1, radiusX: 4, radiusY: 4, force: 1}]});
+      await touch('touchStart', xOf(from));
+      for (let i = 1; i <= 12; ++i) {
+        await touch('touchMove', xOf(from + ((target - from) * i) / 12));
+        await page.waitForTimeout(60);  // the show plays on meanwhile: it must not move the bar
+      }
+      await page.waitForTimeout(400);
+      const during = await page.evaluate(() => ({
+        value: Number(document.getElementById('seek').value), time: document.getElementById('time').textContent,
+        preview: document.getElementById('seek-preview').hidden ? null : document.getElementById('seek-preview').textContent,
+      }));
+      assert.ok(Math.abs(during.value - target) < 1, `the bar shows ${during.value} during the drag`);
+      assert.match(during.time, /^2:0[01]\.\d \//, 'the time label shows the target');
+      const {index, seconds} = (() => {
+        const parts = showParts();
+        const part = parts.find((p) => target < p.start + (p.length ?? 40));
+        return {index: parts.indexOf(part), seconds: target - part.start};
+      })();
+      assert.match(during.preview ?? '', new RegExp(`^${showParts()[index].name} ${Math.floor(seconds)}`), 'the part and its time');
+      const seeked = page.evaluate(() => new Promise((resolve) => {
+        window.retrace.addEventListener('seeked', (event) => resolve(event.detail), {once: true});
+      }));
+      await touch('touchEnd');
+      const landed = showTimeOf(await seeked);
+      assert.ok(Math.abs(landed - target) < 1, `landed at ${landed} s for ${target} s`);
+
+      // Two quick taps on the picture's right third: 5 s on; on its left: 5 s back.
+      for (const [side, by] of [[0.85, 5], [0.15, -5]]) {
+        await page.evaluate(() => window.retrace.pause());
+        await waitForState(page, 'paused');
+        const before = await page.evaluate(() => window.retrace.time);
+        const next = page.evaluate(() => new Promise((resolve) => {
+          window.retrace.addEventListener('seeked', (event) => resolve(event.detail), {once: true});
+        }));
+        const point = {x: 390 * side, y: 300};
+        await page.touchscreen.tap(point.x, point.y);
+        await page.touchscreen.tap(point.x, point.y);
+        const after = showTimeOf(await next);
+        assert.ok(Math.abs(after - (before + by)) < 0.1, `a double tap at ${side}: ${before} -> ${after}`);
+      }
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('Tab never focuses what cannot be seen, and shows where the focus is', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#nebula@1`);
+      await waitForState(page, 'playing', 60_000);
+      await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null, {timeout: 10_000});
+      const seen = new Set();
+      for (let i = 0; i < 40; ++i) {
+        await page.keyboard.press('Tab');
+        const focus = await page.evaluate(() => {
+          const element = document.activeElement;
+          if (!element || element === document.body) return null;
+          // The file picker lies unseen over its label: the label is what shows it.
+          const shown = element.id === 'data-pick' ? element.closest('label') : element;
+          const box = shown.getBoundingClientRect();
+          let opacity = 1;
+          for (let e = shown; e; e = e.parentElement) opacity *= Number(getComputedStyle(e).opacity);
+          const ring = getComputedStyle(shown).outlineStyle !== 'none' && parseFloat(getComputedStyle(shown).outlineWidth) >= 2;
+          return {id: element.id || element.textContent.trim().slice(0, 20), width: box.width, height: box.height, opacity,
+                  visibility: getComputedStyle(shown).visibility, ring, inert: element.closest('[inert]') !== null};
+        });
+        if (!focus) continue;
+        seen.add(focus.id);
+        assert.ok(focus.width > 0 && focus.height > 0 && focus.opacity > 0.99 && focus.visibility === 'visible' && !focus.inert,
+                  `Tab ${i + 1} focused ${focus.id}, which is not seen: ${JSON.stringify(focus)}`);
+        assert.ok(focus.ring, `Tab ${i + 1}: no focus ring on ${focus.id}`);
+      }
+      for (const id of ['seek', 'play', 'fullscreen', 'data-pick']) assert.ok(seen.has(id), `Tab never reached ${id}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  for (const key of ['Space', 'Enter']) {
+    test(`${key} on the first screen plays the show`, {timeout: 60_000}, async () => {
+      const {context, page} = await newPlayerPage();
+      try {
+        await page.goto(`${base}/`);
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
+        assert.equal(await page.isVisible('#intro'), true);
+        await page.keyboard.press(key);
+        await waitForState(page, 'playing', 30_000);
+        assert.equal(await page.evaluate(() => window.retrace.part), 'curtain');
+        assert.equal(await page.isVisible('#intro'), false);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('screens', () => {
+  test('the first screen says what the show is, over a still of it, and what lies below', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage(kPhone);
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      assert.match(await page.textContent('#intro h1'), /Retrace/);
+      assert.match(await page.textContent('#intro p'), /graphics show/);
+      for (const id of ['#big-play', '#to-below']) assert.equal(await page.isVisible(id), true, id);
+      // The still is on the canvas: a picture, not a black screen.
+      await page.waitForFunction(() => {
+        const canvas = document.getElementById('screen');
+        const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        let lit = 0;
+        for (let i = 0; i < data.length; i += 4 * 97) lit += data[i] + data[i + 1] + data[i + 2] > 0 ? 1 : 0;
+        return lit > 100;
+      }, null, {timeout: 10_000});
+      await page.tap('#to-below');
+      await page.waitForFunction(() => document.getElementById('about').getBoundingClientRect().top < 10, null, {timeout: 5000});
+      // A file dragged over the page is hinted wherever the page is scrolled.
+      await page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File(['v 0 0 0'], 'x.obj'));
+        document.getElementById('your-data').dispatchEvent(new DragEvent('dragenter', {bubbles: true, cancelable: true, dataTransfer: transfer}));
+      });
+      const hint = await page.evaluate(() => document.getElementById('drop-hint').getBoundingClientRect().toJSON());
+      assert.deepEqual([hint.top, hint.left, hint.width, hint.height], [0, 0, 390, 844]);
+      await page.screenshot({path: screenshotPath.replace(/\.png$/, '-first.png')});
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('at 390 x 844 the panels take the width and open at their top; the information scrolls', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage(kPhone);
+    try {
+      await page.goto(`${base}/#facets@3`);
+      await waitForState(page, 'playing', 60_000);
+      await page.evaluate(() => window.retrace.pause());
+      await waitForState(page, 'paused');
+      for (const [open, panel] of [['#help-open', '#help'], ['#clip-open', '#clip']]) {
+        await page.tap(open);
+        const box = await page.evaluate((selector) => {
+          const element = document.querySelector(selector);
+          const heading = element.querySelector('h2').getBoundingClientRect();
+          const frame = element.getBoundingClientRect();
+          return {width: frame.width, scrollTop: element.scrollTop, headingSeen: heading.top >= frame.top && heading.bottom <= frame.bottom};
+        }, panel);
+        assert.ok(box.width >= 0.9 * 390, `${panel} is ${box.width} px wide`);
+        assert.equal(box.scrollTop, 0, `${panel} opens scrolled`);
+        assert.ok(box.headingSeen, `${panel} opens past its heading`);
+        await page.tap(`${panel}-close`);
+      }
+      await page.keyboard.press('i');
+      const info = await page.evaluate(() => {
+        const element = document.getElementById('info');
+        return {scrollWidth: element.scrollWidth, clientWidth: element.clientWidth, width: element.getBoundingClientRect().width,
+                pointerEvents: getComputedStyle(element).pointerEvents, overflow: getComputedStyle(element).overflowY};
+      });
+      assert.ok(info.scrollWidth <= info.clientWidth, `the information is ${info.scrollWidth} px wide in ${info.clientWidth}`);
+      assert.ok(info.width >= 0.9 * 390, `the information is ${info.width} px wide`);
+      assert.notEqual(info.pointerEvents, 'none', 'the information cannot be scrolled');
+      assert.equal(info.overflow, 'auto');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the frame is exact at 844 x 390 with 3 device pixels per pixel', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage({...kPhone, viewport: {width: 844, height: 390}});
+    try {
+      await page.goto(`${base}/#facets@5`);
+      await waitForState(page, 'playing', 60_000);
+      await page.evaluate(() => window.retrace.pause());
+      await waitForState(page, 'paused');
+      // The frame, as the page's screenshot gives it, 320 x 240.
+      const frame = await downloaded(page, () => page.keyboard.press('s'));
+      // Nothing over the picture: the bars out of the way.
+      await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
+      await page.waitForTimeout(200);
+      const shown = await page.screenshot();
+      const result = await page.evaluate(async ([frameBase64, shownBase64]) => {
+        const decode = async (base64) => {
+          const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+          const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, image.width, image.height);
+        };
+        const want = await decode(frameBase64);
+        const got = await decode(shownBase64);
+        const box = document.getElementById('screen').getBoundingClientRect();
+        const ratio = devicePixelRatio;
+        const scale = Math.round((box.width * ratio) / 320);
+        const x0 = Math.round(box.left * ratio);
+        const y0 = Math.round(box.top * ratio);
+        let differ = 0;
+        for (let y = 0; y < 240 * scale; ++y) {
+          for (let x = 0; x < 320 * scale; ++x) {
+            const g = ((y0 + y) * got.width + x0 + x) * 4;
+            const w = (Math.floor(y / scale) * 320 + Math.floor(x / scale)) * 4;
+            if (got.data[g] !== want.data[w] || got.data[g + 1] !== want.data[w + 1] || got.data[g + 2] !== want.data[w + 2]) ++differ;
+          }
+        }
+        // The frame itself is not black: the comparison means something.
+        let lit = 0;
+        for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
+        return {differ, scale, width: box.width * ratio, lit};
+      }, [frame.bytes.toString('base64'), shown.toString('base64')]);
+      assert.equal(result.scale, 4);
+      assert.ok(result.lit > 1000, 'a black frame');
+      assert.equal(result.differ, 0, `${result.differ} device pixels differ (the picture ${result.width} device pixels wide)`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // axe-core in every state of the page, on a phone and a desktop.
+  for (const [name, options] of [['desktop', {viewport: {width: 1920, height: 1080}}], ['phone', kPhone]]) {
+    test(`axe-core finds nothing to fix, ${name}`, {timeout: 120_000}, async () => {
+      const {context, page, problems} = await newPlayerPage(options);
+      try {
+        await page.goto(`${base}/`);
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
+        await page.addScriptTag({content: axeSource});
+        const check = async (what) => {
+          const violations = await page.evaluate(async () => (await window.axe.run()).violations.map(
+            (v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
+          assert.deepEqual(violations, [], what);
+        };
+        await check('idle');
+        await page.click('#big-play');
+        await waitForState(page, 'playing', 30_000);
+        await check('playing, controls shown');
+        await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null, {timeout: 10_000});
+        await check('playing, controls hidden');
+        await page.evaluate(() => window.retrace.pause());
+        await waitForState(page, 'paused');
+        for (const [open, close] of [['#help-open', '#help-close'], ['#clip-open', '#clip-close']]) {
+          await page.click(open);
+          await check(`${open} panel open`);
+          await page.click(close);
+        }
+        await page.keyboard.press('i');
+        await check('information shown');
+        assert.ok(await page.$('meta[name="description"][content]'), 'no meta description');
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('time holds', () => {
+  test('a hidden page pauses and resumes in place; a long gap in refreshes is not made up', {timeout: 90_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#facets@20`);
+      await waitForState(page, 'playing', 60_000);
+      await page.waitForTimeout(500);
+      const setVisibility = (visibility) => page.evaluate((v) => {
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => v});
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => v === 'hidden'});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, visibility);
+      await setVisibility('hidden');
+      assert.equal(await state(page), 'paused');
+      const held = await page.evaluate(() => window.retrace.time);
+      await page.waitForTimeout(1500);
+      assert.equal(await page.evaluate(() => window.retrace.time), held, 'the show moved while hidden');
+      await setVisibility('visible');
+      assert.equal(await state(page), 'playing');
+      await page.waitForTimeout(300);
+      const resumed = await page.evaluate(() => window.retrace.time);
+      assert.ok(resumed > held && resumed < held + 0.6, `hidden at ${held} s, playing at ${resumed} s 0.3 s later`);
+
+      // The page stalls for 2.5 s: the show goes on from where it was.
+      const before = await page.evaluate(() => {
+        const t = window.retrace.time;
+        const until = performance.now() + 2500;
+        while (performance.now() < until) { /* a stalled page */ }
+        return t;
+      });
+      await page.waitForTimeout(500);
+      const later = await page.evaluate(() => window.retrace.time);
+      assert.ok(later > before && later < before + 1, `stalled at ${before} s, at ${later} s 0.5 s after`);
+      // And it keeps time: a second of playing is a second of the show.
+      const start = await page.evaluate(() => [window.retrace.time, performance.now()]);
+      await page.waitForTimeout(2000);
+      const end = await page.evaluate(() => [window.retrace.time, performance.now()]);
+      const speed = (end[0] - start[0]) / ((end[1] - start[1]) / 1000);
+      assert.ok(speed > 0.9 && speed < 1.1, `the show plays at ${speed.toFixed(2)}x`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('no task runs over 50 ms while a 4000 x 4000 picture converts and the show plays', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#nebula@2`);
+      await waitForState(page, 'playing', 60_000);
+      const result = await page.evaluate(async () => {
+        const canvas = new OffscreenCanvas(4000, 4000);
+        const context = canvas.getContext('2d');
+        const gradient = context.createLinearGradient(0, 0, 4000, 4000);
+        gradient.addColorStop(0, '#203080');
+        gradient.addColorStop(1, '#f0c040');
+        context.fillStyle = gradient;
+        context.fillRect(0, 0, 4000, 4000);
+        const file = new File([await canvas.convertToBlob({type: 'image/png'})], 'large.png');
+        await new Promise((resolve) => setTimeout(resolve, 500));  // the picture's own making is over
+        const long = [];
+        const observer = new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) long.push(Math.round(entry.duration));
+        });
+        observer.observe({type: 'longtask'});
+        const converted = new Promise((resolve) => window.retrace.addEventListener('yourdata', (e) => resolve(e.detail), {once: true}));
+        const transfer = new DataTransfer();
+        transfer.items.add(file);
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+          document.getElementById('about').dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, dataTransfer: transfer}));
+        }
+        const detail = await converted;
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        observer.disconnect();
+        return {ok: detail.ok, messages: detail.messages, long};
+      });
+      assert.ok(result.ok, result.messages.join('\n'));
+      assert.deepEqual(result.long.filter((ms) => ms > 50), [], 'long tasks (ms)');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a binary file\'s message shows only printable text', {timeout: 60_000}, async () => {
+    const {page, problems} = await openPage('?clock=virtual');
+    try {
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const detail = await page.evaluate(async () => {
+        const bytes = new Uint8Array(4096);
+        for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 7919 + 13) & 0xff;
+        bytes.set(new TextEncoder().encode('f '), 0);
+        bytes.set([0x43, 0xed, 0xbc, 0xa4, 0xed, 0xb1, 0xab], 2);  // bytes that are halves of characters
+        const converted = new Promise((resolve) => window.retrace.addEventListener('yourdata', (e) => resolve(e.detail), {once: true}));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'big.obj'));
+        document.getElementById('about').dispatchEvent(new DragEvent('drop', {bubbles: true, cancelable: true, dataTransfer: transfer}));
+        return converted;
+      });
+      assert.equal(detail.ok, false);
+      const said = await page.textContent('#data-messages');
+      for (const text of [said, ...detail.messages]) {
+        assert.doesNotMatch(text, /[\u0000-\u0008\u000b-\u001f\u007f\uFFFD]|\p{Cs}/u, text);
+      }
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('a link that carries your own model', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-link-'));
+  before(() => makeOwnData(dir));
+  after(() => fs.rmSync(dir, {recursive: true, force: true}));
+
+  // A page that keeps every 'yourdata' event from its first moment.
+  async function linkPage(url) {
+    const context = await browser.newContext({viewport: {width: 1100, height: 800}});
+    const page = await context.newPage();
+    const problems = [];
+    const requests = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    page.on('request', (request) => requests.push(request.url()));
+    await page.addInitScript(() => {
+      window.yourDataEvents = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        window.retrace.addEventListener('yourdata', (event) => window.yourDataEvents.push(event.detail));
+      });
+    });
+    await page.goto(url);
+    return {context, page, problems, requests};
+  }
+  const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+
+  test('plays in a fresh browser with the installed tool\'s frames; a damaged or hostile one is refused', {timeout: 300_000}, async () => {
+    // Your model, dropped and playing; the link carries it.
+    const {context, page, problems} = await newPlayerPage();
+    let fragment;
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      const converted = nextConversion(page);
+      await dropFiles(page, [path.join(dir, 'star.obj'), path.join(dir, 'star.mtl')]);
+      assert.ok((await converted).ok);
+      await page.waitForFunction(() => window.retrace.part === 'facets' && window.retrace.state === 'playing', null, {timeout: 30_000});
+      await page.waitForFunction(() => window.retrace.link.includes('&own='), null, {timeout: 10_000});
+      const link = await page.evaluate(() => window.retrace.link);
+      fragment = link.slice(link.indexOf('#'));
+      assert.match(fragment, /^#facets@\d+(\.\d)?&own=[A-Za-z0-9_-]+$/);
+      assert.ok(fragment.length < 8192, `the link carries ${fragment.length} characters`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+
+    const expected = nativeRunWith('facets', '3dflag.tsl',
+                                   ['model2tsl', '--center', '--fit', '400', '--up', 'y', path.join(dir, 'star.obj')]);
+    const own = nativeRun('facets').frameLog;
+    const bomb = toBase64Url(zlib.deflateRawSync(Buffer.alloc(4 << 20)));
+    const head = fragment.slice(0, fragment.indexOf('&own=') + 5);
+    const payload = fragment.slice(head.length);
+    const cases = [
+      {what: 'the link as copied', hash: fragment, ok: true, log: expected},
+      {what: 'cut short', hash: `${head}${payload.slice(0, Math.floor(payload.length / 8) * 4)}`, says: /refused: it is damaged/, log: own},
+      {what: 'not base64url', hash: '#facets@0&own=%3Cscript%3E', says: /refused: it is not data the page wrote/},
+      {what: 'a bomb of 4 MB', hash: `#facets@0&own=${bomb}`, says: /refused: it unpacks to more than 1024 KB/},
+      {what: 'not an object', hash: `#facets@0&own=${toBase64Url(zlib.deflateRawSync(Buffer.from('not an object of the show at all')))}`,
+       says: /refused: it is not a file facets can play/},
+    ];
+    for (const c of cases) {
+      const {context: fresh, page: opened, problems: trouble, requests} = await linkPage(`${base}/?program=facets&clock=virtual${c.hash}`);
+      try {
+        await opened.waitForFunction(() => window.yourDataEvents.length > 0, null, {timeout: 60_000});
+        const [detail] = await opened.evaluate(() => window.yourDataEvents);
+        assert.equal(detail.ok, c.ok === true, `${c.what}: ${detail.messages.join('\n')}`);
+        if (c.ok) {
+          assert.deepEqual(await opened.evaluate(() => window.retrace.yourData),
+                           {facets: {file: '3dflag.tsl', source: 'data from the link'}});
+        } else {
+          assert.match(await opened.textContent('#data-messages'), c.says, c.what);
+          assert.deepEqual(await opened.evaluate(() => window.retrace.yourData), {}, c.what);
+        }
+        if (c.log) {
+          await opened.waitForFunction(() => window.retrace.frameLogs.facets !== undefined, null, {timeout: kVirtualRunTimeoutMs});
+          assertSameLog(await opened.evaluate(() => window.retrace.frameLogs.facets), c.log, `facets, ${c.what}`);
+        } else {
+          await opened.waitForFunction(() => window.retrace.part === 'facets', null, {timeout: 30_000});
+        }
+        // Nothing is sent anywhere: only the page's own files are fetched, with no query of ours.
+        for (const url of requests) {
+          assert.ok(url.startsWith(`${base}/`), `fetched ${url}`);
+          assert.ok(!url.includes('own='), `sent the data with ${url}`);
+        }
+        assert.deepEqual(trouble, [], c.what);
+      } finally {
+        await fresh.close();
+      }
+    }
+  });
 });

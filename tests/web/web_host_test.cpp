@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/crc32.h"
-#include "host/web_keys.h"
+#include "host/capture/crc32.h"
+#include "host/web/keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/keys.h"
-#include "host/sdl_keys.h"
+#include "host/window/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sdl_picture.h"
+#include "host/window/picture.h"
 
 namespace {
 

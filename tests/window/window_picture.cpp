@@ -4,7 +4,7 @@
 // echoes every key it reads as "key N"; the key 't' switches to text mode.
 #include <cstdio>
 
-#include "host/run.h"
+#include "host/run/run.h"
 #include "pc/dos.h"
 #include "pc/xlib.h"
 

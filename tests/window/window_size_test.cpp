@@ -1,7 +1,7 @@
 // The window's size and place on screens of every kind.
 #include <gtest/gtest.h>
 
-#include "host/sdl_window_size.h"
+#include "host/window/window_size.h"
 
 namespace {
 

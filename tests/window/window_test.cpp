@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/stop_signals.h"
-#include "host/sdl_x11.h"
+#include "host/run/stop_signals.h"
+#include "host/window/display_loss.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 #include "tests/window/x_server_test.h"

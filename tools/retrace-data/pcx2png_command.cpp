@@ -1,7 +1,7 @@
 // pcx2png: the opening show's PCX pictures to PNG.
 #include <filesystem>
 
-#include "host/png_writer.h"
+#include "image/paletted_png.h"
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
 #include "tools/retrace-data/formats.h"
@@ -21,7 +21,7 @@ int RunPcx2Png(const ParsedArguments& args, Reporter& report) {
   // Faults that leave the picture readable (a missing marker, runs across lines) are
   // passed on as warnings: the PNG shows what the show would show.
   report.Warnings(in.string(), reading.findings);
-  WriteFileAtomically(out, png_writer::EncodeIndexedPng(reading.picture.pixels, kPictureWidth, kPictureHeight, reading.picture.palette));
+  WriteFileAtomically(out, image::EncodeIndexedPng(reading.picture.pixels, kPictureWidth, kPictureHeight, reading.picture.palette));
   report.out() << out.string() << ": 320 x 200, 256 colours\n";
   return 0;
 }

@@ -1,0 +1,132 @@
+# The parts of the show, read from parts.json (the one list of them) at configure time:
+#   RETRACE_PARTS                       the names, in the order they play
+#   RETRACE_PART_<name>_DATA            the data files the part reads (in the show folder)
+#   RETRACE_PART_<name>_SHOWS           what it shows, in a few words
+#   RETRACE_PART_<name>_WAITS_FOR_KEY   ON when a key press ends it early
+#   RETRACE_PART_<name>_LAST_RETRACE    the retrace of its last frame (its length)
+#   RETRACE_PART_<name>_STILL_AT        a moment, in seconds, that shows what it is
+# and writes what other files need of it: the C++ list (parts/show_parts.h, target
+# retrace_parts), each part's entry routine for code that links every program's library
+# (parts/part_entries.h) and a tab-separated copy for the scripts (show-parts.tsv in the
+# build folder).
+set(RETRACE_PARTS_FILE ${PROJECT_SOURCE_DIR}/parts.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RETRACE_PARTS_FILE})
+file(READ ${RETRACE_PARTS_FILE} parts_json)
+
+function(retrace_parts_error message)
+  message(FATAL_ERROR "parts.json: ${message}")
+endfunction()
+
+# The value at the JSON path, or a configure error naming it.
+macro(retrace_parts_get out)
+  string(JSON ${out} ERROR_VARIABLE json_error GET "${parts_json}" ${ARGN})
+  if(json_error)
+    retrace_parts_error("${json_error}")
+  endif()
+endmacro()
+
+# A C++ string literal of `text`.
+function(retrace_cxx_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+set(RETRACE_PARTS)
+set(data_arrays "")
+set(part_entries "")
+set(entry_declarations "")
+set(entry_entries "")
+set(tsv "# name\tstill_at\twaits_for_key\tdata files (space-separated)\n")
+string(JSON part_count ERROR_VARIABLE json_error LENGTH "${parts_json}" show)
+if(json_error OR part_count EQUAL 0)
+  retrace_parts_error("\"show\" must list the parts in the order they play")
+endif()
+math(EXPR last_part "${part_count} - 1")
+foreach(i RANGE ${last_part})
+  retrace_parts_get(name show ${i})
+  # A name is a folder, a program and a C++ identifier.
+  if(NOT name MATCHES "^[a-z][a-z0-9_]*$")
+    retrace_parts_error("part name \"${name}\": lower-case letters, digits and _ only")
+  endif()
+  if(name IN_LIST RETRACE_PARTS)
+    retrace_parts_error("${name} is listed twice")
+  endif()
+  list(APPEND RETRACE_PARTS ${name})
+
+  retrace_parts_get(shows programs ${name} shows)
+  retrace_parts_get(waits programs ${name} waits_for_key)
+  retrace_parts_get(last_retrace programs ${name} last_retrace)
+  retrace_parts_get(still_at programs ${name} still_at)
+  if(NOT last_retrace MATCHES "^[1-9][0-9]*$")
+    retrace_parts_error("${name}: last_retrace must be a whole number above 0")
+  endif()
+  if(NOT still_at MATCHES "^[0-9]+(\\.[0-9]+)?$")
+    retrace_parts_error("${name}: still_at must be seconds")
+  endif()
+  if(waits STREQUAL "ON")
+    set(waits true)
+  elseif(waits STREQUAL "OFF")
+    set(waits false)
+  else()
+    retrace_parts_error("${name}: waits_for_key must be true or false")
+  endif()
+
+  set(data)
+  string(JSON data_count ERROR_VARIABLE json_error LENGTH "${parts_json}" programs ${name} data)
+  if(json_error)
+    retrace_parts_error("${name}: \"data\" must list its data files (or be [])")
+  endif()
+  if(data_count GREATER 0)
+    math(EXPR last_file "${data_count} - 1")
+    foreach(j RANGE ${last_file})
+      retrace_parts_get(file programs ${name} data ${j})
+      # Only a file name: it is joined to folders and handed to the web packager.
+      if(NOT file MATCHES "^[A-Za-z0-9_][A-Za-z0-9_.-]*$")
+        retrace_parts_error("${name}: data file \"${file}\" is not a plain file name")
+      endif()
+      list(APPEND data ${file})
+    endforeach()
+  endif()
+
+  set(RETRACE_PART_${name}_DATA "${data}")
+  set(RETRACE_PART_${name}_SHOWS "${shows}")
+  set(RETRACE_PART_${name}_WAITS_FOR_KEY ${waits})
+  set(RETRACE_PART_${name}_LAST_RETRACE ${last_retrace})
+  set(RETRACE_PART_${name}_STILL_AT ${still_at})
+
+  set(literals "")
+  foreach(file ${data})
+    string(APPEND literals "\"${file}\", ")
+  endforeach()
+  if(data)
+    string(APPEND data_arrays "inline constexpr std::string_view k_${name}_data[] = {${literals}};\n")
+    set(data_span "k_${name}_data")
+  else()
+    set(data_span "{}")
+  endif()
+  retrace_cxx_string(shows_literal "${shows}")
+  string(APPEND part_entries
+    "    {\"${name}\", ${shows_literal}, ${data_span}, ${waits}, ${last_retrace}, ${still_at}},\n")
+  string(APPEND entry_declarations "namespace ${name} {\nint main();\n}\n")
+  string(APPEND entry_entries "    {\"${name}\", &${name}::main},\n")
+  string(REPLACE ";" " " data_words "${data}")
+  string(APPEND tsv "${name}\t${still_at}\t${waits}\t${data_words}\n")
+endforeach()
+
+string(JSON member_count LENGTH "${parts_json}" programs)
+if(NOT member_count EQUAL part_count)
+  retrace_parts_error("\"programs\" must describe exactly the parts of \"show\"")
+endif()
+
+set(RETRACE_PARTS_DATA_ARRAYS "${data_arrays}")
+set(RETRACE_PARTS_ENTRIES "${part_entries}")
+set(RETRACE_PARTS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/show_parts.h.in ${RETRACE_PARTS_INCLUDE_DIR}/parts/show_parts.h @ONLY)
+set(RETRACE_PARTS_ENTRY_DECLARATIONS "${entry_declarations}")
+set(RETRACE_PARTS_ENTRY_ENTRIES "${entry_entries}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/part_entries.h.in ${RETRACE_PARTS_INCLUDE_DIR}/parts/part_entries.h @ONLY)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/show-parts.tsv CONTENT "${tsv}" @ONLY)
+
+add_library(retrace_parts INTERFACE)
+target_include_directories(retrace_parts INTERFACE ${RETRACE_PARTS_INCLUDE_DIR})

@@ -1,0 +1,105 @@
+#include "host/capture/output_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "host/capture/sink_error.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) { throw SinkError(path + ": " + std::strerror(error)); }
+
+// A name for the temporary file beside `path`: hidden, and never taken by another run.
+std::string TemporaryName(const std::filesystem::path& target, unsigned attempt) {
+  static std::mt19937 random{std::random_device{}()};
+  char name[32];
+  std::snprintf(name, sizeof name, "-%06x.part", static_cast<unsigned>((random() ^ attempt) & 0xFFFFFFu));
+  std::string hidden = ".";
+  hidden.append(target.filename().string()).append(name);
+  return (target.parent_path() / hidden).string();
+}
+
+}  // namespace
+
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  return moved;
+}
+
+OutputDescriptor::OutputDescriptor(const std::string& path, const std::function<bool()>& stop_requested) : path_(path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
+    if (S_ISFIFO(st.st_mode)) {
+      // Opening a FIFO without a reader would block in the kernel: try again until one
+      // comes, or the run is stopped.
+      for (;;) {
+        fd_ = AboveStandardStreams(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd_ >= 0) return;
+        if (errno != ENXIO && errno != EINTR) Fail(path, errno);
+        if (stop_requested && stop_requested()) throw SinkError(path + ": stopped while waiting for a reader");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    fd_ = AboveStandardStreams(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd_ < 0) Fail(path, errno);
+    return;
+  }
+  // Created as open(2) creates a new file (0666 less the umask), under a name of its own;
+  // readable too, for the MP4 muxer moves its index to the front when it finishes.
+  const std::filesystem::path target(path);
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryName(target, attempt);
+    fd_ = AboveStandardStreams(open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_ >= 0) {
+      temporary_ = std::move(temporary);
+      return;
+    }
+    if (errno != EEXIST || attempt >= 100) Fail(path, errno);
+  }
+}
+
+OutputDescriptor::~OutputDescriptor() { Discard(); }
+
+void OutputDescriptor::Commit() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    const int e = errno;
+    Discard();
+    Fail(path_, e);
+  }
+  if (!temporary_.empty()) {
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      const int e = errno;
+      Discard();
+      Fail(path_, e);
+    }
+    temporary_.clear();
+  }
+}
+
+void OutputDescriptor::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace host

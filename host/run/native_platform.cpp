@@ -1,0 +1,35 @@
+// The native build: PNG frames, video, and a progress line while recording headless.
+#include <unistd.h>
+
+#include "host/backend/backend.h"
+#include "host/run/platform.h"
+#include "host/player/play_program.h"
+#include "host/capture/png_frames.h"
+#include "host/capture/progress.h"
+#include "host/run/stop_signals.h"
+#include "host/capture/video_sink.h"
+
+namespace host {
+
+std::string CheckPlatformOptions(const Options&) { return {}; }
+
+std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& options, const std::string& program_name) {
+  std::vector<std::unique_ptr<Capture>> captures;
+  if (!options.frames_dir.empty()) captures.push_back(std::make_unique<PngFrameSink>(options.frames_dir));
+  if (!options.record_path.empty()) {
+    captures.push_back(std::make_unique<VideoSink>(VideoSettings{options.record_path, options.record_scale,
+                                                                 options.record_quality, [] { return StopSignal() != 0; }}));
+    if (options.headless && isatty(STDERR_FILENO)) captures.push_back(std::make_unique<ProgressLine>(program_name));
+  }
+  return captures;
+}
+
+std::optional<int> PlayInPlatformWindow(int argc, char** argv, const std::string& program_name, const Options& options,
+                                        std::vector<std::unique_ptr<Capture>>& captures) {
+  if (options.headless || options.serve_fd >= 0) return std::nullopt;
+  return PlayProgramInWindow(argc, argv, program_name, options, captures);
+}
+
+void ReportRunEnded(int) {}
+
+}  // namespace host

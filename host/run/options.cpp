@@ -1,0 +1,72 @@
+#include "host/run/options.h"
+
+#include <string_view>
+
+#include "host/run/usage.h"
+
+namespace host {
+
+ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
+  ReadArguments read;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // Plain arguments are the caller's; a single dash is a mistyped option, never plain.
+    if (arg.size() < 2 || arg[0] != '-') {
+      read.plain.emplace_back(arg);
+      continue;
+    }
+    if (arg[1] != '-') {
+      read.error = "unknown option " + std::string(arg) + " (options start with --)";
+      return read;
+    }
+    const auto eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    const OptionSpec* spec = FindOption(name);
+    if (!spec || (spec->user == OptionUser::kPlayer && !player)) {
+      read.error = "unknown option " + std::string(name);
+      if (spec) read.error += " (it is retrace's)";
+      return read;
+    }
+    GivenOption given{spec, {}};
+    if (!spec->takes_value()) {
+      if (eq != std::string_view::npos) {
+        read.error = std::string(name) + " takes no value";
+        return read;
+      }
+    } else if (eq != std::string_view::npos) {
+      given.value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      given.value = argv[++i];
+    } else {
+      read.error = std::string(name) + " needs a value";
+      return read;
+    }
+    read.options.push_back(std::move(given));
+  }
+  return read;
+}
+
+std::string TakeOptions(const std::vector<GivenOption>& given, Options* options) {
+  for (const GivenOption& g : given) {
+    std::string error;
+    if (!g.spec->take(*g.spec, g.value, options, &error)) return error;
+  }
+  return {};
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+  const ReadArguments read = ReadCommandLine(argc, argv, false);
+  if (!read.error.empty()) return {std::nullopt, read.error};
+  Options o;
+  if (std::string error = TakeOptions(read.options, &o); !error.empty()) return {std::nullopt, std::move(error)};
+  return {o, {}};
+}
+
+std::string UsageText(const std::string& program_name) {
+  return "usage: " + program_name + " [options]\n"
+         "Plays " + program_name + " on an emulated VGA PC (Mode X, 320 x 240, 256 colours).\n"
+         "\n" +
+         OptionsHelp(false) + UsageNotes();
+}
+
+}  // namespace host

@@ -1,0 +1,63 @@
+// The host options every program takes (host/run/option_table.h lists them). The program
+// itself reads no arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/run/option_table.h"
+
+namespace host {
+
+struct Options {
+  bool headless = false;
+  std::string frames_dir;       // --frames DIR
+  std::string frame_log_path;   // --frame-log FILE
+  std::vector<std::int64_t> key_times_ms;  // --keys MS[,MS...]
+  int scale = 0;                // --scale N (0: largest that fits)
+  bool fullscreen = false;
+  std::string record_path;      // --record FILE
+  int record_scale = 4;         // --record-scale N
+  std::string record_quality;   // --record-quality fast|share|lossless (empty: by container)
+  bool help = false;
+  bool version = false;
+  // Playing from a moment and for a while (see host/run/time_span.h).
+  std::string start;            // --start SECONDS (the player also takes PART@SECONDS)
+  std::string duration;         // --duration SECONDS
+  std::string data_dir;         // --data DIR: where data files are looked for first
+  bool list = false;            // --list (the player's)
+  int serve_fd = -1;            // hidden: run as a part served to a player over this socket
+};
+
+// One option of a command line: its entry and its value ("" for a flag).
+struct GivenOption {
+  const OptionSpec* spec = nullptr;
+  std::string value;
+};
+
+struct ReadArguments {
+  std::vector<GivenOption> options;  // in the order given
+  std::vector<std::string> plain;    // the other arguments
+  std::string error;                 // why the line is refused; empty when it is not
+};
+
+// Splits argv[1..] by the table: a value inline (--name=VALUE) or in the next argument
+// (--name VALUE). An option the user may not give (the player's, to a program), a missing
+// value or a value given to a flag is an error; so is a single dash but "-" alone.
+ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player);
+
+struct ParseResult {
+  std::optional<Options> options;  // empty on error
+  std::string error;               // why, when options is empty
+};
+
+// Parses a program's argv[1..]; unknown options are errors, other arguments are ignored.
+ParseResult ParseOptions(int argc, const char* const* argv);
+// Takes the options read into `options`, in order; the first refused value's reason.
+std::string TakeOptions(const std::vector<GivenOption>& given, Options* options);
+
+std::string UsageText(const std::string& program_name);
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include "host/run/usage.h"
+
+#include <cstdio>
+
+#include "host/player/controls.h"
+#include "host/run/option_table.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 23;
+constexpr std::size_t kWidth = 92;
+
+constexpr ExitStatus kExitStatuses[] = {
+    {0, "the program's own end (its status, 0), the end of the show, or the window closed or quit"},
+    {1, "standard output could not be written, or the display was lost"},
+    {2, "bad options, an output that cannot be opened, or no window: before anything runs"},
+    {3, "a capture failed during the run (the message names the file and the reason)"},
+    {129, "SIGHUP"},
+    {130, "Ctrl-C (SIGINT)"},
+    {131, "SIGQUIT"},
+    {141, "the reader of an output went away (SIGPIPE), quietly, as a filter ends"},
+    {143, "SIGTERM"},
+};
+
+// `text` wrapped at word boundaries to kWidth columns: its first line after `first` (padded
+// to `indent`, or two spaces after it when longer), the others indented by `indent`.
+std::string Wrapped(const std::string& first, std::string_view text, std::size_t indent) {
+  std::string out = first;
+  if (!first.empty()) out.append(first.size() + 1 > indent ? 2 : indent - first.size(), ' ');
+  std::size_t column = out.size();
+  bool line_start = true;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    if (!line_start && column + 1 + word.size() > kWidth) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+      line_start = true;
+    }
+    if (!line_start) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    line_start = false;
+  }
+  return out + "\n";
+}
+
+}  // namespace
+
+std::span<const ExitStatus> ExitStatuses() { return kExitStatuses; }
+
+std::string_view OutputsNote() {
+  return "--frame-log - writes the log to standard output. Files are written under a temporary "
+         "name beside their own and take it when complete; FIFOs and devices are written as they are. "
+         "Every ending finishes every capture.";
+}
+
+std::string OptionsHelp(bool player) {
+  std::string text;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (!spec.ShownTo(player)) continue;
+    std::string left = "  ";
+    left += spec.name;
+    if (spec.takes_value()) left.append(" ").append(spec.ValueFor(player));
+    std::string help(spec.HelpFor(player));
+    if (!spec.default_value.empty()) help.append(" (default: ").append(spec.default_value).append(")");
+    text += Wrapped(left, help, kHelpColumn);
+  }
+  return text;
+}
+
+std::string UsageNotes() {
+  std::string text = "\nKeys in the window (every other key goes to the program):\n" + player::ControlsHelpText();
+  text += '\n';
+  text += Wrapped("", OutputsNote(), 0);
+  text += "\nExit status:\n";
+  for (const ExitStatus& s : kExitStatuses) {
+    char head[16];
+    std::snprintf(head, sizeof head, "  %d", s.status);
+    text += Wrapped(head, s.when, 7);
+  }
+  return text;
+}
+
+}  // namespace host

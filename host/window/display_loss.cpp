@@ -1,0 +1,47 @@
+#include "host/window/display_loss.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace host {
+
+namespace {
+
+// Xlib's handler can reach only global state; one run per process.
+std::string g_program_name;
+void (*g_finish)(int status) = nullptr;
+
+int OnConnectionLost(Display*) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: the display is gone (the X server ended or closed the window)\n", g_program_name.c_str());
+  g_finish(kDisplayLostStatus);
+  std::_Exit(kDisplayLostStatus);  // not reached: the finisher ends the process
+}
+
+}  // namespace
+
+void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver, void (*finish)(int status)) {
+  if (video_driver == nullptr || std::strcmp(video_driver, "x11") != 0) return;
+  g_program_name = program_name;
+  g_finish = finish;
+  // SDL talks to the server through the same Xlib, whose handler is one for the process.
+  XSetIOErrorHandler(OnConnectionLost);
+}
+
+std::optional<bool> X11DirectRendering(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* extension : {"DRI3", "DRI2"}) {
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
+
+}  // namespace host

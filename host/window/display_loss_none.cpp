@@ -1,0 +1,12 @@
+#include "host/window/display_loss.h"
+
+#include <SDL.h>
+
+namespace host {
+
+// Built without Xlib: a lost display ends the run as the window system's library decides,
+// and a renderer is tried wherever the window is.
+void FinishRunWhenDisplayLost(const char*, const char*, void (*)(int)) {}
+std::optional<bool> X11DirectRendering(SDL_Window*) { return std::nullopt; }
+
+}  // namespace host

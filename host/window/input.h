@@ -1,0 +1,32 @@
+// Input: the window's events, taken in bounded batches so that a flood of them (a held
+// key, hundreds of full-screen toggles) never keeps the program from its next look at
+// Ctrl-C or at the close button.
+#pragma once
+
+#include <SDL.h>
+
+#include "host/window/hooks.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// What a batch of events asks of the window, beyond the keys it delivers.
+struct WindowRequests {
+  bool redraw = false;          // uncovered, resized, shown again
+  bool placed = false;          // shown or moved: the window system has placed it
+  int fullscreen_toggles = 0;   // Alt+Enter presses
+};
+
+// Where keys go first: a player's controls take theirs (and the text they would type)
+// before the program sees them.
+struct KeyRoute {
+  player::WindowHooks* hooks = nullptr;
+  bool swallow_text = false;  // the text of a key the player took
+};
+
+// Takes at most `limit` waiting events: keys go to the machine's keyboard buffer, Ctrl+C
+// in the window raises SIGINT as in the terminal (and ends the batch), closing the window
+// throws ProgramExit{0}.
+WindowRequests TakeWindowEvents(pc::Machine& machine, int limit, KeyRoute* route);
+
+}  // namespace host

@@ -1,0 +1,121 @@
+#include "host/window/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+RowSpan ChangedRows(std::span<const std::uint8_t, pc::kScreenPixels> now,
+                    std::span<const std::uint8_t, pc::kScreenPixels> before) {
+  const auto row_differs = [&](int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * pc::kScreenWidth;
+    return std::memcmp(now.data() + at, before.data() + at, pc::kScreenWidth) != 0;
+  };
+  RowSpan rows{0, pc::kScreenHeight};
+  // Most frames of a held picture are the same to the byte: one comparison says so.
+  if (std::memcmp(now.data(), before.data(), pc::kScreenPixels) == 0) return {0, 0};
+  while (rows.first < rows.end && !row_differs(rows.first)) ++rows.first;
+  while (rows.end > rows.first && !row_differs(rows.end - 1)) --rows.end;
+  return rows;
+}
+
+int FittingScale(int width, int height) {
+  return std::max(1, std::min(width / pc::kScreenWidth, height / pc::kScreenHeight));
+}
+
+PictureRect LetterboxRect(int width, int height) {
+  const int scale = FittingScale(width, height);
+  PictureRect r;
+  r.width = pc::kScreenWidth * scale;
+  r.height = pc::kScreenHeight * scale;
+  r.x = (width - r.width) / 2;
+  r.y = (height - r.height) / 2;
+  return r;
+}
+
+void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
+                  void* out, int pitch) {
+  ConvertRows(pixels, palette, 0, pc::kScreenHeight, out, pitch);
+}
+
+void ConvertRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
+                 int first_row, int end_row, void* out, int pitch) {
+  std::array<std::uint32_t, 256> colours;
+  for (int i = 0; i < 256; ++i)
+    colours[i] = std::uint32_t{palette[i].r} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].b;
+  auto* row_bytes = static_cast<std::uint8_t*>(out);
+  std::array<std::uint32_t, pc::kScreenWidth> row;
+  for (int y = first_row; y < end_row; ++y, row_bytes += pitch) {
+    const std::uint8_t* source = pixels.data() + y * pc::kScreenWidth;
+    for (int x = 0; x < pc::kScreenWidth; ++x) row[x] = colours[source[x]];
+    std::memcpy(row_bytes, row.data(), sizeof row);  // `out` need not be aligned for 32 bits
+  }
+}
+
+namespace {
+
+// One target row of source row `source`: `count` pixels from target pixel `skip` of the
+// picture on, each source pixel `scale` times.
+template <int kBytes>
+void ScaleRow(const std::uint8_t* source, const std::array<std::uint32_t, 256>& colours, int scale, int skip,
+              int count, std::uint8_t* out) {
+  int x = skip / scale;
+  int repeat = skip % scale;
+  for (int i = 0; i < count; ++i, out += kBytes) {
+    const std::uint32_t value = colours[source[x]];
+    if constexpr (kBytes == 4) {
+      std::memcpy(out, &value, 4);
+    } else if constexpr (kBytes == 2) {
+      const auto v16 = static_cast<std::uint16_t>(value);
+      std::memcpy(out, &v16, 2);
+    } else {
+      // Three bytes a pixel: the value's bytes in memory order, low first.
+      out[0] = static_cast<std::uint8_t>(value);
+      out[1] = static_cast<std::uint8_t>(value >> 8);
+      out[2] = static_cast<std::uint8_t>(value >> 16);
+    }
+    if (++repeat == scale) {
+      repeat = 0;
+      ++x;
+    }
+  }
+}
+
+}  // namespace
+
+PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
+                      const std::array<std::uint32_t, 256>& colours, PictureRect place, int first_row,
+                      int end_row, const PixelTarget& target) {
+  const int scale = place.width / pc::kScreenWidth;
+  const int bytes = target.bytes_per_pixel;
+  if (scale < 1 || (bytes != 2 && bytes != 3 && bytes != 4)) return {};
+  const int x0 = std::max(0, place.x), x1 = std::min(target.width, place.x + place.width);
+  const int y0 = std::max(0, place.y + first_row * scale);
+  const int y1 = std::min(target.height, place.y + end_row * scale);
+  if (x0 >= x1 || y0 >= y1) return {};
+
+  const int count = x1 - x0;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(count) * bytes);
+  auto* base = static_cast<std::uint8_t*>(target.pixels);
+  for (int source_y = first_row; source_y < end_row; ++source_y) {
+    const int top = std::max(y0, place.y + source_y * scale);
+    const int bottom = std::min(y1, place.y + (source_y + 1) * scale);
+    if (top >= bottom) continue;
+    const std::uint8_t* source = pixels.data() + source_y * pc::kScreenWidth;
+    const int skip = x0 - place.x;
+    switch (bytes) {
+      case 4: ScaleRow<4>(source, colours, scale, skip, count, row.data()); break;
+      case 3: ScaleRow<3>(source, colours, scale, skip, count, row.data()); break;
+      default: ScaleRow<2>(source, colours, scale, skip, count, row.data()); break;
+    }
+    for (int y = top; y < bottom; ++y) {
+      std::memcpy(base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * bytes, row.data(),
+                  static_cast<std::size_t>(count) * bytes);
+    }
+  }
+  return {x0, y0, count, y1 - y0};
+}
+
+}  // namespace host

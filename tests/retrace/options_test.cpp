@@ -1,0 +1,97 @@
+// Every option of the option table, given to every part's program and to retrace, in both
+// forms (--name VALUE and --name=VALUE): each is accepted and does what it says.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/run/option_table.h"
+#include "parts/show_parts.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using test_support::RunProgram;
+using test_support::ShowPath;
+using test_support::TempDir;
+
+// A value each option is tried with, and the file it should leave (empty: none). An option
+// added to the table without a sample here fails the test, so that it is tried too.
+struct Sample {
+  std::string value = {};
+  std::string leaves = {};
+};
+std::map<std::string, Sample> Samples(const std::filesystem::path& dir) {
+  return {
+      {"--headless", {}},
+      {"--frames", {(dir / "frames").string(), (dir / "frames").string()}},
+      {"--frame-log", {(dir / "log.tsv").string(), (dir / "log.tsv").string()}},
+      {"--keys", {"0"}},
+      {"--record", {(dir / "video.mkv").string(), (dir / "video.mkv").string()}},
+      {"--record-scale", {"1"}},
+      {"--record-quality", {"lossless"}},
+      {"--scale", {"2"}},
+      {"--fullscreen", {}},
+      {"--start", {"0.5"}},
+      {"--duration", {"0.05"}},
+      {"--data", {ShowPath("").string()}},
+      {"--list", {}},
+      {"--help", {}},
+      {"--version", {}},
+  };
+}
+
+class EveryOption : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryOption, IsAcceptedInBothForms) {
+  const std::string program = GetParam();
+  const bool player = program == "retrace";
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    if (!spec.ShownTo(player)) continue;
+    for (const bool inline_value : {false, true}) {
+      TempDir dir;
+      const auto samples = Samples(dir.path());
+      const auto sample = samples.find(std::string(spec.name));
+      ASSERT_NE(sample, samples.end()) << spec.name << " has no sample value in this test";
+      // Headless and short, unless the option under test is one of those.
+      std::vector<std::string> args;
+      if (spec.name != "--headless") args.push_back("--headless");
+      if (spec.name != "--duration") args.insert(args.end(), {"--duration", "0.05"});
+      if (!spec.takes_value())
+        args.emplace_back(spec.name);
+      else if (inline_value)
+        args.push_back(std::string(spec.name) + "=" + sample->second.value);
+      else
+        args.insert(args.end(), {std::string(spec.name), sample->second.value});
+      const auto run = RunProgram(ShowPath(program), args, dir.path());
+      const std::string form = std::string(spec.name) + (inline_value ? "=VALUE" : " VALUE");
+      EXPECT_EQ(run.status, 0) << program << " " << form << ": " << run.err;
+      if (!sample->second.leaves.empty()) {
+        EXPECT_TRUE(std::filesystem::exists(sample->second.leaves)) << program << " " << form << " left nothing";
+      }
+      if (!spec.takes_value()) break;  // a flag has one form
+    }
+  }
+}
+
+std::vector<std::string> Programs() {
+  std::vector<std::string> programs{"retrace"};
+  for (const parts::Part& p : parts::kShow) programs.emplace_back(p.name);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryOption, testing::ValuesIn(Programs()),
+                         [](const auto& info) { return info.param; });
+
+TEST(PlayerOnlyOptions, AreRefusedByThePartsPrograms) {
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    if (spec.user != host::OptionUser::kPlayer) continue;
+    const auto run = RunProgram(ShowPath(std::string(parts::kShow[0].name)), {"--headless", std::string(spec.name)},
+                                ShowPath("").parent_path());
+    EXPECT_EQ(run.status, 2) << spec.name;
+    EXPECT_NE(run.err.find("it is retrace's"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace

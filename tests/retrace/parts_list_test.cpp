@@ -1,0 +1,139 @@
+// The parts list and the option table against what they describe: each part's length
+// against its program's own run, the README's tables, and the manual pages the build writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/run/option_table.h"
+#include "host/run/usage.h"
+#include "parts/show_parts.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ShowPath;
+using test_support::TempDir;
+
+// The pieces joined (GCC 12 warns falsely on chains of + of strings).
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view piece : pieces) out.append(piece);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PartsList, EachLengthIsThatOfThePartsOwnRunWithoutAKey) {
+  for (const parts::Part& part : parts::kShow) {
+    TempDir dir;
+    const std::string name(part.name);
+    const auto run = RunProgram(ShowPath(name), {"--headless", "--frame-log", (dir / "log").string()},
+                                ShowPath(name).parent_path());
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    const auto rows = test_support::ReadFrameLog(dir / "log");
+    ASSERT_FALSE(rows.empty()) << name;
+    EXPECT_EQ(rows.back().retrace, part.last_retrace) << "parts.json: the last_retrace of " << name;
+  }
+}
+
+TEST(PartsList, TheReadmesTableOfProgramsSaysWhatEachShows) {
+  // The rows of the table headed "| program | what it shows |".
+  std::vector<std::string> rows;
+  bool in_table = false;
+  for (const std::string& line : Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md"))) {
+    if (line == "| program | what it shows |") {
+      in_table = true;
+    } else if (in_table && line.rfind("|---", 0) != 0) {
+      if (line.rfind("|", 0) != 0) break;
+      rows.push_back(line);
+    }
+  }
+  std::vector<std::string> expected;
+  for (const parts::Part& p : parts::kShow)
+    expected.push_back(Cat({"| `", p.name, "` | ", p.shows, " |"}));
+  EXPECT_EQ(rows, expected);
+}
+
+// The README's option tables: every option a user can give is in a row, with its value and
+// its default; every option in a row is in the table.
+TEST(OptionTable, TheReadmesTablesAgree) {
+  std::vector<std::string> rows;
+  for (const std::string& line : Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md")))
+    if (line.rfind("| `--", 0) == 0) rows.push_back(line.substr(0, line.find(" |", 2)));
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    if (spec.user == host::OptionUser::kHidden) continue;
+    const std::string form =
+        spec.takes_value() ? Cat({"`", spec.name, " ", spec.ValueFor(spec.user == host::OptionUser::kPlayer), "`"})
+                           : Cat({"`", spec.name, "`"});
+    bool found = false;
+    for (const std::string& row : rows) found = found || row.find(form) != std::string::npos;
+    EXPECT_TRUE(found) << form << " is in no row of the README's option tables";
+  }
+  for (const std::string& row : rows) {
+    for (std::size_t at = row.find("`--"); at != std::string::npos; at = row.find("`--", at + 1)) {
+      const std::string name = row.substr(at + 1, row.find_first_of(" `", at + 1) - at - 1);
+      EXPECT_NE(host::FindOption(name), nullptr) << "the README's " << name << " is no option";
+    }
+  }
+  // A default of one word (a number) is said in the option's row.
+  for (const host::OptionSpec& spec : host::OptionTable()) {
+    if (spec.default_value.empty() || spec.default_value.find(' ') != std::string_view::npos) continue;
+    const std::string head = Cat({"| `", spec.name, " ", spec.value, "` | "});
+    bool said = false;
+    for (const std::string& line : Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md")))
+      said = said || (line.rfind(head, 0) == 0 && line.find(Cat({"default ", spec.default_value})) != std::string::npos);
+    EXPECT_TRUE(said) << spec.name << ": the README's row does not say its default " << spec.default_value;
+  }
+}
+
+std::string RoffName(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (c == '-') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+TEST(ManPages, EachSaysEveryOptionItTakesAndEveryExitStatusAndRendersCleanly) {
+  std::vector<std::string> pages{"retrace"};
+  for (const parts::Part& p : parts::kShow) pages.emplace_back(p.name);
+  const bool have_man = std::system("command -v man > /dev/null 2>&1") == 0;
+  for (const std::string& page : pages) {
+    const std::filesystem::path path = std::filesystem::path(RETRACE_BINARY_DIR) / "man" / Cat({page, ".6"});
+    const std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    const bool player = page == "retrace";
+    for (const host::OptionSpec& spec : host::OptionTable()) {
+      const bool said = text.find(Cat({RoffName(spec.name), spec.takes_value() ? " \"" : "\n"})) != std::string::npos;
+      EXPECT_EQ(said, spec.ShownTo(player)) << page << ".6 and " << spec.name;
+      if (spec.ShownTo(player) && !spec.default_value.empty()) {
+        EXPECT_NE(text.find(Cat({"Default: ", RoffName(spec.default_value)})), std::string::npos) << page << " " << spec.name;
+      }
+    }
+    for (const host::ExitStatus& s : host::ExitStatuses())
+      EXPECT_NE(text.find(Cat({".B ", std::to_string(s.status), "\n"})), std::string::npos) << page << " " << s.status;
+    EXPECT_NE(text.find("Alt+Enter"), std::string::npos) << page;
+    if (have_man) {
+      TempDir dir;
+      const std::string command =
+          Cat({"MANWIDTH=80 man --warnings -l '", path.string(), "' > /dev/null 2> '", (dir / "warnings").string(), "'"});
+      EXPECT_EQ(std::system(command.c_str()), 0) << page;
+      EXPECT_EQ(ReadFile(dir / "warnings"), "") << page;
+    }
+  }
+}
+
+}  // namespace
