@@ -351,8 +351,14 @@ TEST(MeshConvert, WarnsWhenTheModelIsWoundInsideOut) {
   }
 }
 
-TEST(MeshConvert, WarnsWhenTheModelIsTiny) {
-  EXPECT_TRUE(Has(Convert(kTriangle).notes, Kind::kWarning, "", "try --fit 400"));
+// Kept in its own units, a model far smaller or larger than the show's objects is named
+// as such, with the option that mends it; one of the show's size is not.
+TEST(MeshConvert, WarnsWhenTheModelIsFarTooSmallOrTooLarge) {
+  EXPECT_TRUE(Has(Convert(kTriangle).notes, Kind::kWarning, "", "draws it as a speck (its objects reach 250 to 850): use --fit 400"));
+  const std::string large = "usemtl ramp1\nv 0 0 0\nv 9000 0 0\nv 0 9000 0\nf 1 2 3\n";
+  EXPECT_TRUE(Has(Convert(large).notes, Kind::kWarning, "", "reaches 9000 units from its origin, so the show draws it past the edges"));
+  const std::string fits = "usemtl ramp1\nv 0 0 0\nv 400 0 0\nv 0 400 0\nf 1 2 3\n";
+  EXPECT_TRUE(Convert(fits).notes.All().empty()) << Describe(Convert(fits).notes);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ void ExpectSameAsImport(const fs::path& model) {
   SCOPED_TRACE(model.filename().string());
   Findings theirs, ours;
   SourceMesh a, b;
-  ASSERT_NO_THROW(a = ImportModel(model, theirs));
+  ASSERT_NO_THROW(a = ImportModelWithLibrary(model, theirs));
   ASSERT_NO_THROW(b = ReadOwn(model, ours));
   EXPECT_TRUE(Same(a, b)) << "import library:\n" << Print(a) << "own reader:\n" << Print(b);
   EXPECT_EQ(Describe(theirs), Describe(ours));
@@ -258,7 +258,7 @@ TEST(OwnReadersMatchTheImport, HandWrittenObjs) {
        "newmtl red\nKd 0.9 0.1 0.2\n\tKa 1 1 1\nnewmtl grey\n"},
       {"vertex colours", "v 0 0 0 1 0 0\nv 10 0 0 0 1 0\nv 10 10 0 0 0 1\nv 0 10 0 1 1 1\nf 1 2 3 4\nf 1 3 4\n", ""},
       {"the library's numbers", "v 0.1 1.1 1e-3\nv 123456.789 -0.000001 7.25E+2\nv 16777217 1.00000005960464477539 1234567.8901234567\n"
-                                "v 0 0 2,5\nv 2 4 6 2\nf 1 2 3\nf 3 4 5\n", ""},
+                                "v 0 0 2,5\nv 1 2 3\nf 1 2 3\nf 3 4 5\n", ""},
       {"byte order mark, CRLF, continued lines", "\xEF\xBB\xBFmtllib m.mtl\r\nv 0 0 \\\r\n0\r\nv 10 0 0\r\nv 0 10 0\r\nusemtl red\r\nf 1 2 \\\n3\r\n",
        "newmtl red\r\nKd 1 0 0\r\n"},
       {"objects and groups in the library's order",
@@ -373,6 +373,33 @@ TEST(OwnObjReader, GivesTheSoundResultWhereTheLibraryErrs) {
   EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "", "only some vertices have colours")) << Describe(notes);
 }
 
+// Where the import library reads a valid file wrongly, the own reader (which the tool
+// and the page both use) reads it as the format has it.
+TEST(OwnObjReader, ReadsWhatTheLibraryGetsWrong) {
+  const auto files = [](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name == "c.mtl") return Bytes("newmtl blue-ish\nKd 0.1 0.2 0.9\n");
+    return std::nullopt;
+  };
+  Findings notes;
+  // Numbers without a whole part, with signed exponents.
+  SourceMesh m = ReadObjModel(Bytes("v .5 -.7e+2 .8e-1\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), files, notes);
+  EXPECT_DOUBLE_EQ(m.vertices[0][0], 0.5);
+  EXPECT_DOUBLE_EQ(m.vertices[0][1], -70);
+  EXPECT_NEAR(m.vertices[0][2], 0.08, 1e-7);
+  // A fourth number weights rational curves only: a polygon's corner is not divided by it.
+  m = ReadObjModel(Bytes("v 2 4 6 2\nv 1 0 0 0.5\nv 0 1 0\nf 1 2 3\n"), files, notes);
+  EXPECT_EQ(m.vertices[0], (Point3{2, 4, 6}));
+  EXPECT_EQ(m.vertices[1], (Point3{1, 0, 0}));
+  // One mtllib line naming three files: the third, which is at hand, gives its colours,
+  // and each missing one is named once.
+  m = ReadObjModel(Bytes("mtllib a.mtl b.mtl c.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue-ish\nf 1 2 3\n"), files, notes);
+  ASSERT_TRUE(m.materials.at(0).colour);
+  EXPECT_EQ(*m.materials.at(0).colour, (Colour{double(0.1f), double(0.2f), double(0.9f)}));
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 1", "material file 'a.mtl' cannot be read")) << Describe(notes);
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 1", "material file 'b.mtl' cannot be read")) << Describe(notes);
+  EXPECT_EQ(notes.All().size(), 2u) << Describe(notes);
+}
+
 TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {
   Findings notes;
   std::vector<std::string> asked;
@@ -386,7 +413,9 @@ TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {
   EXPECT_EQ(asked, (std::vector<std::string>{"m.mtl", "n.mtl"}));
   ASSERT_EQ(notes.All().size(), 1u) << Describe(notes);
   EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 2", "material file 'n.mtl' cannot be read")) << Describe(notes);
-  EXPECT_FALSE(m.materials.at(0).colour) << "a missing material file leaves every colour unknown, as ImportModel has it";
+  // The file that was read gives its colours, whatever became of the other.
+  ASSERT_TRUE(m.materials.at(0).colour);
+  EXPECT_EQ(*m.materials.at(0).colour, (Colour{1, 0, 0}));
 }
 
 TEST(OwnGltfReader, LooksBuffersUpByPlainNameOnly) {
@@ -433,12 +462,14 @@ TEST(OwnReaders, RefuseBrokenAndHostileFiles) {
   };
   const std::vector<Case> cases = {
       {"obj: no faces", [] { return Bytes("v 0 0 0\nv 1 0 0\nl 1 2\n"); }, false, "the model has no faces"},
-      {"obj: a face past the vertices", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n"); }, false, "line 4: vertex 4 is named, and the file has 3"},
-      {"obj: relative number before the first vertex", [] { return Bytes("v 0 0 0\nv 1 0 0\nf -1 -2 -3\n"); }, false, "vertex -3 is named"},
+      {"obj: a face past the vertices", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n"); }, false, "line 4: corner 3 of the face is vertex 4, and the file has 3 vertices"},
+      {"obj: relative number before the first vertex", [] { return Bytes("v 0 0 0\nv 1 0 0\nf -1 -2 -3\n"); }, false,
+       "line 3: corner 3 of the face is vertex -3, which counts back past the first vertex (2 are given before this line)"},
       {"obj: vertex number 0", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"); }, false, "line 4: '0' is not a vertex number"},
       {"obj: a vertex of two numbers", [] { return Bytes("v 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, false, "line 1: a vertex takes 3 numbers"},
-      {"obj: weight 0", [] { return Bytes("v 0 0 0 0\n"); }, false, "line 1: a vertex has the weight 0"},
-      {"obj: not a number", [] { return Bytes("v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, false, "not all finite"},
+      {"obj: not a number", [] { return Bytes("v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"); }, false,
+       "line 4: corner 2 of the face is the vertex of line 2, whose x is NaN (not a number)"},
+      {"obj: infinite", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 -inf 0\nf 1 2 3\n"); }, false, "vertex of line 3, whose y is infinite"},
       {"gltf: bad JSON", [] { return Bytes("{\"asset\": {\"version\": \"2.0\"},"); }, true, "the glTF file is not valid JSON"},
       {"gltf: version 1", gltf([](SmallGltf& g) { g.doc["asset"]["version"] = "1.0"; }), true, "glTF version '1.0'"},
       {"gltf: no faces", gltf([](SmallGltf& g) { g.Primitive()["mode"] = 1; }), true, "the model has no faces"},

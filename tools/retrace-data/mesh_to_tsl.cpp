@@ -14,14 +14,62 @@
 
 namespace rdata {
 
+namespace {
+
+// The model's directions that become the show's -x (the viewer's right: the show's +x is
+// on the viewer's left), +y (toward the viewer) and +z (up). right x up = toward, so each
+// frame is a proper rotation of the model's axes.
+struct ShowFrame {
+  Point3 right, toward, up;
+};
+
+ShowFrame FrameOf(UpAxis up) {
+  switch (up) {
+    case UpAxis::kX: return {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}};
+    case UpAxis::kNegX: return {{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}};
+    case UpAxis::kY: return {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    case UpAxis::kNegY: return {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}};
+    case UpAxis::kZ: return {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    case UpAxis::kNegZ: return {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+  }
+  return {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+}
+
+}  // namespace
+
+std::optional<UpAxis> ParseUpAxis(const std::string& text) {
+  static const std::pair<const char*, UpAxis> kNames[] = {{"x", UpAxis::kX}, {"-x", UpAxis::kNegX}, {"y", UpAxis::kY},
+                                                          {"-y", UpAxis::kNegY}, {"z", UpAxis::kZ}, {"-z", UpAxis::kNegZ}};
+  const std::string name = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+  for (const auto& [n, axis] : kNames) {
+    if (name == n) return axis;
+  }
+  return std::nullopt;
+}
+
+const char* UpAxisName(UpAxis up) {
+  switch (up) {
+    case UpAxis::kX: return "x";
+    case UpAxis::kNegX: return "-x";
+    case UpAxis::kY: return "y";
+    case UpAxis::kNegY: return "-y";
+    case UpAxis::kZ: return "z";
+    case UpAxis::kNegZ: return "-z";
+  }
+  return "y";
+}
+
 Point3 ModelToShowAxes(const Point3& p, UpAxis up) {
-  if (up == UpAxis::kY) return {-p[0], p[2], p[1]};
-  return {-p[0], -p[1], p[2]};
+  const ShowFrame f = FrameOf(up);
+  // Exact: each frame's rows hold one 1 or -1, so no rounding enters.
+  return {-Dot(f.right, p), Dot(f.toward, p), Dot(f.up, p)};
 }
 
 Point3 ShowToModelAxes(const Point3& p, UpAxis up) {
-  if (up == UpAxis::kY) return {-p[0], p[2], p[1]};
-  return {-p[0], -p[1], p[2]};
+  const ShowFrame f = FrameOf(up);
+  Point3 out{};
+  for (int k = 0; k < 3; k++) out[k] = -p[0] * f.right[k] + p[1] * f.toward[k] + p[2] * f.up[k];
+  return out;
 }
 
 namespace {
@@ -406,7 +454,10 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
   if (!options.hull) CheckConvexity(result.object, farthest, result.notes);
   if (farthest < 100) {
     result.notes.Warning("", "the model reaches only " + Fixed(farthest, 0) +
-                                 " units from its origin; the show's objects reach 250 to 850: try --fit 400");
+                                 " units from its origin, so the show draws it as a speck (its objects reach 250 to 850): use --fit 400");
+  } else if (farthest > 1200) {
+    result.notes.Warning("", "the model reaches " + Fixed(farthest, 0) +
+                                 " units from its origin, so the show draws it past the edges of the screen (its objects reach 250 to 850): use --fit 400");
   }
   return result;
 }

@@ -3,7 +3,9 @@
 // Axes: models are by custom y-up with the front view looking down -z (the viewer on
 // +z); Z-up programs look down +y. Either way the model's front ends up facing the
 // show's viewer at rest and its up stays up, by a proper rotation: with y up, the show's
-// (x, y, z) = (-x, z, y) of the model; with z up, (-x, -y, z). A rotation keeps every
+// (x, y, z) = (-x, z, y) of the model; with z up, (-x, -y, z). Any other axis, of either
+// sign, can be up too: the model is turned about its x axis (or, for x up, about z) until
+// that axis points up. A rotation keeps every
 // face's winding, and the modelling formats' front side (corners counter-clockwise seen
 // from outside) is also the show's, so corner order is kept as it is (unless flipped).
 #pragma once
@@ -17,7 +19,11 @@
 
 namespace rdata {
 
-enum class UpAxis { kY, kZ };
+enum class UpAxis { kX, kNegX, kY, kNegY, kZ, kNegZ };
+
+// "x", "-x", "y", "-y", "z", "-z" (a leading '+' is allowed); nullopt for anything else.
+std::optional<UpAxis> ParseUpAxis(const std::string& text);
+const char* UpAxisName(UpAxis up);
 
 struct MeshToTslOptions {
   std::optional<double> scale;  // multiply every coordinate

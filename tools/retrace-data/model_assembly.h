@@ -27,7 +27,7 @@ class MeshAssembly {
   SourceMesh Finish(Findings& notes);
 
  private:
-  int Vertex(const Point3& p);
+  int Vertex(const Point3& p, const std::string& where);
 
   SourceMesh mesh_;
   std::map<Point3, int> welded_;
@@ -35,6 +35,10 @@ class MeshAssembly {
   int face_number_ = 0;
   bool lines_left_out_ = false;
 };
+
+// What makes a position unusable ("its y is NaN (not a number)"), or empty when every
+// coordinate is a finite number.
+std::string NonFiniteCoordinate(const Point3& p);
 
 // The last component of a name a model writes for another file ("tex/a.mtl", "..\\b.bin"):
 // companions are looked up by it alone, so that a model never reaches a file by a path.

@@ -17,6 +17,8 @@
 #include <assimp/scene.h>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/model_assembly.h"
+#include "tools/retrace-data/own_model_import.h"
 
 namespace rdata {
 
@@ -141,6 +143,26 @@ Loaded Load(const fs::path& path) {
   }
   loaded.missing = files->missing();
   if (loaded.scene == nullptr) {
+    // The library tries every reader it has on a file of a format it does not know, and
+    // says what the last one found: name the format instead.
+    std::string known;
+    loaded.importer->GetExtensionList(known);
+    std::set<std::string> extensions;
+    std::string list;
+    for (std::size_t at = 0; at < known.size();) {
+      std::size_t end = known.find(';', at);
+      if (end == std::string::npos) end = known.size();
+      const std::string one = known.substr(at + 1, end - at - 1);  // "*.obj" without the '*'
+      at = end + 1;
+      if (one == ".step" || one == ".stp") continue;  // the library reads only IFC's kind of STEP
+      extensions.insert(one);
+      list += (list.empty() ? "" : " ") + one;
+    }
+    const std::string ext = LowerExtension(path);
+    if (extensions.count(ext) == 0) {
+      const std::string what = ext.empty() ? std::string("files without an extension") : "'" + ext + "' files";
+      throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " + list);
+    }
     std::string why = loaded.importer->GetErrorString();
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
     throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : why));
@@ -212,6 +234,11 @@ SourceMaterial Material(const aiMaterial* material, const std::set<std::string>&
 }  // namespace
 
 SourceMesh ImportModel(const fs::path& path, Findings& notes) {
+  if (HasOwnReader(path)) return ReadWithOwnReader(path, notes);
+  return ImportModelWithLibrary(path, notes);
+}
+
+SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
   const Loaded loaded = Load(path);
   const aiScene* scene = loaded.scene;
   const bool obj = LowerExtension(path) == ".obj";
@@ -283,8 +310,15 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
       Colour sum{0, 0, 0};
       for (unsigned k = 0; k < face.mNumIndices; k++) {
         const unsigned v = face.mIndices[k];
-        if (v >= m->mNumVertices) throw DataError("face " + std::to_string(face_number) + " names a vertex the file does not have");
-        sf.corners.push_back(vertex(Place(placement, m->mVertices[v])));
+        if (v >= m->mNumVertices) {
+          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + " is vertex " +
+                          std::to_string(v) + ", and its mesh has " + std::to_string(m->mNumVertices) + " vertices");
+        }
+        const Point3 p = Place(placement, m->mVertices[v]);
+        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) {
+          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + ": " + why);
+        }
+        sf.corners.push_back(vertex(p));
         if (m->HasVertexColors(0)) {
           sum[0] += m->mColors[0][v].r;
           sum[1] += m->mColors[0][v].g;

@@ -152,6 +152,7 @@ struct ObjElement {
   int line = 0;
   std::vector<long long> vertices;  // 0-based; out of range when the file has no such vertex
   std::vector<long long> written;   // as the file writes them, for messages
+  long long vertices_before = 0;    // the vertices given before it, that relative numbers count back through
   std::string material;             // the usemtl in force
 };
 
@@ -187,6 +188,7 @@ class ObjReader {
   const CompanionFiles& companions_;
   Findings& notes_;
   std::vector<Point3> positions_;
+  std::vector<int> position_lines_;  // the line of each vertex, for messages
   std::vector<std::optional<Colour>> colours_;
   std::vector<ObjObject> objects_;
   std::vector<ObjMesh> meshes_;
@@ -198,7 +200,6 @@ class ObjReader {
   std::map<std::string, KnownMaterial> known_;
   std::set<std::string> missing_told_;
   bool library_seen_ = false;
-  bool library_missing_ = false;
 };
 
 void ObjReader::NewMesh() {
@@ -226,8 +227,9 @@ void ObjReader::Vertex(const Statement& s, const std::vector<std::string_view>& 
   }
   const std::string where = "line " + std::to_string(s.line);
   if (n.size() == 4) {
-    if (n[3] == 0) throw DataError(where + ": a vertex has the weight 0");
-    positions_.push_back({double(n[0] / n[3]), double(n[1] / n[3]), double(n[2] / n[3])});
+    // The fourth number weights the control points of rational curves and surfaces; a
+    // polygon's corner is where x y z say.
+    positions_.push_back({double(n[0]), double(n[1]), double(n[2])});
     colours_.emplace_back();
   } else if (n.size() == 3 || n.size() == 6) {
     positions_.push_back({double(n[0]), double(n[1]), double(n[2])});
@@ -240,6 +242,7 @@ void ObjReader::Vertex(const Statement& s, const std::vector<std::string_view>& 
     throw DataError(where + ": a vertex takes 3 numbers (x y z), 4 (and a weight) or 6 (and red green blue), not " +
                     std::to_string(n.size()));
   }
+  position_lines_.push_back(s.line);
 }
 
 void ObjReader::Element(const Statement& s, const std::vector<std::string_view>& words) {
@@ -247,6 +250,7 @@ void ObjReader::Element(const Statement& s, const std::vector<std::string_view>&
   e.kind = words[0] == "f" ? ObjElement::Kind::kPolygon : words[0] == "l" ? ObjElement::Kind::kLine : ObjElement::Kind::kPoints;
   e.line = s.line;
   e.material = material_;
+  e.vertices_before = static_cast<long long>(positions_.size());
   for (std::size_t i = 1; i < words.size(); i++) {
     const std::string_view number = words[i].substr(0, words[i].find('/'));
     long long value = 0;
@@ -283,29 +287,24 @@ void ObjReader::UseMaterial(const std::string& name) {
 
 void ObjReader::MaterialLibrary(const Statement& s, const std::string& name) {
   if (name.empty()) return;
-  auto bytes = Companion(companions_, name);
-  // One name with spaces, else several names.
-  std::vector<std::vector<std::uint8_t>> files;
-  if (bytes) {
-    files.push_back(std::move(*bytes));
-  } else if (name.find_first_of(" \t") != std::string::npos) {
-    for (std::string_view word : Words(name)) {
-      auto file = Companion(companions_, std::string(word));
-      if (!file) {
-        files.clear();
-        break;
-      }
-      files.push_back(std::move(*file));
-    }
+  // One file whose name holds spaces, else one file per word, each read if it is at hand.
+  std::vector<std::string> names{name};
+  auto whole = Companion(companions_, name);
+  if (!whole && name.find_first_of(" \t") != std::string::npos) {
+    names.clear();
+    for (std::string_view word : Words(name)) names.emplace_back(word);
   }
-  if (files.empty()) {
-    const std::string plain = PlainFileName(name);
+  for (const std::string& one : names) {
+    auto bytes = names.size() == 1 ? std::move(whole) : Companion(companions_, one);
+    if (bytes) {
+      ReadMtl(*bytes);
+      continue;
+    }
+    const std::string plain = PlainFileName(one);
     if (missing_told_.insert(plain).second) {
       notes_.Warning("line " + std::to_string(s.line), "material file '" + plain + "' cannot be read, so its colours are unknown");
     }
-    library_missing_ = true;
   }
-  for (const auto& file : files) ReadMtl(file);
 }
 
 void ObjReader::ReadMtl(std::span<const std::uint8_t> bytes) {
@@ -396,7 +395,7 @@ SourceMesh ObjReader::Assemble() {
     if (NoMaterial(name)) return -1;
     SourceMaterial m{name, std::nullopt};
     const auto it = known_.find(name);
-    if (it != known_.end() && !library_missing_) m.colour = it->second.colour;
+    if (it != known_.end()) m.colour = it->second.colour;  // defined in a material file that was read
     return out.Material(name, m);
   };
   const long long count = static_cast<long long>(positions_.size());
@@ -404,9 +403,21 @@ SourceMesh ObjReader::Assemble() {
     for (std::size_t index : object.meshes) {
       for (const ObjElement& e : meshes_[index].elements) {
         for (std::size_t k = 0; k < e.vertices.size(); k++) {
+          const std::string where = "line " + std::to_string(e.line) + ": corner " + std::to_string(k + 1) + " of the " +
+                                    (e.kind == ObjElement::Kind::kPolygon ? "face" : e.kind == ObjElement::Kind::kLine ? "line" : "points");
+          if (e.written[k] < 0 && e.vertices[k] < 0) {
+            throw DataError(where + " is vertex " + std::to_string(e.written[k]) + ", which counts back past the first vertex (" +
+                            std::to_string(e.vertices_before) + " are given before this line)");
+          }
           if (e.vertices[k] < 0 || e.vertices[k] >= count) {
-            throw DataError("line " + std::to_string(e.line) + ": vertex " + std::to_string(e.written[k]) +
-                            " is named, and the file has " + std::to_string(count) + " vertices");
+            throw DataError(where + " is vertex " + std::to_string(e.written[k]) + ", and the file has " + std::to_string(count) +
+                            " vertices");
+          }
+          const std::size_t v = static_cast<std::size_t>(e.vertices[k]);
+          for (int c = 0; c < 3; c++) {
+            if (std::isfinite(positions_[v][c])) continue;
+            throw DataError(where + " is the vertex of line " + std::to_string(position_lines_[v]) + ", whose " + "xyz"[c] +
+                            " is " + (std::isnan(positions_[v][c]) ? "NaN (not a number)" : "infinite"));
           }
         }
         const int m = material(e.material);

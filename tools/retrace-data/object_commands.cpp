@@ -20,10 +20,13 @@ namespace {
 
 UpAxis UpOption(const ParsedArguments& args) {
   const auto up = args.Value("up");
-  if (!up || *up == "y") return UpAxis::kY;
-  if (*up == "z") return UpAxis::kZ;
-  throw UsageError("option '--up': '" + *up + "' is neither y nor z");
+  if (!up) return UpAxis::kY;
+  if (const auto axis = ParseUpAxis(*up)) return *axis;
+  throw UsageError("option '--up': '" + *up + "' is not an axis (x, -x, y, -y, z or -z)");
 }
+
+// The show's objects reach 250 to 850 units; 400 suits most.
+constexpr double kDefaultFit = 400;
 
 // A ramp given on the command line: its number, or a name as `usemtl` takes it.
 int RampArgument(const std::string& text, const std::string& option) {
@@ -53,7 +56,16 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   options.scale = args.Positive("scale");
   options.fit = args.Positive("fit");
   if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
-  options.center = args.Has("center");
+  // Models come in every unit and about every origin: unless the file's own are asked
+  // for, the model is centred and scaled to the show's size.
+  if (args.Has("keep-units")) {
+    if (options.scale || options.fit || args.Has("center")) {
+      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
+    }
+  } else {
+    options.center = true;
+    if (!options.scale && !options.fit) options.fit = kDefaultFit;
+  }
   options.up = UpOption(args);
   options.flip = args.Has("flip");
   options.drop_unused = args.Has("drop-unused");
@@ -125,7 +137,7 @@ Command Model2TslCommand() {
   c.aliases = {"obj2tsl"};
   c.synopsis = "[options] IN.MODEL OUT.tsl";
   c.summary = "model (OBJ, glTF, STL, PLY, FBX, 3DS, COLLADA...) to object file (.tsl)";
-  c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"up", true},
+  c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"keep-units", false}, {"up", true},
                {"flip", false},        {"map", true},          {"match-kd", false}, {"default-ramp", true},
                {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false}};
   c.help =
@@ -159,14 +171,19 @@ Command Model2TslCommand() {
       "Faces without a material colour take the ramp nearest their vertex colours, and the\n"
       "rest the ramps in order: 1 for the first such material, 2 for the next...\n"
       "\n"
+      "Size and place: by default the middle of the model's bounding box is moved to the\n"
+      "origin, about which the show turns it, and the model is scaled so that its\n"
+      "farthest vertex lies 400 units from there (the show's objects reach 250 to 850).\n"
+      "A model that still ends far too small or too large is reported, with the fix.\n"
+      "\n"
       "Options:\n"
-      "  --scale F          multiply every coordinate by F (before rounding)\n"
-      "  --fit R            scale so the farthest vertex lies R units from the origin\n"
-      "                     (the show's objects reach 250 to 850; 400 is a good start)\n"
-      "  --center           move the middle of the model's bounding box to the origin,\n"
-      "                     about which the show turns it\n"
-      "  --up y|z           the model's up axis (default y; z for Z-up programs, whose\n"
-      "                     front view looks down +y)\n"
+      "  --fit R            scale so the farthest vertex lies R units from the middle\n"
+      "  --scale F          multiply every coordinate by F instead (before rounding)\n"
+      "  --keep-units       keep the file's own units and origin: no centring, no scaling\n"
+      "  --center           accepted for old scripts: the model is always centred\n"
+      "                     (unless --keep-units)\n"
+      "  --up AXIS          the model's up axis: x, -x, y, -y, z or -z (default y; z for\n"
+      "                     Z-up programs, whose front view looks down +y)\n"
       "  --flip             reverse every face, for models wound clockwise\n"
       "  --faces N          simplify to at most N polygons (4 to 300)\n"
       "  --hull             take the model's convex hull (simplified to fit), which the\n"
@@ -184,17 +201,17 @@ Command Model2TslCommand() {
 Command Tsl2ObjCommand() {
   Command c;
   c.name = "tsl2obj";
-  c.synopsis = "[--up y|z] [--no-mtl] IN.tsl OUT.obj";
+  c.synopsis = "[--up AXIS] [--no-mtl] IN.tsl OUT.obj";
   c.summary = "object file (.tsl) to Wavefront OBJ model and materials";
   c.options = {{"up", true}, {"no-mtl", false}};
   c.help =
       "Writes the object as an OBJ model in the axes and winding obj2tsl reads (so\n"
-      "model2tsl turns it back into the same bytes), with one material per colour ramp,\n"
-      "named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving each its\n"
-      "ramp's middle colour.\n"
+      "model2tsl --keep-units turns it back into the same bytes), with one material per\n"
+      "colour ramp, named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving\n"
+      "each its ramp's middle colour.\n"
       "\n"
       "Options:\n"
-      "  --up y|z   write the model y-up (default) or z-up\n"
+      "  --up AXIS  the axis the model is written with up: x, -x, y (default), -y, z or -z\n"
       "  --no-mtl   write no material file and no mtllib line\n";
   c.run = RunTsl2Obj;
   return c;
