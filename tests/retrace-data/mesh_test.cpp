@@ -174,8 +174,19 @@ TEST(MeshConvert, SplitsWhatTheShowCannotDraw) {
   MeshToTslOptions refuse;
   refuse.split = false;
   EXPECT_EQ(ConvertError(l, refuse), "face 1: face is concave and --no-split is given");
+}
+
+// A face that crosses itself (as rounding can make one) is left out and named; the rest of
+// the model is kept.
+TEST(MeshConvert, LeavesOutFacesThatCrossThemselves) {
+  const auto result = Convert("v 0 0 0\nv 100 100 0\nv 100 0 0\nv 0 60 0\nv 0 0 100\nf 1 2 3 4\nf 1 3 5\n");
+  ASSERT_EQ(result.object.polygons.size(), 1u);
+  EXPECT_EQ(result.object.polygons[0].corners.size(), 3u);
+  EXPECT_EQ(result.dropped_faces, 1);
+  EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 1", "face crosses itself, seen along its normal, so it cannot be split into polygons and is left out"))
+      << Describe(result.notes);
   EXPECT_EQ(ConvertError("v 0 0 0\nv 100 100 0\nv 100 0 0\nv 0 60 0\nf 1 2 3 4\n"),
-            "face 1: face crosses itself, seen along its normal, and cannot be split into polygons");
+            "no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
 }
 
 TEST(MeshConvert, LeavesOutFacesWithoutAreaInWholeUnits) {
@@ -186,7 +197,7 @@ TEST(MeshConvert, LeavesOutFacesWithoutAreaInWholeUnits) {
   EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 2", "face has no area once rounded to whole units")) << Describe(result.notes);
   EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 3", "face is degenerate (its corners lie on one line")) << Describe(result.notes);
   EXPECT_EQ(ConvertError("v 0 0 0\nv 0.1 0 0\nv 0 0.1 0\nf 1 2 3\n"),
-            "no face of the model has any area in whole units: use --scale or --fit");
+            "no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
 }
 
 TEST(MeshConvert, PointElementsKeepVerticesNoFaceUses) {

@@ -254,8 +254,9 @@ TEST(ToolModel, AModelFromAModellingProgramPlaysInThePolygonShow) {
   const RunResult convert = Tool({"obj2tsl", "--center", "--fit", "400", "--match-kd", "lbracket.obj", "bracket.tsl"}, dir.path());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(convert.out, "bracket.tsl: 12 vertices, 10 polygons, ramps 2 7 12; 2 faces split\n");
-  EXPECT_NE(convert.err.find("lbracket.obj: face 1: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
-  EXPECT_NE(convert.err.find("lbracket.obj: face 2: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  // The same warning of two faces is one line.
+  EXPECT_NE(convert.err.find("lbracket.obj: face is concave: split into 2 polygons (2 times: face 1, face 2)\n"), std::string::npos)
+      << convert.err;
   const RunResult check = Tool({"check", "bracket.tsl"}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
 

@@ -163,7 +163,15 @@ Built BuildObject(const std::vector<Point3>& placed, const std::vector<PlacedFac
     if (!split) throw DataError(FaceName(face.number) + ": face is " + trouble + " and --no-split is given");
     const auto pieces = SplitFace(points, kMaxPolygonCorners);
     if (!pieces) {
-      throw DataError(FaceName(face.number) + ": face crosses itself, seen along its normal, and cannot be split into polygons");
+      // Often only rounding makes a face cross itself; one such face must not cost the
+      // whole model.
+      built.dropped++;
+      if (face.number == 0) {
+        small_made++;
+      } else {
+        built.notes.Warning(FaceName(face.number), "face crosses itself, seen along its normal, so it cannot be split into polygons and is left out");
+      }
+      continue;
     }
     for (const auto& piece : *pieces) {
       TslPolygon polygon{{}, face.ramp};
@@ -176,7 +184,7 @@ Built BuildObject(const std::vector<Point3>& placed, const std::vector<PlacedFac
     built.split++;
   }
   if (small_made > 0) {
-    built.notes.Warning("", std::to_string(small_made) + " triangles of the simplified model have no area in whole units and are left out");
+    built.notes.Warning("", std::to_string(small_made) + " triangles of the simplified model have no area in whole units (or cross themselves) and are left out");
   }
   return built;
 }
@@ -436,13 +444,14 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
   Built built = BuildObject(placed, faces, options.split);
   if (options.hull || !Fits(built.object, max_polygons)) {
     result.simplified = true;
-    result.vertices_before = built.object.vertices.size();
-    result.polygons_before = built.object.polygons.size();
+    // What the file holds, however rounding would have left it.
+    result.vertices_before = placed.size();
+    result.polygons_before = mesh.faces.size();
     const TriangleMesh triangles = Triangles(placed, faces);
     if (triangles.triangles.empty()) throw DataError("no face of the model has any area");
     built = options.hull ? HullObject(triangles, max_polygons) : SimplifiedObject(triangles, max_polygons);
   }
-  if (built.object.polygons.empty()) throw DataError("no face of the model has any area in whole units: use --scale or --fit");
+  if (built.object.polygons.empty()) throw DataError("no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
   result.object = std::move(built.object);
   for (const Finding& f : built.notes.All()) result.notes.Warning(f.where, f.what);
   result.split_faces = built.split;

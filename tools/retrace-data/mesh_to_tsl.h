@@ -44,8 +44,8 @@ struct MeshToTslResult {
   Findings notes;  // warnings and what was split, left out or simplified, by face
   int split_faces = 0;
   int dropped_faces = 0;
-  // When the model was simplified (or its hull taken): its size before, as the show
-  // would have had it.
+  // When the model was simplified (or its hull taken): its size before, as the file
+  // holds it (the vertices kept and the faces).
   bool simplified = false;
   std::size_t vertices_before = 0;
   std::size_t polygons_before = 0;

@@ -101,7 +101,7 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
                  << " vertices and " << result.polygons_before << " polygons";
   }
   if (result.split_faces > 0) report.out() << "; " << result.split_faces << " faces split";
-  if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces without area left out";
+  if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces left out";
   report.out() << "\n";
   return 0;
 }
