@@ -2,6 +2,8 @@
 // colours, splitting, simplification and the convex hull, and the shapes they keep.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 
 #include "tests/formats/test_data.h"
@@ -333,6 +335,89 @@ TEST(MeshSimplify, TheHullIsConvexFitsAndCoversTheModel) {
     for (std::size_t i = 0; i < outline.size(); i++) missed += outline[i] && !covered[i];
     EXPECT_LT(missed, 40) << "axis " << axis;
   }
+}
+
+// A model of many parts, as CAD programs export them: open tubes, each closed by caps that
+// are parts of their own, their rims a hair off the tube's. Each part alone cannot be
+// simplified within the limits; the whole is simplified to the count asked for.
+TEST(MeshSimplify, AModelOfManyPartsIsSimplifiedToTheCountAsked) {
+  solids::Solid parts;
+  const int around = 24, along = 12;
+  for (int k = 0; k < 60; k++) {
+    const double x = (k % 10) * 2.5, z = (k / 10) * 2.5, height = 2 + 0.03 * k;
+    const int tube = static_cast<int>(parts.vertices.size());
+    for (int i = 0; i <= along; i++) {
+      for (int j = 0; j < around; j++) {
+        const double a = 2 * M_PI * j / around;
+        parts.vertices.push_back({x + std::cos(a), height * i / along, z + std::sin(a)});
+      }
+    }
+    for (int i = 0; i < along; i++) {
+      for (int j = 0; j < around; j++) {
+        const int p = tube + i * around + j, q = tube + i * around + (j + 1) % around;
+        parts.faces.push_back({p, p + around, q});
+        parts.faces.push_back({q, p + around, q + around});
+      }
+    }
+    for (const double y : {0.0, height}) {
+      const int centre = static_cast<int>(parts.vertices.size());
+      parts.vertices.push_back({x, y, z});
+      for (int j = 0; j < around; j++) {
+        const double a = 2 * M_PI * j / around;
+        parts.vertices.push_back({x + std::cos(a) + 1e-5, y, z + std::sin(a) - 1e-5});
+      }
+      for (int j = 0; j < around; j++) {
+        const int p = centre + 1 + j, q = centre + 1 + (j + 1) % around;
+        parts.faces.push_back(y == 0 ? std::vector<int>{centre, p, q} : std::vector<int>{centre, q, p});
+      }
+    }
+  }
+  for (int asked : {300, 120}) {
+    SCOPED_TRACE(asked);
+    MeshToTslOptions options;
+    options.fit = 400;
+    options.center = true;
+    options.max_faces = asked;
+    const auto result = Convert(solids::ObjText(parts, "", ""), options);
+    EXPECT_LE(result.object.polygons.size(), static_cast<std::size_t>(asked));
+    EXPECT_GE(result.object.polygons.size(), static_cast<std::size_t>(asked) / 2);
+    EXPECT_LE(result.object.vertices.size(), kMaxObjectVertices);
+    EXPECT_EQ(result.polygons_before, parts.faces.size());
+  }
+}
+
+// The hull of many points is closed (each edge met once each way) and holds every point;
+// the corners of a box around them are its vertices.
+TEST(MeshSimplify, TheHullOfManyPointsIsClosedAndHoldsEveryPoint) {
+  std::vector<Point3> points;
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24) * 2 - 1;
+  };
+  while (points.size() < 30000) {
+    const Point3 p{next() * 100, next() * 100, next() * 100};
+    if (Dot(p, p) <= 100 * 100) points.push_back(p);
+  }
+  for (int k = 0; k < 8; k++) points.push_back({k & 1 ? 120.0 : -120.0, k & 2 ? 120.0 : -120.0, k & 4 ? 120.0 : -120.0});
+  const auto hull = ConvexHull(points);
+  ASSERT_FALSE(hull.empty());
+  std::set<std::pair<int, int>> edges;
+  std::set<int> corners;
+  for (const auto& t : hull) {
+    for (int k = 0; k < 3; k++) {
+      EXPECT_TRUE(edges.insert({t[k], t[(k + 1) % 3]}).second) << "an edge twice one way";
+      corners.insert(t[k]);
+    }
+    const Point3 n = Cross(Sub(points[t[1]], points[t[0]]), Sub(points[t[2]], points[t[0]]));
+    const double length = std::sqrt(Dot(n, n));
+    for (std::size_t i = 0; i < points.size(); i += 97) {
+      EXPECT_LE(Dot(n, Sub(points[i], points[t[0]])) / length, 1e-6) << "point " << i << " outside";
+    }
+  }
+  for (const auto& [from, to] : edges) EXPECT_EQ(edges.count({to, from}), 1u) << "an open edge";
+  for (int k = 0; k < 8; k++) EXPECT_EQ(corners.count(30000 + k), 1u) << "box corner " << k;
+  EXPECT_EQ(hull.size(), 12u) << "the box's corners hide every other point";
 }
 
 TEST(MeshSimplify, AConvexModelWithinTheLimitsIsLeftAlone) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -230,8 +231,12 @@ std::vector<PlacedFace> FacesOf(const TriangleMesh& mesh) {
   return faces;
 }
 
-// Simplifies until the object fits, each round asking for a tenth fewer triangles.
-Built SimplifiedObject(const TriangleMesh& triangles, std::size_t max_polygons) {
+// Simplifies until the object fits, each round asking for a tenth fewer triangles. The
+// model's parts are first joined where they touch (vertices the object's whole units make
+// one), so that the model is simplified as one whole.
+Built SimplifiedObject(const TriangleMesh& separate, std::size_t max_polygons) {
+  TriangleMesh triangles = WeldedWithin(separate, 1.0);
+  if (triangles.triangles.empty()) triangles = separate;
   std::size_t target = std::min(max_polygons, triangles.triangles.size());
   while (target > 0) {
     const TriangleMesh simple = Simplify(triangles, target, kMaxObjectVertices);
@@ -273,11 +278,10 @@ Built HullObject(const TriangleMesh& triangles, std::size_t max_polygons) {
     TriangleMesh simple = Simplify(hull, target, kMaxObjectVertices);
     if (simple.triangles.empty()) break;
     // The simplified hull's vertices are some of the hull's; their ramps go with them.
+    std::map<Point3, std::size_t> hull_index;
+    for (std::size_t i = 0; i < hull.vertices.size(); i++) hull_index.emplace(hull.vertices[i], i);
     std::vector<int> next_ramps;
-    for (const Point3& p : simple.vertices) {
-      const auto at = std::find(hull.vertices.begin(), hull.vertices.end(), p) - hull.vertices.begin();
-      next_ramps.push_back(kept_ramps[static_cast<std::size_t>(at)]);
-    }
+    for (const Point3& p : simple.vertices) next_ramps.push_back(kept_ramps[hull_index.at(p)]);
     source = simple;
     source_ramps = next_ramps;
   }
