@@ -1,5 +1,5 @@
-// Feeds every input to the page's model readers (the first byte chooses OBJ or glTF/GLB; a
-// file the model names is the rest of the input again), then turns what they read into an
+// Feeds every input to the own model readers (the first byte chooses OBJ, glTF/GLB or,
+// with its bit 2 set, PLY; a file the model names is the rest of the input again), then turns what they read into an
 // object of the show. Either may refuse with a DataError; nothing else may happen: what a
 // reader gives names only vertices and materials it has, and an object made from it keeps
 // the show's limits.
@@ -40,7 +40,8 @@ FUZZ_NO_COVERAGE void CheckObject(const rdata::TslObject& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool obj = (data[0] & 1) == 0;
+  const bool ply = (data[0] & 2) != 0;
+  const bool obj = !ply && (data[0] & 1) == 0;
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   const rdata::CompanionFiles companions = [&](const std::string&) -> std::optional<std::vector<std::uint8_t>> {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rdata::Findings notes;
   rdata::SourceMesh mesh;
   try {
-    mesh = obj ? rdata::ReadObjModel(bytes, companions, notes) : rdata::ReadGltfModel(bytes, companions, notes);
+    mesh = ply ? rdata::ReadPlyModel(bytes, notes)
+               : obj ? rdata::ReadObjModel(bytes, companions, notes) : rdata::ReadGltfModel(bytes, companions, notes);
   } catch (const rdata::DataError&) {
     return 0;
   }

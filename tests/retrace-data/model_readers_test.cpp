@@ -400,6 +400,80 @@ TEST(OwnObjReader, ReadsWhatTheLibraryGetsWrong) {
   EXPECT_EQ(notes.All().size(), 2u) << Describe(notes);
 }
 
+// PLY's faces and triangle strips, ASCII and binary: a strip of n corners is n - 2
+// triangles all facing one way, -1 starts a new strip, a repeated corner joins strips.
+TEST(OwnPlyReader, ReadsEveryFaceAndStrip) {
+  const std::string head = "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n"
+                           "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+  const std::string six = "0 0 0 255 0 0\n100 0 0 255 0 0\n0 100 0 255 0 0\n100 100 0 255 0 0\n0 200 0 255 0 0\n100 200 0 255 0 0\n";
+  // The binary twin of a strip file: big-endian floats and int indices.
+  auto big_endian = [] {
+    std::string b = "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 4\r\nproperty float x\r\nproperty float y\r\nproperty float z\r\n"
+                    "element tristrips 1\r\nproperty list uchar int vertex_indices\r\nend_header\r\n";
+    auto put = [&](const void* p, std::size_t n) {
+      const auto* bytes = static_cast<const unsigned char*>(p);
+      for (std::size_t i = n; i-- > 0;) b += static_cast<char>(bytes[i]);
+    };
+    const float v[4][3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}};
+    for (const auto& p : v) for (float c : p) put(&c, 4);
+    b += static_cast<char>(4);
+    for (int i : {0, 1, 2, 3}) put(&i, 4);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t faces;
+  };
+  const std::vector<Case> cases = {
+      {"faces", head + "element face 2\nproperty list uchar int vertex_indices\nend_header\n" + six + "3 0 1 2\n4 2 3 5 4\n", 2},
+      {"one strip", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six + "6 0 1 2 3 4 5\n", 4},
+      {"strips after -1", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six + "9 0 1 2 3 -1 2 3 4 5\n", 4},
+      {"strips joined by a repeated corner", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six +
+                                                  "10 0 1 2 3 3 2 2 3 4 5\n", 4},
+      {"binary, big-endian", big_endian(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Findings notes;
+    const SourceMesh m = ReadPlyModel(Bytes(c.file), notes);
+    ASSERT_EQ(m.faces.size(), c.faces);
+    // Every triangle faces +z, as the first does.
+    for (const SourceFace& f : m.faces) {
+      const Point3 a = m.vertices[f.corners[0]], b = m.vertices[f.corners[1]], d = m.vertices[f.corners[2]];
+      EXPECT_GT(Cross(Sub(b, a), Sub(d, a))[2], 0) << "face " << f.number;
+    }
+    if (c.file.find("red") != std::string::npos) {
+      ASSERT_TRUE(m.faces[0].colour);
+      EXPECT_EQ(*m.faces[0].colour, (Colour{1, 0, 0}));
+    }
+  }
+}
+
+TEST(OwnPlyReader, RefusesBrokenFilesWithTheirPlace) {
+  const std::string head = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ply\nformat ascii 1.0\nelement vertex 3\n", "no end_header"},
+      {"ply\nformat text 1.0\nend_header\n", "'text' is not a PLY format"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n",
+       "face 1: corner 3 is vertex 7, and the file has 3 vertices"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", "face 1 has a list of 3 values, more than the file holds"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 nan 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       "face 1: corner 1: its y is NaN (not a number)"},
+      {"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\nend_header\n",
+       "vertex element counts 4000000000, more than the file holds"},
+  };
+  for (const auto& [file, message] : cases) {
+    Findings notes;
+    try {
+      ReadPlyModel(Bytes(file), notes);
+      ADD_FAILURE() << "read: " << file;
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {
   Findings notes;
   std::vector<std::string> asked;

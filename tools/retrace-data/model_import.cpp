@@ -18,6 +18,7 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/model_assembly.h"
+#include "tools/retrace-data/model_readers.h"
 #include "tools/retrace-data/own_model_import.h"
 
 namespace rdata {
@@ -338,6 +339,7 @@ SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
 }
 
 std::vector<Point3> ImportPoints(const fs::path& path) {
+  if (LowerExtension(path) == ".ply") return ReadPlyPoints(ReadWholeFile(path));
   const Loaded loaded = Load(path);
   std::vector<Point3> points;
   for (const auto& [index, placement] : MeshesInOrder(loaded.scene)) {

@@ -1,5 +1,6 @@
 // Readers of their own for the model formats the page takes (Wavefront OBJ with its
-// material files, glTF 2.0 and GLB), giving the same SourceMesh as the import library.
+// material files, glTF 2.0 and GLB, and Stanford PLY), giving the same SourceMesh as the import
+// library where it reads them right.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,4 +18,8 @@ using CompanionFiles = std::function<std::optional<std::vector<std::uint8_t>>(co
 SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes);
 // A .gltf (JSON) or .glb (binary), told apart by content.
 SourceMesh ReadGltfModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes);
+// A Stanford PLY file (ASCII or binary): its faces and triangle strips.
+SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes);
+// Every vertex of a PLY file, in order (a scan's point cloud).
+std::vector<Point3> ReadPlyPoints(std::span<const std::uint8_t> bytes);
 }  // namespace rdata

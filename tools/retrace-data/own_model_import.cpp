@@ -25,12 +25,14 @@ CompanionFiles Beside(const fs::path& model) {
 
 bool HasOwnReader(const fs::path& path) {
   const std::string ext = LowerExtension(path);
-  return ext == ".obj" || ext == ".gltf" || ext == ".glb";
+  return ext == ".obj" || ext == ".gltf" || ext == ".glb" || ext == ".ply";
 }
 
 SourceMesh ReadWithOwnReader(const fs::path& path, Findings& notes) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  if (LowerExtension(path) == ".obj") return ReadObjModel(bytes, Beside(path), notes);
+  const std::string ext = LowerExtension(path);
+  if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes);
+  if (ext == ".ply") return ReadPlyModel(bytes, notes);
   return ReadGltfModel(bytes, Beside(path), notes);
 }
 

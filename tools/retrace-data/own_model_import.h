@@ -1,5 +1,5 @@
 // The model formats read by the tool's own readers, on the machine and in the page alike
-// (OBJ with its material files, glTF and GLB), so that one file gives one object wherever
+// (OBJ with its material files, glTF and GLB, and PLY), so that one file gives one object wherever
 // it is converted.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace rdata {
 
-// True for the extensions the own readers take (.obj, .gltf, .glb, in any case).
+// True for the extensions the own readers take (.obj, .gltf, .glb, .ply, in any case).
 bool HasOwnReader(const std::filesystem::path& path);
 
 // The model read by its own reader, with the files it names looked up by plain name in
