@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -472,6 +473,57 @@ TEST(OwnPlyReader, RefusesBrokenFilesWithTheirPlace) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
+}
+
+// A textured model's faces take the colour of the texture under them, whichever reader
+// reads it: two quads mapped on a picture's red left half and blue right half, as an OBJ
+// with a picture beside it and as a GLB that holds its picture.
+TEST(Textures, AFaceTakesTheMeanColourOfItsTextureUnderIt) {
+  const fs::path dir = fs::path(RETRACE_DATA_FIXTURES) / "textured";
+  struct Case {
+    const char* name;
+    std::function<SourceMesh(Findings&)> read;
+  };
+  const std::vector<Case> cases = {
+      {"OBJ, own reader", [&](Findings& n) { return ImportModel(dir / "quads.obj", n); }},
+      {"GLB, own reader", [&](Findings& n) { return ImportModel(dir / "quads.glb", n); }},
+      {"OBJ, import library", [&](Findings& n) { return ImportModelWithLibrary(dir / "quads.obj", n); }},
+      {"GLB with its picture inside, import library", [&](Findings& n) { return ImportModelWithLibrary(dir / "quads.glb", n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Findings notes;
+    const SourceMesh mesh = c.read(notes);
+    EXPECT_TRUE(notes.All().empty()) << Describe(notes);
+    ASSERT_FALSE(mesh.faces.empty());
+    const TslObject object = ConvertMeshToTsl(mesh, {}).object;
+    std::set<int> left, right;  // the ramps of the quads at x 0..1 and x 2..3
+    for (std::size_t f = 0; f < mesh.faces.size(); f++) {
+      ASSERT_TRUE(mesh.faces[f].texture_colour) << "face " << f;
+      (mesh.vertices[mesh.faces[f].corners[0]][0] < 1.5 ? left : right).insert(object.polygons[f].ramp);
+    }
+    EXPECT_EQ(left, (std::set<int>{2})) << "the red half";
+    EXPECT_EQ(right, (std::set<int>{12})) << "the blue half";
+    MeshToTslOptions plain;
+    plain.textures = false;
+    for (const TslPolygon& p : ConvertMeshToTsl(mesh, plain).object.polygons) EXPECT_EQ(p.ramp, 15) << "the white material";
+  }
+}
+
+// A texture that cannot be had leaves the material's colour, with one note.
+TEST(Textures, AMissingTextureLeavesTheMaterialsColour) {
+  const std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl paint\nf 1/1 2/2 3/3\n";
+  const auto files = [](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name == "m.mtl") return Bytes("newmtl paint\nKd 0 0.8 0\nmap_Kd gone.png\n");
+    if (name == "bad.png") return Bytes("not a picture");
+    return std::nullopt;
+  };
+  const PictureDecoder refuse = [](std::span<const std::uint8_t>) -> SourcePicture { throw DataError("not a picture"); };
+  Findings notes;
+  const SourceMesh m = ReadObjModel(Bytes(obj), files, notes, refuse);
+  EXPECT_FALSE(m.faces[0].texture_colour);
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "", "texture 'gone.png' cannot be read, so its faces take their material's colour"))
+      << Describe(notes);
 }
 
 TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {

@@ -1,7 +1,8 @@
 // One reader for each model format on the machine and in the page: the page's converter
 // (retrace-data compiled to WebAssembly, run through web/converter.js) gives the very bytes
 // of the installed tool's `model2tsl FILE OUT` (its default placement) for the same OBJ,
-// glTF and GLB files, the files the import library once read otherwise among them.
+// glTF and GLB files, the files the import library once read otherwise among them, and
+// textured ones, whose pictures the browser decodes.
 //
 // RETRACE_WEB_SITE: the assembled page (default build-web/site);
 // RETRACE_DATA_TOOL: the native retrace-data (default build/tools/retrace-data/retrace-data).
@@ -92,6 +93,11 @@ function glb(doc, bin) {
   return Buffer.concat([head, body]);
 }
 
+// Two quads on the red and the blue half of a picture (tests/retrace-data/fixtures).
+function textured(name) {
+  return fs.readFileSync(path.join(repo, 'tests/retrace-data/fixtures/textured', name));
+}
+
 // The files of each case, by name; the first is the model.
 function fixtures() {
   const {doc, bin} = tetrahedron();
@@ -110,6 +116,9 @@ function fixtures() {
      }},
     {what: 'a glTF with its buffer beside it', files: {'tetra.gltf': JSON.stringify(separate), 'tetra.bin': bin}},
     {what: 'a GLB', files: {'tetra.glb': glb(doc, bin)}},
+    {what: 'a GLB that holds its texture', files: {'quads.glb': textured('quads.glb')}},
+    {what: 'an OBJ with its texture beside it',
+     files: {'quads.obj': textured('quads.obj'), 'quads.mtl': textured('quads.mtl'), 'rb.png': textured('rb.png')}},
   ];
 }
 

@@ -371,12 +371,15 @@ void CheckConvexity(const TslObject& object, double reach, Findings& notes) {
 
 std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& options, Findings& notes) {
   std::vector<std::optional<int>> by_material(mesh.materials.size());
+  std::vector<bool> by_name(mesh.materials.size(), false);
   for (std::size_t m = 0; m < mesh.materials.size(); m++) {
     const SourceMaterial& material = mesh.materials[m];
     if (const auto mapped = options.material_ramps.find(material.name); mapped != options.material_ramps.end()) {
       by_material[m] = mapped->second;
+      by_name[m] = true;
     } else if (const auto named = RampForName(material.name); named && !material.name.empty()) {
       by_material[m] = *named;
+      by_name[m] = true;
     } else if (material.colour) {
       by_material[m] = NearestRamp(*material.colour);
     }
@@ -387,7 +390,10 @@ std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& optio
   std::optional<int> no_material = options.default_ramp;
   std::vector<int> ramps;
   for (const SourceFace& face : mesh.faces) {
-    if (face.material >= 0 && by_material[static_cast<std::size_t>(face.material)]) {
+    const bool named = face.material >= 0 && by_name[static_cast<std::size_t>(face.material)];
+    if (!named && options.textures && face.texture_colour) {
+      ramps.push_back(NearestRamp(*face.texture_colour));
+    } else if (face.material >= 0 && by_material[static_cast<std::size_t>(face.material)]) {
       ramps.push_back(*by_material[static_cast<std::size_t>(face.material)]);
     } else if (face.colour) {
       ramps.push_back(NearestRamp(*face.colour));

@@ -37,6 +37,7 @@ struct MeshToTslOptions {
   bool split = true;            // split faces the show cannot draw; otherwise refuse them
   std::optional<int> max_faces;  // simplify to at most this many polygons
   bool hull = false;            // take the convex hull of the model
+  bool textures = true;         // a textured face takes the colour of its texture
 };
 
 struct MeshToTslResult {
@@ -56,8 +57,9 @@ Point3 ModelToShowAxes(const Point3& p, UpAxis up);
 Point3 ShowToModelAxes(const Point3& p, UpAxis up);
 
 // The colour ramp of each face: its material's by name (ramp1..ramp15 or a ramp's
-// colour name, or as `material_ramps` maps it), else its material's colour, else its
-// vertex colours, else the next ramp in order (one per material, from ramp 1).
+// colour name, or as `material_ramps` maps it), else the colour of its texture under it,
+// else its material's colour, else its vertex colours, else the next ramp in order (one
+// per material, from ramp 1).
 std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& options, Findings& notes);
 
 // DataError for a model that cannot be made into an object file: coordinates that do not

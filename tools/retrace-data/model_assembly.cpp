@@ -28,11 +28,13 @@ void MeshAssembly::Line() {
   lines_left_out_ = true;
 }
 
-void MeshAssembly::Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour) {
+void MeshAssembly::Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour,
+                        const std::optional<Colour>& texture_colour) {
   SourceFace face;
   face.number = ++face_number_;
   face.material = material;
   face.colour = colour;
+  face.texture_colour = texture_colour;
   face.corners.reserve(corners.size());
   for (std::size_t k = 0; k < corners.size(); k++) {
     face.corners.push_back(Vertex(corners[k], "face " + std::to_string(face.number) + ": corner " + std::to_string(k + 1) + ": "));

@@ -20,7 +20,8 @@ class MeshAssembly {
   void Point(const Point3& p);
   // A line: it counts in the face numbers but is left out.
   void Line();
-  void Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour);
+  void Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour,
+            const std::optional<Colour>& texture_colour = std::nullopt);
   // The index in the mesh's materials of `material`, added the first time it is given.
   int Material(const std::string& key, const SourceMaterial& material);
   // Notes what was left out; DataError when no face is left.

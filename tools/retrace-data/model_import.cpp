@@ -17,6 +17,8 @@
 #include <assimp/scene.h>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/image_decode.h"
+#include "tools/retrace-data/texture_colour.h"
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
 #include "tools/retrace-data/own_model_import.h"
@@ -232,6 +234,41 @@ SourceMaterial Material(const aiMaterial* material, const std::set<std::string>&
   return out;
 }
 
+// The picture of a material's base or diffuse colour: one the file holds, or a file of that
+// plain name beside the model. nullopt (with a note) when it has one that cannot be read.
+std::optional<Texture> MaterialTexture(const aiScene* scene, const aiMaterial* material, const fs::path& model, Findings& notes) {
+  aiString name;
+  if (material->GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
+      material->GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS) {
+    return std::nullopt;
+  }
+  const std::string file = name.C_Str();
+  try {
+    if (const aiTexture* held = scene->GetEmbeddedTexture(file.c_str())) {
+      if (held->mHeight == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(held->pcData);
+        return TextureOf(DecodeImage(std::span<const std::uint8_t>(bytes, held->mWidth)));
+      }
+      Texture t{static_cast<int>(held->mWidth), static_cast<int>(held->mHeight), {}};
+      for (std::size_t i = 0; i < std::size_t(held->mWidth) * held->mHeight; i++) {
+        t.rgb.insert(t.rgb.end(), {held->pcData[i].r, held->pcData[i].g, held->pcData[i].b});
+      }
+      return t;
+    }
+    const auto slash = file.find_last_of("/\\");
+    const std::string plain = slash == std::string::npos ? file : file.substr(slash + 1);
+    const fs::path beside = model.parent_path() / plain;
+    std::error_code ec;
+    if (plain.empty() || plain == "." || plain == ".." || !fs::is_regular_file(beside, ec)) {
+      throw DataError("no file '" + plain + "' beside the model");
+    }
+    return TextureOf(DecodeImage(ReadWholeFile(beside)));
+  } catch (const DataError& e) {
+    notes.Warning("", "texture '" + file + "' cannot be read (" + e.what() + "), so its faces take their material's colour");
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SourceMesh ImportModel(const fs::path& path, Findings& notes) {
@@ -277,8 +314,17 @@ SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
   };
   int face_number = 0;
   bool lines_left_out = false;
+  std::map<unsigned, std::optional<Texture>> textures;  // by the scene's material index
   for (const auto& [index, placement] : MeshesInOrder(scene)) {
     const aiMesh* m = scene->mMeshes[index];
+    const Texture* texture = nullptr;
+    if (m->mMaterialIndex < scene->mNumMaterials && m->HasTextureCoords(0)) {
+      auto held = textures.find(m->mMaterialIndex);
+      if (held == textures.end()) {
+        held = textures.emplace(m->mMaterialIndex, MaterialTexture(scene, scene->mMaterials[m->mMaterialIndex], path, notes)).first;
+      }
+      if (held->second) texture = &*held->second;
+    }
     int material = -1;
     if (m->mMaterialIndex < scene->mNumMaterials) {
       const auto known = material_numbers.find(static_cast<int>(m->mMaterialIndex));
@@ -329,6 +375,14 @@ SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
       if (m->HasVertexColors(0)) {
         for (double& c : sum) c /= face.mNumIndices;
         sf.colour = sum;
+      }
+      if (texture != nullptr) {
+        std::vector<TextureCoordinate> uv;
+        for (unsigned k = 0; k < face.mNumIndices; k++) {
+          const aiVector3D& t = m->mTextureCoords[0][face.mIndices[k]];
+          uv.push_back({double(t.x), double(t.y)});
+        }
+        sf.texture_colour = MeanColourUnder(*texture, uv);
       }
       mesh.faces.push_back(std::move(sf));
     }

@@ -12,6 +12,7 @@
 
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
+#include "tools/retrace-data/texture_colour.h"
 
 namespace rdata {
 
@@ -143,6 +144,7 @@ std::vector<Statement> Statements(std::span<const std::uint8_t> bytes) {
 // One material of the model, as its material files define it or a usemtl names it.
 struct KnownMaterial {
   std::optional<Colour> colour;
+  std::string texture;  // its map_Kd picture's name, or empty
 };
 
 // One f, l or p statement.
@@ -152,6 +154,7 @@ struct ObjElement {
   int line = 0;
   std::vector<long long> vertices;  // 0-based; out of range when the file has no such vertex
   std::vector<long long> written;   // as the file writes them, for messages
+  std::vector<long long> texcoords; // 0-based vt of each corner, or -1 when it has none
   long long vertices_before = 0;    // the vertices given before it, that relative numbers count back through
   std::string material;             // the usemtl in force
 };
@@ -172,7 +175,8 @@ struct ObjObject {
 
 class ObjReader {
  public:
-  ObjReader(const CompanionFiles& companions, Findings& notes) : companions_(companions), notes_(notes) {}
+  ObjReader(const CompanionFiles& companions, Findings& notes, const PictureDecoder& decode)
+      : companions_(companions), notes_(notes), decode_(decode) {}
   SourceMesh Read(std::span<const std::uint8_t> bytes);
 
  private:
@@ -185,8 +189,13 @@ class ObjReader {
   void NewObject(const std::string& name);
   SourceMesh Assemble();
 
+  const Texture* TextureNamed(const std::string& name);
+
   const CompanionFiles& companions_;
   Findings& notes_;
+  const PictureDecoder& decode_;
+  std::map<std::string, std::optional<Texture>> textures_;
+  std::vector<TextureCoordinate> texcoords_;
   std::vector<Point3> positions_;
   std::vector<int> position_lines_;  // the line of each vertex, for messages
   std::vector<std::optional<Colour>> colours_;
@@ -265,6 +274,21 @@ void ObjReader::Element(const Statement& s, const std::vector<std::string_view>&
     }
     if (number[0] == '-') value = -value;
     e.written.push_back(value);
+    // The texture coordinate after the first '/', counted as vertices are.
+    long long texcoord = -1;
+    if (const auto slash = words[i].find('/'); slash != std::string_view::npos) {
+      const std::string_view t = words[i].substr(slash + 1, words[i].find('/', slash + 1) - slash - 1);
+      long long n = 0;
+      bool ok = !t.empty();
+      const std::size_t from = !t.empty() && t[0] == '-' ? 1 : 0;
+      ok = ok && from < t.size();
+      for (std::size_t k = from; k < t.size() && ok; k++) {
+        if (t[k] < '0' || t[k] > '9') ok = false;
+        else if (n < 1'000'000'000'000LL) n = n * 10 + (t[k] - '0');
+      }
+      if (ok && n != 0) texcoord = from == 1 ? static_cast<long long>(texcoords_.size()) - n : n - 1;
+    }
+    e.texcoords.push_back(texcoord);
     // Relative numbers count back from the vertices given so far.
     e.vertices.push_back(value > 0 ? value - 1 : static_cast<long long>(positions_.size()) + value);
   }
@@ -325,6 +349,9 @@ void ObjReader::ReadMtl(std::span<const std::uint8_t> bytes) {
       }
       library_current_ = name;
       current = name;
+    } else if ((words[0] == "map_Kd" || words[0] == "map_kd") && current && words.size() >= 2) {
+      // Options (-s 1 1 1, -bm 0.5...) come first; the picture's name is the last word.
+      known_[*current].texture = std::string(words.back());
     } else if ((words[0] == "Kd" || words[0] == "kd") && current) {
       std::vector<float> n;
       for (std::size_t i = 1; i < words.size() && n.size() < 3; i++) {
@@ -349,6 +376,10 @@ SourceMesh ObjReader::Read(std::span<const std::uint8_t> bytes) {
     const std::string_view rest_view(rest);
     if (key == "v") {
       Vertex(s, words);
+    } else if (key == "vt") {
+      const auto u = words.size() > 1 ? ParseNumber(words[1]) : std::nullopt;
+      const auto v = words.size() > 2 ? ParseNumber(words[2]) : std::nullopt;
+      texcoords_.push_back({u ? double(*u) : 0.0, v ? double(*v) : 0.0});
     } else if (key == "f" || key == "l" || key == "p") {
       Element(s, words);
     } else if (key == "usemtl") {
@@ -380,6 +411,25 @@ SourceMesh ObjReader::Read(std::span<const std::uint8_t> bytes) {
     }
   }
   return Assemble();
+}
+
+const Texture* ObjReader::TextureNamed(const std::string& name) {
+  auto held = textures_.find(name);
+  if (held == textures_.end()) {
+    std::optional<Texture> texture;
+    auto bytes = Companion(companions_, name);
+    if (!bytes) {
+      notes_.Warning("", "texture '" + PlainFileName(name) + "' cannot be read, so its faces take their material's colour");
+    } else {
+      try {
+        texture = TextureOf(decode_(*bytes));
+      } catch (const DataError& e) {
+        notes_.Warning("", "texture '" + PlainFileName(name) + "' cannot be decoded (" + e.what() + "), so its faces take their material's colour");
+      }
+    }
+    held = textures_.emplace(name, std::move(texture)).first;
+  }
+  return held->second ? &*held->second : nullptr;
 }
 
 SourceMesh ObjReader::Assemble() {
@@ -443,7 +493,21 @@ SourceMesh ObjReader::Assemble() {
             for (double& c : sum) c /= static_cast<double>(e.vertices.size());
             colour = sum;
           }
-          out.Face(corners, m, colour);
+          // The texture under the face, when its material has one and every corner its
+          // texture coordinate.
+          std::optional<Colour> shown;
+          const auto known = known_.find(e.material);
+          if (decode_ && known != known_.end() && !known->second.texture.empty()) {
+            std::vector<TextureCoordinate> uv;
+            for (long long t : e.texcoords) {
+              if (t < 0 || t >= static_cast<long long>(texcoords_.size())) break;
+              uv.push_back(texcoords_[static_cast<std::size_t>(t)]);
+            }
+            if (uv.size() == e.vertices.size()) {
+              if (const Texture* texture = TextureNamed(known->second.texture)) shown = MeanColourUnder(*texture, uv);
+            }
+          }
+          out.Face(corners, m, colour, shown);
         }
       }
     }
@@ -453,8 +517,9 @@ SourceMesh ObjReader::Assemble() {
 
 }  // namespace
 
-SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes) {
-  ObjReader reader(companions, notes);
+SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes,
+                        const PictureDecoder& decode) {
+  ObjReader reader(companions, notes, decode);
   return reader.Read(bytes);
 }
 

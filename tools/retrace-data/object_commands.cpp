@@ -71,6 +71,7 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   options.drop_unused = args.Has("drop-unused");
   options.split = !args.Has("no-split");
   options.hull = args.Has("hull");
+  options.textures = !args.Has("no-textures");
   options.max_faces = args.Integer("faces", 4, static_cast<int>(kMaxObjectPolygons));
   if (const auto ramp = args.Value("default-ramp")) options.default_ramp = RampArgument(*ramp, "default-ramp");
   if (args.Has("map")) {
@@ -139,7 +140,8 @@ Command Model2TslCommand() {
   c.summary = "model (OBJ, glTF, STL, PLY, FBX, 3DS, COLLADA...) to object file (.tsl)";
   c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"keep-units", false}, {"up", true},
                {"flip", false},        {"map", true},          {"match-kd", false}, {"default-ramp", true},
-               {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false}};
+               {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false},
+               {"no-textures", false}};
   c.help =
       "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
       "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
@@ -166,6 +168,8 @@ Command Model2TslCommand() {
       "                     13 gold, 14 pink, 15 white (case, spaces, '-' and '_' do not\n"
       "                     matter, gray = grey, a copy's suffix such as .001 is dropped)\n"
       "  --map NAME=RAMP    as given\n"
+      "  textured materials the ramp nearest the mean colour of the texture under each\n"
+      "                     face (a picture beside the model, or one a GLB or FBX holds)\n"
       "  other materials    the ramp nearest the material's colour (an OBJ's Kd, glTF's\n"
       "                     base colour)\n"
       "Faces without a material colour take the ramp nearest their vertex colours, and the\n"
@@ -191,6 +195,7 @@ Command Model2TslCommand() {
       "  --map NAME=RAMP    material NAME takes RAMP (a number or a name); repeatable\n"
       "  --match-kd         accepted for old scripts: material colours are always used\n"
       "  --default-ramp R   ramp of faces with no material and no colours\n"
+      "  --no-textures      take materials' own colours, not their textures'\n"
       "  --drop-unused      leave out vertices no face uses (an OBJ's points, kept by\n"
       "                     default, in order)\n"
       "  --no-split         refuse faces that would need splitting instead\n";

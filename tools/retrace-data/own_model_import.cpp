@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/model_readers.h"
 
 namespace rdata {
@@ -31,9 +32,10 @@ bool HasOwnReader(const fs::path& path) {
 SourceMesh ReadWithOwnReader(const fs::path& path, Findings& notes) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
   const std::string ext = LowerExtension(path);
-  if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes);
+  const PictureDecoder decode = [](std::span<const std::uint8_t> picture) { return DecodeImage(picture); };
+  if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes, decode);
   if (ext == ".ply") return ReadPlyModel(bytes, notes);
-  return ReadGltfModel(bytes, Beside(path), notes);
+  return ReadGltfModel(bytes, Beside(path), notes, decode);
 }
 
 }  // namespace rdata
