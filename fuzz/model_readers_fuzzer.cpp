@@ -46,11 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rdata::CompanionFiles companions = [&](const std::string&) -> std::optional<std::vector<std::uint8_t>> {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   };
+  // Any texture decodes to a small picture of four colours, so that texture coordinates
+  // of every kind are followed into it.
+  const rdata::PictureDecoder decode = [](std::span<const std::uint8_t>) {
+    rdata::SourcePicture p;
+    p.width = 2;
+    p.height = 2;
+    p.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    return p;
+  };
   rdata::Findings notes;
   rdata::SourceMesh mesh;
   try {
     mesh = ply ? rdata::ReadPlyModel(bytes, notes)
-               : obj ? rdata::ReadObjModel(bytes, companions, notes) : rdata::ReadGltfModel(bytes, companions, notes);
+               : obj ? rdata::ReadObjModel(bytes, companions, notes, decode) : rdata::ReadGltfModel(bytes, companions, notes, decode);
   } catch (const rdata::DataError&) {
     return 0;
   }
