@@ -343,7 +343,10 @@ SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
     for (unsigned f = 0; f < m->mNumFaces; f++) {
       const aiFace& face = m->mFaces[f];
       if (face.mNumIndices == 1) {  // a point: its vertex, and no face
-        vertex(Place(placement, m->mVertices[face.mIndices[0]]));
+        if (face.mIndices[0] >= m->mNumVertices) throw DataError("a point names a vertex its mesh does not have");
+        const Point3 p = Place(placement, m->mVertices[face.mIndices[0]]);
+        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) throw DataError("a point of the model: " + why);
+        vertex(p);
         continue;
       }
       face_number++;
