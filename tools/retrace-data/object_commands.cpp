@@ -87,6 +87,11 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   MeshToTslResult result;
   try {
     const SourceMesh mesh = ImportModel(in, notes);
+    // 3D printing's and CAD's formats are made with z up, and nothing in them says so.
+    const std::string ext = LowerExtension(in);
+    if (!args.Has("up") && (ext == ".stl" || ext == ".3mf" || ext == ".amf")) {
+      notes.Warning("", "files of this kind are most often made with z up (3D printing, CAD): if the model lies on its back, --up z stands it up");
+    }
     result = ConvertMeshToTsl(mesh, options);
   } catch (const DataError& e) {
     report.Warnings(in.string(), notes);
@@ -145,21 +150,24 @@ Command Model2TslCommand() {
   c.help =
       "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
       "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
-      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0 and GLB, STL, PLY, FBX, 3DS,\n"
-      "COLLADA and the other formats of the import library, by their contents.\n"
+      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0, GLB and PLY with readers of its\n"
+      "own (as the page does), and STL, FBX, 3DS, COLLADA and the other formats of the\n"
+      "import library by their contents.\n"
       "\n"
       "Axes and winding: the model's front view (looking down -z, y up, as modelling\n"
       "programs export) is what the show's viewer sees at rest. Faces counter-clockwise\n"
       "seen from outside face outward in the show too.\n"
       "\n"
       "A model over the limits is simplified to fit them (or to --faces N), keeping its\n"
-      "shape as closely as the count allows; the summary says from how many vertices and\n"
-      "polygons. The show draws whole polygons in depth order, which is only sure to be\n"
-      "right for convex objects: a model that is not is reported, with where.\n"
+      "shape as closely as the count allows (a model of many parts as one whole); the\n"
+      "summary says from how many vertices and polygons the file holds. The show draws\n"
+      "whole polygons in depth order, which is only sure to be right for convex objects:\n"
+      "a model that is not is reported, with where.\n"
       "\n"
       "Faces the show cannot draw as they are (concave, bent out of their plane, more than\n"
-      "20 corners) are split into convex flat polygons; degenerate faces and faces with no\n"
-      "area in whole units are left out. Every such change is reported with its face.\n"
+      "20 corners) are split into convex flat polygons; degenerate faces, faces with no\n"
+      "area in whole units and faces that cross themselves are left out. Every such\n"
+      "change is reported with its faces, the same change of many faces in one line.\n"
       "\n"
       "Colours: each face takes a ramp from its material:\n"
       "  ramp1 .. ramp15    that ramp\n"
