@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/retrace-data/decimal.h"
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
 
@@ -91,8 +92,8 @@ class Body {
   // The fewest bytes `count` more values of at least `least` bytes each can take.
   bool Holds(std::uint64_t count, std::size_t least) const {
     const std::uint64_t left = bytes_.size() - at_;
-    const std::size_t each = format_ == Format::kAscii ? 2 : least;  // a digit and a space at least
-    return count <= left / each;
+    if (format_ == Format::kAscii) return count <= (left + 1) / 2;  // a digit, and a space before the next
+    return count <= left / least;
   }
 
  private:
@@ -110,10 +111,10 @@ class Body {
     const std::string_view bare = std::string_view(lower).substr(lower[0] == '-' || lower[0] == '+' ? 1 : 0);
     if (bare == "nan") return std::nan("");
     if (bare == "inf" || bare == "infinity") return lower[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0') throw DataError("the PLY file has '" + word + "' in " + what + ", which is not a number");
-    return v;
+    // Read as everywhere in the tool: the same in every locale and in the page.
+    const auto v = ParseDecimal(std::string_view(word).substr(word[0] == '+' ? 1 : 0));
+    if (!v) throw DataError("the PLY file has '" + word + "' in " + what + ", which is not a number");
+    return *v;
   }
 
   std::span<const std::uint8_t> bytes_;
