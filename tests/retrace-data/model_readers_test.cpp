@@ -458,7 +458,7 @@ TEST(OwnPlyReader, RefusesBrokenFilesWithTheirPlace) {
       {"ply\nformat text 1.0\nend_header\n", "'text' is not a PLY format"},
       {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n",
        "face 1: corner 3 is vertex 7, and the file has 3 vertices"},
-      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", "face 1 has a list of 3 values, more than the file holds"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", "the PLY file ends inside face 1"},
       {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 nan 0\n1 0 0\n0 1 0\n3 0 1 2\n",
        "face 1: corner 1: its y is NaN (not a number)"},
       {"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\nend_header\n",
