@@ -461,6 +461,10 @@ TEST(OwnPlyReader, RefusesBrokenFilesWithTheirPlace) {
       {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", "the PLY file ends inside face 1"},
       {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 nan 0\n1 0 0\n0 1 0\n3 0 1 2\n",
        "face 1: corner 1: its y is NaN (not a number)"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e30\n",
+       "face 1: corner 3 is no vertex number, and the file has 3 vertices"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n1e30 0 1 2\n",
+       "face 1 has a list of"},
       {"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\nend_header\n",
        "vertex element counts 4000000000, more than the file holds"},
   };

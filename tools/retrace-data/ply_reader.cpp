@@ -243,13 +243,15 @@ PlyData ReadPly(std::span<const std::uint8_t> bytes) {
         const Property& p = e.properties[k];
         if (p.list) {
           const double count = body.Read(p.count_type, what);
-          if (!(count >= 0) || !body.Holds(static_cast<std::uint64_t>(count), SizeOf(p.type))) {
+          if (!(count >= 0 && count < 1e15) || !body.Holds(static_cast<std::uint64_t>(count), SizeOf(p.type))) {
             throw DataError("the PLY file's " + what + " has a list of " + std::to_string(static_cast<long long>(count)) +
                             " values, more than the file holds");
           }
           for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(count); i++) {
             const double v = body.Read(p.type, what);
-            if (static_cast<int>(k) == list) polygon.corners.push_back(static_cast<long long>(v));
+            // An index beyond any file's vertices (or not a number) is kept as one that is
+            // out of range, for the message.
+            if (static_cast<int>(k) == list) polygon.corners.push_back(v >= -1 && v < 1e15 ? static_cast<long long>(v) : -2);
           }
           continue;
         }
@@ -285,7 +287,8 @@ SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes) {
     const long long v = p.corners[k];
     if (v < 0 || v >= count) {
       throw DataError(std::string(p.strip ? "strip " : "face ") + std::to_string(p.number) + ": corner " + std::to_string(k + 1) +
-                      " is vertex " + std::to_string(v) + ", and the file has " + std::to_string(count) + " vertices");
+                      (v == -2 ? std::string(" is no vertex number") : " is vertex " + std::to_string(v)) + ", and the file has " +
+                      std::to_string(count) + " vertices");
     }
     return static_cast<std::size_t>(v);
   };
