@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "tools/retrace-data/decimal.h"
@@ -244,8 +245,9 @@ PlyData ReadPly(std::span<const std::uint8_t> bytes) {
         if (p.list) {
           const double count = body.Read(p.count_type, what);
           if (!(count >= 0 && count < 1e15) || !body.Holds(static_cast<std::uint64_t>(count), SizeOf(p.type))) {
-            throw DataError("the PLY file's " + what + " has a list of " + std::to_string(static_cast<long long>(count)) +
-                            " values, more than the file holds");
+            std::ostringstream told;
+            told << count;
+            throw DataError("the PLY file's " + what + " has a list of " + told.str() + " values, more than the file holds");
           }
           for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(count); i++) {
             const double v = body.Read(p.type, what);
