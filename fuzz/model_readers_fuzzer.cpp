@@ -1,5 +1,5 @@
-// Feeds every input to the page's model readers (the first byte chooses OBJ or glTF/GLB; a
-// file the model names is the rest of the input again), then turns what they read into an
+// Feeds every input to the own model readers (the first byte chooses OBJ, glTF/GLB or,
+// with its bit 2 set, PLY; a file the model names is the rest of the input again), then turns what they read into an
 // object of the show. Either may refuse with a DataError; nothing else may happen: what a
 // reader gives names only vertices and materials it has, and an object made from it keeps
 // the show's limits.
@@ -40,15 +40,26 @@ FUZZ_NO_COVERAGE void CheckObject(const rdata::TslObject& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool obj = (data[0] & 1) == 0;
+  const bool ply = (data[0] & 2) != 0;
+  const bool obj = !ply && (data[0] & 1) == 0;
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   const rdata::CompanionFiles companions = [&](const std::string&) -> std::optional<std::vector<std::uint8_t>> {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   };
+  // Any texture decodes to a small picture of four colours, so that texture coordinates
+  // of every kind are followed into it.
+  const rdata::PictureDecoder decode = [](std::span<const std::uint8_t>) {
+    rdata::SourcePicture p;
+    p.width = 2;
+    p.height = 2;
+    p.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    return p;
+  };
   rdata::Findings notes;
   rdata::SourceMesh mesh;
   try {
-    mesh = obj ? rdata::ReadObjModel(bytes, companions, notes) : rdata::ReadGltfModel(bytes, companions, notes);
+    mesh = ply ? rdata::ReadPlyModel(bytes, notes)
+               : obj ? rdata::ReadObjModel(bytes, companions, notes, decode) : rdata::ReadGltfModel(bytes, companions, notes, decode);
   } catch (const rdata::DataError&) {
     return 0;
   }

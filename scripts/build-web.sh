@@ -87,7 +87,7 @@ cmake --build "$web_dir" -j "$jobs"
 site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/retrace.js web/snapshots.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
+cp web/index.html web/retrace.js web/snapshots.js web/pam.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
 for program in $programs; do
   for ext in js wasm data; do
     [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"

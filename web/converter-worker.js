@@ -5,37 +5,14 @@
 // folder).
 'use strict';
 
-importScripts('retrace-data.js');
-
-// The browser decodes the picture; the tool gets its pixels (red, green, blue, alpha) as a
-// PAM. No colour management: the file's values as stored. Null if it cannot be decoded.
-async function decodePicture(blob) {
-  let bitmap;
-  try {
-    bitmap = await createImageBitmap(blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-  } catch {
-    return null;
-  }
-  const {width, height} = bitmap;
-  const canvas = new OffscreenCanvas(width, height);
-  const context = canvas.getContext('2d', {colorSpace: 'srgb'});
-  context.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const pixels = context.getImageData(0, 0, width, height).data;
-  const header = new TextEncoder().encode(
-    `P7\nWIDTH ${width}\nHEIGHT ${height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`);
-  const pam = new Uint8Array(header.length + pixels.length);
-  pam.set(header, 0);
-  pam.set(pixels, header.length);
-  return pam;
-}
+importScripts('pam.js', 'retrace-data.js');
 
 self.onmessage = async ({data: {wasm, args, files, output, picture}}) => {
   const out = [];
   const err = [];
   try {
     if (picture) {
-      const pam = await decodePicture(picture.blob);
+      const pam = await self.RetracePam.decodePicture(picture.blob);
       if (!pam) {
         self.postMessage({status: 1, out, err, bytes: null, undecodable: true});
         return;

@@ -14,7 +14,8 @@ window.RetraceConverter = (() => {
   const kModel = /\.(obj|gltf|glb)$/i;
   const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
   const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
-  const kCompanion = /\.(mtl|bin)$/i;
+  const kCompanion = /\.(mtl|bin|png|jpe?g|webp|gif|bmp)$/i;
+  const kCompanionPicture = /\.(png|jpe?g|webp|gif|bmp)$/i;
 
   // The part each kind plays in, and the file of the part it takes the place of.
   const kKinds = {
@@ -78,6 +79,62 @@ window.RetraceConverter = (() => {
     }
   }
 
+  // The tool in the page decodes no compressed picture itself: the pictures a glTF or GLB
+  // holds (in a bufferView or a data: uri) are decoded here and handed over as PAM files
+  // beside it, named in the document in their place; nothing else of the model changes.
+  async function withDecodedImages(name, bytes, inputs) {
+    const glb = bytes.length >= 20 && new TextDecoder().decode(bytes.subarray(0, 4)) === 'glTF';
+    let doc;
+    let bin = null;
+    try {
+      if (glb) {
+        const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+        const jsonLength = view.getUint32(12, true);
+        doc = JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + jsonLength)));
+        const at = 20 + jsonLength;
+        if (at + 8 <= bytes.length && view.getUint32(at + 4, true) === 0x004e4942) {
+          bin = bytes.subarray(at + 8, at + 8 + view.getUint32(at, true));
+        }
+      } else {
+        doc = JSON.parse(new TextDecoder().decode(bytes));
+      }
+    } catch {
+      return bytes;  // the tool names what is wrong with it
+    }
+    if (!Array.isArray(doc.images)) return bytes;
+    let changed = false;
+    for (const [i, image] of doc.images.entries()) {
+      let blob = null;
+      if (image && Number.isInteger(image.bufferView) && bin && doc.bufferViews?.[image.bufferView]?.buffer === 0) {
+        const v = doc.bufferViews[image.bufferView];
+        blob = new Blob([bin.subarray(v.byteOffset ?? 0, (v.byteOffset ?? 0) + v.byteLength)]);
+      } else if (image && typeof image.uri === 'string' && image.uri.startsWith('data:')) {
+        blob = await (await fetch(image.uri)).blob();
+      }
+      const pam = blob && await self.RetracePam.decodePicture(blob);
+      if (!pam) continue;
+      const pamName = `${name}.image${i}.pam`;
+      inputs.push({name: pamName, bytes: pam});
+      doc.images[i] = {uri: pamName};
+      changed = true;
+    }
+    if (!changed) return bytes;
+    const json = new TextEncoder().encode(JSON.stringify(doc));
+    if (!glb) return json;
+    const padded = new Uint8Array(Math.ceil(json.length / 4) * 4).fill(0x20);
+    padded.set(json);
+    const rest = bytes.subarray(20 + new DataView(bytes.buffer, bytes.byteOffset).getUint32(12, true));
+    const out = new Uint8Array(20 + padded.length + rest.length);
+    const view = new DataView(out.buffer);
+    out.set(bytes.subarray(0, 12));
+    view.setUint32(8, out.length, true);
+    view.setUint32(12, padded.length, true);
+    view.setUint32(16, 0x4e4f534a, true);
+    out.set(padded, 20);
+    out.set(rest, 20 + padded.length);
+    return out;
+  }
+
   // Converts the dropped files: the first model, picture or point list among them, with the
   // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
   // {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
@@ -97,10 +154,13 @@ window.RetraceConverter = (() => {
     // A picture is decoded in the worker, away from the page's thread, however large it is.
     const picture = kind === 'picture' ? {name: source, blob: main} : null;
     if (kind !== 'picture') {
-      inputs.push({name: source, bytes: new Uint8Array(await main.arrayBuffer())});
+      const bytes = new Uint8Array(await main.arrayBuffer());
+      inputs.push({name: source, bytes: /\.(gltf|glb)$/i.test(source) ? await withDecodedImages(source, bytes, inputs) : bytes});
       for (const f of files) {
         if (f === main || !kCompanion.test(f.name)) continue;
-        inputs.push({name: plainName(f.name), bytes: new Uint8Array(await f.arrayBuffer())});
+        // A texture beside the model, decoded by the browser as a dropped picture is.
+        const pam = kCompanionPicture.test(f.name) ? await self.RetracePam.decodePicture(f) : null;
+        inputs.push({name: plainName(f.name), bytes: pam ?? new Uint8Array(await f.arrayBuffer())});
       }
     }
     // The tool writes beside the dropped files, so that its messages name only them and it.

@@ -2,6 +2,8 @@
 // colours, splitting, simplification and the convex hull, and the shapes they keep.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 
 #include "tests/formats/test_data.h"
@@ -174,8 +176,19 @@ TEST(MeshConvert, SplitsWhatTheShowCannotDraw) {
   MeshToTslOptions refuse;
   refuse.split = false;
   EXPECT_EQ(ConvertError(l, refuse), "face 1: face is concave and --no-split is given");
+}
+
+// A face that crosses itself (as rounding can make one) is left out and named; the rest of
+// the model is kept.
+TEST(MeshConvert, LeavesOutFacesThatCrossThemselves) {
+  const auto result = Convert("v 0 0 0\nv 100 100 0\nv 100 0 0\nv 0 60 0\nv 0 0 100\nf 1 2 3 4\nf 1 3 5\n");
+  ASSERT_EQ(result.object.polygons.size(), 1u);
+  EXPECT_EQ(result.object.polygons[0].corners.size(), 3u);
+  EXPECT_EQ(result.dropped_faces, 1);
+  EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 1", "face crosses itself, seen along its normal, so it cannot be split into polygons and is left out"))
+      << Describe(result.notes);
   EXPECT_EQ(ConvertError("v 0 0 0\nv 100 100 0\nv 100 0 0\nv 0 60 0\nf 1 2 3 4\n"),
-            "face 1: face crosses itself, seen along its normal, and cannot be split into polygons");
+            "no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
 }
 
 TEST(MeshConvert, LeavesOutFacesWithoutAreaInWholeUnits) {
@@ -186,7 +199,7 @@ TEST(MeshConvert, LeavesOutFacesWithoutAreaInWholeUnits) {
   EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 2", "face has no area once rounded to whole units")) << Describe(result.notes);
   EXPECT_TRUE(Has(result.notes, Kind::kWarning, "face 3", "face is degenerate (its corners lie on one line")) << Describe(result.notes);
   EXPECT_EQ(ConvertError("v 0 0 0\nv 0.1 0 0\nv 0 0.1 0\nf 1 2 3\n"),
-            "no face of the model has any area in whole units: use --scale or --fit");
+            "no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
 }
 
 TEST(MeshConvert, PointElementsKeepVerticesNoFaceUses) {
@@ -324,6 +337,89 @@ TEST(MeshSimplify, TheHullIsConvexFitsAndCoversTheModel) {
   }
 }
 
+// A model of many parts, as CAD programs export them: open tubes, each closed by caps that
+// are parts of their own, their rims a hair off the tube's. Each part alone cannot be
+// simplified within the limits; the whole is simplified to the count asked for.
+TEST(MeshSimplify, AModelOfManyPartsIsSimplifiedToTheCountAsked) {
+  solids::Solid parts;
+  const int around = 24, along = 12;
+  for (int k = 0; k < 60; k++) {
+    const double x = (k % 10) * 2.5, z = (k / 10) * 2.5, height = 2 + 0.03 * k;
+    const int tube = static_cast<int>(parts.vertices.size());
+    for (int i = 0; i <= along; i++) {
+      for (int j = 0; j < around; j++) {
+        const double a = 2 * M_PI * j / around;
+        parts.vertices.push_back({x + std::cos(a), height * i / along, z + std::sin(a)});
+      }
+    }
+    for (int i = 0; i < along; i++) {
+      for (int j = 0; j < around; j++) {
+        const int p = tube + i * around + j, q = tube + i * around + (j + 1) % around;
+        parts.faces.push_back({p, p + around, q});
+        parts.faces.push_back({q, p + around, q + around});
+      }
+    }
+    for (const double y : {0.0, height}) {
+      const int centre = static_cast<int>(parts.vertices.size());
+      parts.vertices.push_back({x, y, z});
+      for (int j = 0; j < around; j++) {
+        const double a = 2 * M_PI * j / around;
+        parts.vertices.push_back({x + std::cos(a) + 1e-5, y, z + std::sin(a) - 1e-5});
+      }
+      for (int j = 0; j < around; j++) {
+        const int p = centre + 1 + j, q = centre + 1 + (j + 1) % around;
+        parts.faces.push_back(y == 0 ? std::vector<int>{centre, p, q} : std::vector<int>{centre, q, p});
+      }
+    }
+  }
+  for (int asked : {300, 120}) {
+    SCOPED_TRACE(asked);
+    MeshToTslOptions options;
+    options.fit = 400;
+    options.center = true;
+    options.max_faces = asked;
+    const auto result = Convert(solids::ObjText(parts, "", ""), options);
+    EXPECT_LE(result.object.polygons.size(), static_cast<std::size_t>(asked));
+    EXPECT_GE(result.object.polygons.size(), static_cast<std::size_t>(asked) / 2);
+    EXPECT_LE(result.object.vertices.size(), kMaxObjectVertices);
+    EXPECT_EQ(result.polygons_before, parts.faces.size());
+  }
+}
+
+// The hull of many points is closed (each edge met once each way) and holds every point;
+// the corners of a box around them are its vertices.
+TEST(MeshSimplify, TheHullOfManyPointsIsClosedAndHoldsEveryPoint) {
+  std::vector<Point3> points;
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24) * 2 - 1;
+  };
+  while (points.size() < 30000) {
+    const Point3 p{next() * 100, next() * 100, next() * 100};
+    if (Dot(p, p) <= 100 * 100) points.push_back(p);
+  }
+  for (int k = 0; k < 8; k++) points.push_back({k & 1 ? 120.0 : -120.0, k & 2 ? 120.0 : -120.0, k & 4 ? 120.0 : -120.0});
+  const auto hull = ConvexHull(points);
+  ASSERT_FALSE(hull.empty());
+  std::set<std::pair<int, int>> edges;
+  std::set<int> corners;
+  for (const auto& t : hull) {
+    for (int k = 0; k < 3; k++) {
+      EXPECT_TRUE(edges.insert({t[k], t[(k + 1) % 3]}).second) << "an edge twice one way";
+      corners.insert(t[k]);
+    }
+    const Point3 n = Cross(Sub(points[t[1]], points[t[0]]), Sub(points[t[2]], points[t[0]]));
+    const double length = std::sqrt(Dot(n, n));
+    for (std::size_t i = 0; i < points.size(); i += 97) {
+      EXPECT_LE(Dot(n, Sub(points[i], points[t[0]])) / length, 1e-6) << "point " << i << " outside";
+    }
+  }
+  for (const auto& [from, to] : edges) EXPECT_EQ(edges.count({to, from}), 1u) << "an open edge";
+  for (int k = 0; k < 8; k++) EXPECT_EQ(corners.count(30000 + k), 1u) << "box corner " << k;
+  EXPECT_EQ(hull.size(), 12u) << "the box's corners hide every other point";
+}
+
 TEST(MeshSimplify, AConvexModelWithinTheLimitsIsLeftAlone) {
   MeshToTslOptions options;
   options.scale = 100;
@@ -351,8 +447,14 @@ TEST(MeshConvert, WarnsWhenTheModelIsWoundInsideOut) {
   }
 }
 
-TEST(MeshConvert, WarnsWhenTheModelIsTiny) {
-  EXPECT_TRUE(Has(Convert(kTriangle).notes, Kind::kWarning, "", "try --fit 400"));
+// Kept in its own units, a model far smaller or larger than the show's objects is named
+// as such, with the option that mends it; one of the show's size is not.
+TEST(MeshConvert, WarnsWhenTheModelIsFarTooSmallOrTooLarge) {
+  EXPECT_TRUE(Has(Convert(kTriangle).notes, Kind::kWarning, "", "draws it as a speck (its objects reach 250 to 850): use --fit 400"));
+  const std::string large = "usemtl ramp1\nv 0 0 0\nv 9000 0 0\nv 0 9000 0\nf 1 2 3\n";
+  EXPECT_TRUE(Has(Convert(large).notes, Kind::kWarning, "", "reaches 9000 units from its origin, so the show draws it past the edges"));
+  const std::string fits = "usemtl ramp1\nv 0 0 0\nv 400 0 0\nv 0 400 0\nf 1 2 3\n";
+  EXPECT_TRUE(Convert(fits).notes.All().empty()) << Describe(Convert(fits).notes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -116,7 +117,7 @@ void ExpectSameAsImport(const fs::path& model) {
   SCOPED_TRACE(model.filename().string());
   Findings theirs, ours;
   SourceMesh a, b;
-  ASSERT_NO_THROW(a = ImportModel(model, theirs));
+  ASSERT_NO_THROW(a = ImportModelWithLibrary(model, theirs));
   ASSERT_NO_THROW(b = ReadOwn(model, ours));
   EXPECT_TRUE(Same(a, b)) << "import library:\n" << Print(a) << "own reader:\n" << Print(b);
   EXPECT_EQ(Describe(theirs), Describe(ours));
@@ -258,7 +259,7 @@ TEST(OwnReadersMatchTheImport, HandWrittenObjs) {
        "newmtl red\nKd 0.9 0.1 0.2\n\tKa 1 1 1\nnewmtl grey\n"},
       {"vertex colours", "v 0 0 0 1 0 0\nv 10 0 0 0 1 0\nv 10 10 0 0 0 1\nv 0 10 0 1 1 1\nf 1 2 3 4\nf 1 3 4\n", ""},
       {"the library's numbers", "v 0.1 1.1 1e-3\nv 123456.789 -0.000001 7.25E+2\nv 16777217 1.00000005960464477539 1234567.8901234567\n"
-                                "v 0 0 2,5\nv 2 4 6 2\nf 1 2 3\nf 3 4 5\n", ""},
+                                "v 0 0 2,5\nv 1 2 3\nf 1 2 3\nf 3 4 5\n", ""},
       {"byte order mark, CRLF, continued lines", "\xEF\xBB\xBFmtllib m.mtl\r\nv 0 0 \\\r\n0\r\nv 10 0 0\r\nv 0 10 0\r\nusemtl red\r\nf 1 2 \\\n3\r\n",
        "newmtl red\r\nKd 1 0 0\r\n"},
       {"objects and groups in the library's order",
@@ -373,6 +374,162 @@ TEST(OwnObjReader, GivesTheSoundResultWhereTheLibraryErrs) {
   EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "", "only some vertices have colours")) << Describe(notes);
 }
 
+// Where the import library reads a valid file wrongly, the own reader (which the tool
+// and the page both use) reads it as the format has it.
+TEST(OwnObjReader, ReadsWhatTheLibraryGetsWrong) {
+  const auto files = [](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name == "c.mtl") return Bytes("newmtl blue-ish\nKd 0.1 0.2 0.9\n");
+    return std::nullopt;
+  };
+  Findings notes;
+  // Numbers without a whole part, with signed exponents.
+  SourceMesh m = ReadObjModel(Bytes("v .5 -.7e+2 .8e-1\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), files, notes);
+  EXPECT_DOUBLE_EQ(m.vertices[0][0], 0.5);
+  EXPECT_DOUBLE_EQ(m.vertices[0][1], -70);
+  EXPECT_NEAR(m.vertices[0][2], 0.08, 1e-7);
+  // A fourth number weights rational curves only: a polygon's corner is not divided by it.
+  m = ReadObjModel(Bytes("v 2 4 6 2\nv 1 0 0 0.5\nv 0 1 0\nf 1 2 3\n"), files, notes);
+  EXPECT_EQ(m.vertices[0], (Point3{2, 4, 6}));
+  EXPECT_EQ(m.vertices[1], (Point3{1, 0, 0}));
+  // One mtllib line naming three files: the third, which is at hand, gives its colours,
+  // and each missing one is named once.
+  m = ReadObjModel(Bytes("mtllib a.mtl b.mtl c.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl blue-ish\nf 1 2 3\n"), files, notes);
+  ASSERT_TRUE(m.materials.at(0).colour);
+  EXPECT_EQ(*m.materials.at(0).colour, (Colour{double(0.1f), double(0.2f), double(0.9f)}));
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 1", "material file 'a.mtl' cannot be read")) << Describe(notes);
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 1", "material file 'b.mtl' cannot be read")) << Describe(notes);
+  EXPECT_EQ(notes.All().size(), 2u) << Describe(notes);
+}
+
+// PLY's faces and triangle strips, ASCII and binary: a strip of n corners is n - 2
+// triangles all facing one way, -1 starts a new strip, a repeated corner joins strips.
+TEST(OwnPlyReader, ReadsEveryFaceAndStrip) {
+  const std::string head = "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n"
+                           "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+  const std::string six = "0 0 0 255 0 0\n100 0 0 255 0 0\n0 100 0 255 0 0\n100 100 0 255 0 0\n0 200 0 255 0 0\n100 200 0 255 0 0\n";
+  // The binary twin of a strip file: big-endian floats and int indices.
+  auto big_endian = [] {
+    std::string b = "ply\r\nformat binary_big_endian 1.0\r\nelement vertex 4\r\nproperty float x\r\nproperty float y\r\nproperty float z\r\n"
+                    "element tristrips 1\r\nproperty list uchar int vertex_indices\r\nend_header\r\n";
+    auto put = [&](const void* p, std::size_t n) {
+      const auto* bytes = static_cast<const unsigned char*>(p);
+      for (std::size_t i = n; i-- > 0;) b += static_cast<char>(bytes[i]);
+    };
+    const float v[4][3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}};
+    for (const auto& p : v) for (float c : p) put(&c, 4);
+    b += static_cast<char>(4);
+    for (int i : {0, 1, 2, 3}) put(&i, 4);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t faces;
+  };
+  const std::vector<Case> cases = {
+      {"faces", head + "element face 2\nproperty list uchar int vertex_indices\nend_header\n" + six + "3 0 1 2\n4 2 3 5 4\n", 2},
+      {"one strip", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six + "6 0 1 2 3 4 5\n", 4},
+      {"strips after -1", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six + "9 0 1 2 3 -1 2 3 4 5\n", 4},
+      {"strips joined by a repeated corner", head + "element tristrips 1\nproperty list int int vertex_indices\nend_header\n" + six +
+                                                  "10 0 1 2 3 3 2 2 3 4 5\n", 4},
+      {"binary, big-endian", big_endian(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Findings notes;
+    const SourceMesh m = ReadPlyModel(Bytes(c.file), notes);
+    ASSERT_EQ(m.faces.size(), c.faces);
+    // Every triangle faces +z, as the first does.
+    for (const SourceFace& f : m.faces) {
+      const Point3 a = m.vertices[f.corners[0]], b = m.vertices[f.corners[1]], d = m.vertices[f.corners[2]];
+      EXPECT_GT(Cross(Sub(b, a), Sub(d, a))[2], 0) << "face " << f.number;
+    }
+    if (c.file.find("red") != std::string::npos) {
+      ASSERT_TRUE(m.faces[0].colour);
+      EXPECT_EQ(*m.faces[0].colour, (Colour{1, 0, 0}));
+    }
+  }
+}
+
+TEST(OwnPlyReader, RefusesBrokenFilesWithTheirPlace) {
+  const std::string head = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ply\nformat ascii 1.0\nelement vertex 3\n", "no end_header"},
+      {"ply\nformat text 1.0\nend_header\n", "'text' is not a PLY format"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n",
+       "face 1: corner 3 is vertex 7, and the file has 3 vertices"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n", "the PLY file ends inside face 1"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 nan 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       "face 1: corner 1: its y is NaN (not a number)"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 1e30\n",
+       "face 1: corner 3 is no vertex number, and the file has 3 vertices"},
+      {head + "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n1e30 0 1 2\n",
+       "face 1 has a list of"},
+      {"ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\nend_header\n",
+       "vertex element counts 4000000000, more than the file holds"},
+  };
+  for (const auto& [file, message] : cases) {
+    Findings notes;
+    try {
+      ReadPlyModel(Bytes(file), notes);
+      ADD_FAILURE() << "read: " << file;
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A textured model's faces take the colour of the texture under them, whichever reader
+// reads it: two quads mapped on a picture's red left half and blue right half, as an OBJ
+// with a picture beside it and as a GLB that holds its picture.
+TEST(Textures, AFaceTakesTheMeanColourOfItsTextureUnderIt) {
+  const fs::path dir = fs::path(RETRACE_DATA_FIXTURES) / "textured";
+  struct Case {
+    const char* name;
+    std::function<SourceMesh(Findings&)> read;
+  };
+  const std::vector<Case> cases = {
+      {"OBJ, own reader", [&](Findings& n) { return ImportModel(dir / "quads.obj", n); }},
+      {"GLB, own reader", [&](Findings& n) { return ImportModel(dir / "quads.glb", n); }},
+      {"OBJ, import library", [&](Findings& n) { return ImportModelWithLibrary(dir / "quads.obj", n); }},
+      {"GLB with its picture inside, import library", [&](Findings& n) { return ImportModelWithLibrary(dir / "quads.glb", n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Findings notes;
+    const SourceMesh mesh = c.read(notes);
+    EXPECT_TRUE(notes.All().empty()) << Describe(notes);
+    ASSERT_FALSE(mesh.faces.empty());
+    const TslObject object = ConvertMeshToTsl(mesh, {}).object;
+    std::set<int> left, right;  // the ramps of the quads at x 0..1 and x 2..3
+    for (std::size_t f = 0; f < mesh.faces.size(); f++) {
+      ASSERT_TRUE(mesh.faces[f].texture_colour) << "face " << f;
+      (mesh.vertices[mesh.faces[f].corners[0]][0] < 1.5 ? left : right).insert(object.polygons[f].ramp);
+    }
+    EXPECT_EQ(left, (std::set<int>{2})) << "the red half";
+    EXPECT_EQ(right, (std::set<int>{12})) << "the blue half";
+    MeshToTslOptions plain;
+    plain.textures = false;
+    for (const TslPolygon& p : ConvertMeshToTsl(mesh, plain).object.polygons) EXPECT_EQ(p.ramp, 15) << "the white material";
+  }
+}
+
+// A texture that cannot be had leaves the material's colour, with one note.
+TEST(Textures, AMissingTextureLeavesTheMaterialsColour) {
+  const std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl paint\nf 1/1 2/2 3/3\n";
+  const auto files = [](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name == "m.mtl") return Bytes("newmtl paint\nKd 0 0.8 0\nmap_Kd gone.png\n");
+    if (name == "bad.png") return Bytes("not a picture");
+    return std::nullopt;
+  };
+  const PictureDecoder refuse = [](std::span<const std::uint8_t>) -> SourcePicture { throw DataError("not a picture"); };
+  Findings notes;
+  const SourceMesh m = ReadObjModel(Bytes(obj), files, notes, refuse);
+  EXPECT_FALSE(m.faces[0].texture_colour);
+  EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "", "texture 'gone.png' cannot be read, so its faces take their material's colour"))
+      << Describe(notes);
+}
+
 TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {
   Findings notes;
   std::vector<std::string> asked;
@@ -386,7 +543,9 @@ TEST(OwnObjReader, LooksCompanionsUpByPlainNameOnly) {
   EXPECT_EQ(asked, (std::vector<std::string>{"m.mtl", "n.mtl"}));
   ASSERT_EQ(notes.All().size(), 1u) << Describe(notes);
   EXPECT_TRUE(formats_test::Has(notes, Finding::Kind::kWarning, "line 2", "material file 'n.mtl' cannot be read")) << Describe(notes);
-  EXPECT_FALSE(m.materials.at(0).colour) << "a missing material file leaves every colour unknown, as ImportModel has it";
+  // The file that was read gives its colours, whatever became of the other.
+  ASSERT_TRUE(m.materials.at(0).colour);
+  EXPECT_EQ(*m.materials.at(0).colour, (Colour{1, 0, 0}));
 }
 
 TEST(OwnGltfReader, LooksBuffersUpByPlainNameOnly) {
@@ -433,12 +592,14 @@ TEST(OwnReaders, RefuseBrokenAndHostileFiles) {
   };
   const std::vector<Case> cases = {
       {"obj: no faces", [] { return Bytes("v 0 0 0\nv 1 0 0\nl 1 2\n"); }, false, "the model has no faces"},
-      {"obj: a face past the vertices", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n"); }, false, "line 4: vertex 4 is named, and the file has 3"},
-      {"obj: relative number before the first vertex", [] { return Bytes("v 0 0 0\nv 1 0 0\nf -1 -2 -3\n"); }, false, "vertex -3 is named"},
+      {"obj: a face past the vertices", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n"); }, false, "line 4: corner 3 of the face is vertex 4, and the file has 3 vertices"},
+      {"obj: relative number before the first vertex", [] { return Bytes("v 0 0 0\nv 1 0 0\nf -1 -2 -3\n"); }, false,
+       "line 3: corner 3 of the face is vertex -3, which counts back past the first vertex (2 are given before this line)"},
       {"obj: vertex number 0", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"); }, false, "line 4: '0' is not a vertex number"},
       {"obj: a vertex of two numbers", [] { return Bytes("v 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, false, "line 1: a vertex takes 3 numbers"},
-      {"obj: weight 0", [] { return Bytes("v 0 0 0 0\n"); }, false, "line 1: a vertex has the weight 0"},
-      {"obj: not a number", [] { return Bytes("v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, false, "not all finite"},
+      {"obj: not a number", [] { return Bytes("v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"); }, false,
+       "line 4: corner 2 of the face is the vertex of line 2, whose x is NaN (not a number)"},
+      {"obj: infinite", [] { return Bytes("v 0 0 0\nv 1 0 0\nv 0 -inf 0\nf 1 2 3\n"); }, false, "vertex of line 3, whose y is infinite"},
       {"gltf: bad JSON", [] { return Bytes("{\"asset\": {\"version\": \"2.0\"},"); }, true, "the glTF file is not valid JSON"},
       {"gltf: version 1", gltf([](SmallGltf& g) { g.doc["asset"]["version"] = "1.0"; }), true, "glTF version '1.0'"},
       {"gltf: no faces", gltf([](SmallGltf& g) { g.Primitive()["mode"] = 1; }), true, "the model has no faces"},

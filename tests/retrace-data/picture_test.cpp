@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "tests/formats/test_data.h"
@@ -263,6 +265,46 @@ TEST(PictureScale, LanczosKeepsEvenAreasAndEdges) {
       EXPECT_NEAR(scaled[i], x < 8 ? 200 : 0, 2) << x << "," << y;
       EXPECT_NEAR(scaled[i + 2], x < 8 ? 0 : 200, 2) << x << "," << y;
     }
+  }
+}
+
+// A photo taken with the camera on its side stands upright: each of EXIF's eight
+// orientations, given to a picture of a red and a blue quarter above a green half.
+TEST(PictureDecode, FollowsTheExifOrientation) {
+  std::ifstream in(std::string(RETRACE_DATA_FIXTURES) + "/quadrants.jpg", std::ios::binary);
+  const std::vector<std::uint8_t> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(jpeg.size(), 2u);
+  // An APP1 segment of EXIF after the start marker: one entry, the orientation.
+  auto with_orientation = [&](int orientation) {
+    const std::uint8_t body[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                 0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), {0xFF, 0xE1, 0, static_cast<std::uint8_t>(sizeof body + 2)});
+    out.insert(out.end(), std::begin(body), std::end(body));
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+  };
+  struct Case {
+    int orientation;
+    int width, height;
+    char top_left, top_right, bottom_left;
+  };
+  const std::vector<Case> cases = {
+      {1, 16, 8, 'r', 'b', 'g'}, {2, 16, 8, 'b', 'r', 'g'}, {3, 16, 8, 'g', 'g', 'b'}, {4, 16, 8, 'g', 'g', 'r'},
+      {5, 8, 16, 'r', 'g', 'b'}, {6, 8, 16, 'g', 'r', 'g'}, {7, 8, 16, 'g', 'b', 'g'}, {8, 8, 16, 'b', 'g', 'r'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const SourcePicture p = DecodeImage(with_orientation(c.orientation));
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    auto colour = [&](int x, int y) {
+      const std::uint8_t* at = &p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];
+      return at[0] > at[1] && at[0] > at[2] ? 'r' : at[1] > at[2] ? 'g' : 'b';
+    };
+    EXPECT_EQ(colour(0, 0), c.top_left);
+    EXPECT_EQ(colour(p.width - 1, 0), c.top_right);
+    EXPECT_EQ(colour(0, p.height - 1), c.bottom_left);
   }
 }
 

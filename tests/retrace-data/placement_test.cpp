@@ -1,6 +1,8 @@
 // Centring and scaling points before they are rounded to the show's whole units.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/placement.h"
 
@@ -41,6 +43,19 @@ TEST(CentreAndScale, RefusesToFitPointsThatAllLieAtTheOrigin) {
     ADD_FAILURE() << "fitted";
   } catch (const DataError& e) {
     EXPECT_STREQ(e.what(), "--fit: every vertex lies at the origin, so there is nothing to scale");
+  }
+}
+
+// A coordinate that is not a number is named as such, not taken for a point at the origin.
+TEST(CentreAndScale, NamesCoordinatesThatAreNotNumbers) {
+  for (const double bad : {std::nan(""), HUGE_VAL}) {
+    std::vector<Point3> points{{1, 2, 3}, {4, bad, 6}};
+    try {
+      CentreAndScale(points, {std::nullopt, 100, true}, "vertex");
+      ADD_FAILURE() << "placed";
+    } catch (const DataError& e) {
+      EXPECT_STREQ(e.what(), std::isnan(bad) ? "vertex 2: a coordinate is NaN (not a number)" : "vertex 2: a coordinate is infinite");
+    }
   }
 }
 

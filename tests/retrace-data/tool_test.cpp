@@ -46,7 +46,8 @@ TEST(ToolArguments, HelpUsageAndExitStatus) {
       {{"obj2tsl", "--wat", "a.obj", "b.tsl"}, 2, "", "unknown option '--wat'"},
       {{"obj2tsl", "--scale", "big", "a.obj", "b.tsl"}, 2, "", "option '--scale': 'big' is not a number"},
       {{"obj2tsl", "--scale", "2", "--fit", "300", "a.obj", "b.tsl"}, 2, "", "--scale and --fit cannot be given together"},
-      {{"obj2tsl", "--up", "x", "a.obj", "b.tsl"}, 2, "", "'x' is neither y nor z"},
+      {{"obj2tsl", "--up", "w", "a.obj", "b.tsl"}, 2, "", "'w' is not an axis (x, -x, y, -y, z or -z)"},
+      {{"obj2tsl", "--keep-units", "--fit", "300", "a.obj", "b.tsl"}, 2, "", "--keep-units keeps the file's own units and origin"},
       {{"obj2tsl", "--map", "Paint", "a.obj", "b.tsl"}, 2, "", "'Paint' is not NAME=RAMP"},
       {{"obj2tsl", "--map", "Paint=ramp20", "a.obj", "b.tsl"}, 2, "", "'ramp20' is not a ramp"},
       {{"obj2tsl", "--default-ramp", "0", "a.obj", "b.tsl"}, 2, "", "'0' is not a ramp"},
@@ -75,7 +76,7 @@ TEST(ToolOutput, AFailedConversionLeavesTheOldFileWhole) {
   WriteFile(dir / "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n");
   const RunResult r = Tool({"obj2tsl", "bad.obj", "out.tsl"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("retrace-data obj2tsl: bad.obj: cannot read the model: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("retrace-data obj2tsl: bad.obj: line 3: corner 3 of the face is vertex 7", 0), 0u) << r.err;
   EXPECT_EQ(ReadFile(dir / "out.tsl"), "old contents");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2) << "a temporary file is left";
 }
@@ -112,15 +113,16 @@ struct RoundTrip {
   std::string out_command, back_command, extension;  // the show's file to EXTENSION and back
   std::string show_extension;
   const std::vector<std::string>* names;
+  std::vector<std::string> back_options;
 };
 
 // Every data file of the show taken out to its common format and back gives the same
 // bytes, with no warning but that an object is not convex (as some of the show's are).
 TEST(ToolRoundTrip, EveryDataFileOfTheShowComesBackByteForByte) {
   const std::vector<RoundTrip> trips = {
-      {"tsl2obj", "model2tsl", ".obj", ".tsl", &kObjects},
-      {"tsl2obj", "obj2tsl", ".obj", ".tsl", &kObjects},
-      {"dot2xyz", "xyz2dot", ".xyz", ".dot", &kBalls},
+      {"tsl2obj", "model2tsl", ".obj", ".tsl", &kObjects, {"--keep-units"}},
+      {"tsl2obj", "obj2tsl", ".obj", ".tsl", &kObjects, {"--keep-units"}},
+      {"dot2xyz", "xyz2dot", ".xyz", ".dot", &kBalls, {}},
   };
   TempDir dir;
   for (const RoundTrip& trip : trips) {
@@ -128,7 +130,11 @@ TEST(ToolRoundTrip, EveryDataFileOfTheShowComesBackByteForByte) {
       const fs::path show = ShowPath(name + trip.show_extension);
       const std::string label = trip.back_command + " " + name;
       ASSERT_EQ(Tool({trip.out_command, show.string(), name + trip.extension}, dir.path()).status, 0) << label;
-      const RunResult back = Tool({trip.back_command, name + trip.extension, name + trip.show_extension}, dir.path());
+      std::vector<std::string> back_args{trip.back_command};
+      back_args.insert(back_args.end(), trip.back_options.begin(), trip.back_options.end());
+      back_args.push_back(name + trip.extension);
+      back_args.push_back(name + trip.show_extension);
+      const RunResult back = Tool(back_args, dir.path());
       ASSERT_EQ(back.status, 0) << label << back.err;
       std::string rest = back.err;
       for (auto at = rest.find("the object is not convex"); at != std::string::npos; at = rest.find("the object is not convex")) {
@@ -248,8 +254,9 @@ TEST(ToolModel, AModelFromAModellingProgramPlaysInThePolygonShow) {
   const RunResult convert = Tool({"obj2tsl", "--center", "--fit", "400", "--match-kd", "lbracket.obj", "bracket.tsl"}, dir.path());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(convert.out, "bracket.tsl: 12 vertices, 10 polygons, ramps 2 7 12; 2 faces split\n");
-  EXPECT_NE(convert.err.find("lbracket.obj: face 1: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
-  EXPECT_NE(convert.err.find("lbracket.obj: face 2: face is concave: split into 2 polygons"), std::string::npos) << convert.err;
+  // The same warning of two faces is one line.
+  EXPECT_NE(convert.err.find("lbracket.obj: face is concave: split into 2 polygons (2 times: face 1, face 2)\n"), std::string::npos)
+      << convert.err;
   const RunResult check = Tool({"check", "bracket.tsl"}, dir.path());
   EXPECT_EQ(check.status, 0) << check.out;
 

@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 if [ ! -f node_modules/playwright-core/package.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
-exec node --test web.test.mjs
+exec node --test web.test.mjs converter_bytes.test.mjs

@@ -24,9 +24,9 @@ PointsUp UpOption(const ParsedArguments& args) {
 }
 
 // A text list of points, or the vertices of a PLY file (a scan's point cloud).
-PointList ReadPoints(const fs::path& in) {
+PointList ReadPoints(const fs::path& in, Findings& notes) {
   const std::string ext = LowerExtension(in);
-  if (ext != ".ply") return ParseXyz(ReadTextFile(in));
+  if (ext != ".ply") return ParseXyz(ReadTextFile(in), notes);
   PointList list;
   list.points = ImportPoints(in);
   list.lines.assign(list.points.size(), 0);
@@ -45,7 +45,7 @@ int RunXyz2Dot(const ParsedArguments& args, Reporter& report) {
   Findings notes;
   std::vector<Ball> balls;
   try {
-    PointList list = TurnUp(ReadPoints(in), up);
+    PointList list = TurnUp(ReadPoints(in, notes), up);
     if (list.points.size() > kMaxBalls) {
       notes.Warning("", std::to_string(list.points.size()) + " points thinned to the show's 100 balls, evenly spread");
       list = Thin(list, kMaxBalls);
@@ -81,11 +81,14 @@ Command Xyz2DotCommand() {
   c.summary = "point list (text .xyz, or .ply) to ball file (.dot) of the ball show";
   c.options = {{"scale", true}, {"fit", true}, {"center", false}, {"up", true}};
   c.help =
-      "Reads one point per line, \"x y z\" (spaces, tabs or commas between; '#' starts a\n"
-      "comment), or the vertices of a .ply file, in the ball file's axes: x across (the\n"
-      "viewer sees +x on the left), y depth (+y toward the viewer), z up; --up y takes a\n"
-      "y-up list in the modelling programs' front view instead. Numbers are rounded to whole\n"
-      "units. More than the show's 100 points are thinned to 100, chosen evenly through the\n"
+      "Reads one point per line, \"x y z\" (spaces, tabs or commas between, or semicolons\n"
+      "with a decimal comma; more columns, such as colours or normals, are left out; '#'\n"
+      "or '//' starts a comment; a header line or a count of points before the first\n"
+      "point is skipped), or the vertices of a .ply file, in the ball file's axes: x\n"
+      "across (the viewer sees +x on the left), y depth (+y toward the viewer), z up;\n"
+      "--up y takes a y-up list in the modelling programs' front view instead. Numbers\n"
+      "are rounded to whole units; a cloud that falls on few places so is reported.\n"
+      "More than the show's 100 points are thinned to 100, chosen evenly through the\n"
       "cloud. Points farther than 385 units from the origin are reported: in\n"
       "some turns their balls are cut by the edge of the screen. Points 1024 units or more\n"
       "away are refused: turned toward the viewer they would reach it.\n"

@@ -1,6 +1,7 @@
 #include "tools/retrace-data/commands.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 
 namespace rdata {
@@ -8,8 +9,28 @@ namespace rdata {
 const char* const kToolVersion = RETRACE_VERSION;
 
 void Reporter::Warnings(const std::string& file, const Findings& findings) {
+  // The same warning of many places is one line: how many, and the first few places.
+  constexpr std::size_t kPlacesShown = 3;
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> places;
   for (const Finding& f : findings.All()) {
-    err_ << "retrace-data " << command_ << ": warning: " << file << ": " << (f.where.empty() ? "" : f.where + ": ") << f.what << "\n";
+    auto [it, added] = places.try_emplace(f.what);
+    if (added) order.push_back(f.what);
+    it->second.push_back(f.where);
+  }
+  for (const std::string& what : order) {
+    const std::vector<std::string>& where = places.at(what);
+    err_ << "retrace-data " << command_ << ": warning: " << file << ": ";
+    if (where.size() == 1) {
+      err_ << (where[0].empty() ? "" : where[0] + ": ") << what << "\n";
+      continue;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < where.size() && i < kPlacesShown; i++) {
+      if (!where[i].empty()) list += (list.empty() ? "" : ", ") + where[i];
+    }
+    if (where.size() > kPlacesShown) list += (list.empty() ? "" : " and ") + std::to_string(where.size() - kPlacesShown) + " more";
+    err_ << what << " (" << where.size() << " times" << (list.empty() ? "" : ": " + list) << ")\n";
   }
 }
 

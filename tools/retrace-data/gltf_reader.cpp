@@ -13,6 +13,7 @@
 
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
+#include "tools/retrace-data/texture_colour.h"
 
 namespace rdata {
 
@@ -119,7 +120,8 @@ std::size_t ComponentSize(int type) {
 
 class GltfReader {
  public:
-  GltfReader(const CompanionFiles& companions, Findings& notes) : companions_(companions), notes_(notes) {}
+  GltfReader(const CompanionFiles& companions, Findings& notes, const PictureDecoder& decode)
+      : companions_(companions), notes_(notes), decode_(decode) {}
   SourceMesh Read(std::span<const std::uint8_t> bytes);
 
  private:
@@ -132,11 +134,17 @@ class GltfReader {
   Elements Accessor(const json& index, const std::string& who);
   Matrix Local(const json& node, const std::string& who);
   int Material(const json& primitive, const std::string& who);
+  // The base colour texture of the primitive's material, and the texture coordinates it
+  // is laid on by; nullptr when it has none that can be read.
+  const Texture* MaterialTexture(const json& primitive, std::string& coordinates);
+  std::span<const std::uint8_t> ViewBytes(const json& index, const std::string& who);
   void Primitive(const json& primitive, const Matrix& placement, const std::string& who);
   void Mesh(const json& index, const Matrix& placement, const std::string& who);
 
   const CompanionFiles& companions_;
   Findings& notes_;
+  const PictureDecoder& decode_;
+  std::map<std::uint64_t, std::optional<Texture>> images_;
   json doc_;
   std::optional<std::span<const std::uint8_t>> bin_;
   std::map<std::uint64_t, std::vector<std::uint8_t>> buffers_;
@@ -380,6 +388,65 @@ int GltfReader::Material(const json& primitive, const std::string& who) {
   return out_.Material(std::to_string(index->get<std::uint64_t>()), SourceMaterial{text, colour});
 }
 
+std::span<const std::uint8_t> GltfReader::ViewBytes(const json& index, const std::string& who) {
+  const json& view = Item("bufferViews", index, who);
+  const std::string vname = "bufferView " + std::to_string(index.get<std::uint64_t>());
+  const std::uint64_t offset = Whole(view, "byteOffset", vname, 0);
+  const std::uint64_t length = Whole(view, "byteLength", vname, std::nullopt);
+  const auto buffer = Buffer(Whole(view, "buffer", vname, std::nullopt));
+  if (offset > buffer.size() || length > buffer.size() - offset) throw DataError(vname + " runs past the end of its buffer");
+  return buffer.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+}
+
+const Texture* GltfReader::MaterialTexture(const json& primitive, std::string& coordinates) {
+  if (!decode_) return nullptr;
+  const auto index = primitive.find("material");
+  if (index == primitive.end()) return nullptr;
+  const json& material = Item("materials", *index, "a primitive");
+  const auto pbr = material.find("pbrMetallicRoughness");
+  if (pbr == material.end() || !pbr->is_object() || !pbr->contains("baseColorTexture")) return nullptr;
+  const json& info = pbr->at("baseColorTexture");
+  if (!info.is_object() || !info.contains("index")) return nullptr;
+  coordinates = "TEXCOORD_" + std::to_string(Whole(info, "texCoord", "a baseColorTexture", 0));
+  const json& texture = Item("textures", info.at("index"), "a material");
+  if (!texture.contains("source")) return nullptr;
+  const std::uint64_t image_index = Whole(texture, "source", "a texture", std::nullopt);
+  auto held = images_.find(image_index);
+  if (held == images_.end()) {
+    const std::string who = "image " + std::to_string(image_index);
+    const json& image = Item("images", json(image_index), "a texture");
+    std::optional<Texture> decoded;
+    try {
+      std::vector<std::uint8_t> bytes;
+      if (image.contains("bufferView")) {
+        const auto view = ViewBytes(image.at("bufferView"), who);
+        bytes.assign(view.begin(), view.end());
+      } else if (image.contains("uri") && image.at("uri").is_string()) {
+        const std::string uri = image.at("uri").get<std::string>();
+        if (uri.rfind("data:", 0) == 0) {
+          const auto comma = uri.find(',');
+          if (comma == std::string::npos || comma < 7 || uri.compare(comma - 7, 7, ";base64") != 0) {
+            throw DataError("its data uri is not base64");
+          }
+          bytes = Base64(std::string_view(uri).substr(comma + 1), who + "'s data uri");
+        } else {
+          auto file = Companion(companions_, uri);
+          if (!file && uri.find('%') != std::string::npos) file = Companion(companions_, PercentDecoded(uri));
+          if (!file) throw DataError("its file '" + PlainFileName(uri) + "' cannot be read");
+          bytes = std::move(*file);
+        }
+      } else {
+        throw DataError("it has neither a bufferView nor a uri");
+      }
+      decoded = TextureOf(decode_(bytes));
+    } catch (const DataError& e) {
+      notes_.Warning(who, std::string("the texture cannot be read (") + e.what() + "), so its faces take their material's colour");
+    }
+    held = images_.emplace(image_index, std::move(decoded)).first;
+  }
+  return held->second ? &*held->second : nullptr;
+}
+
 void GltfReader::Primitive(const json& primitive, const Matrix& placement, const std::string& who) {
   if (!primitive.is_object()) throw DataError(who + " is not a JSON object");
   const auto extensions = primitive.find("extensions");
@@ -440,6 +507,27 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
     return Place(placement, p);
   };
   const int material = Material(primitive, who);
+  std::string coordinates_name;
+  const Texture* texture = MaterialTexture(primitive, coordinates_name);
+  std::optional<Elements> coordinates;
+  Colour factor{1, 1, 1};
+  if (texture != nullptr) {
+    if (attributes->contains(coordinates_name)) {
+      coordinates = Accessor(attributes->at(coordinates_name), who);
+      const bool readable = coordinates->components == 2 &&
+                            (coordinates->component == 5126 || coordinates->component == 5121 || coordinates->component == 5123);
+      if (!readable || coordinates->count != positions.count) {
+        notes_.Warning(who, "its texture coordinates are not one float, byte or short pair per vertex; its texture is left out");
+        coordinates.reset();
+      }
+    }
+    const json& m = Item("materials", primitive.at("material"), who);
+    const json& pbr = m.at("pbrMetallicRoughness");
+    if (pbr.contains("baseColorFactor")) {
+      const std::vector<float> c = Numbers(pbr, "baseColorFactor", 4, "the material of " + who);
+      factor = {double(c[0]), double(c[1]), double(c[2])};
+    }
+  }
   if (mode == 0) {
     for (std::size_t k = 0; k < count; k++) out_.Point(position(index(k)));
     return;
@@ -465,7 +553,16 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
       for (double& s : sum) s /= 3;
       colour = sum;
     }
-    out_.Face(points, material, colour);
+    std::optional<Colour> shown;
+    if (texture != nullptr && coordinates) {
+      // glTF's v runs down from the picture's top.
+      std::vector<TextureCoordinate> uv;
+      for (std::uint32_t v : corners) uv.push_back({double(Component(*coordinates, v, 0)), 1.0 - double(Component(*coordinates, v, 1))});
+      Colour mean = MeanColourUnder(*texture, uv);
+      for (int k = 0; k < 3; k++) mean[std::size_t(k)] *= factor[std::size_t(k)];
+      shown = mean;
+    }
+    out_.Face(points, material, colour, shown);
   };
   if (mode == 4) {
     for (std::size_t k = 0; k + 2 < count; k += 3) triangle(index(k), index(k + 1), index(k + 2));
@@ -572,8 +669,9 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-SourceMesh ReadGltfModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes) {
-  GltfReader reader(companions, notes);
+SourceMesh ReadGltfModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes,
+                         const PictureDecoder& decode) {
+  GltfReader reader(companions, notes, decode);
   try {
     return reader.Read(bytes);
   } catch (const json::exception& e) {

@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
@@ -119,6 +120,57 @@ FramePtr FirstFrame(AVFormatContext* format) {
   }
 }
 
+// The EXIF orientation the decoder found (1 to 8), or 1: how the stored pixels must be
+// turned or mirrored to stand upright, as a camera held on its side records it.
+int Orientation(const AVFrame& frame) {
+  const AVDictionaryEntry* tag = av_dict_get(frame.metadata, "Orientation", nullptr, 0);
+  if (tag == nullptr) return 1;
+  const std::string text = tag->value;
+  const auto digit = text.find_first_not_of(" ");
+  if (digit == std::string::npos || text.size() - digit != 1 || text[digit] < '1' || text[digit] > '8') return 1;
+  return text[digit] - '0';
+}
+
+// The picture as it stands upright: each pixel taken from where the orientation stored it.
+template <typename Pixel>
+std::vector<Pixel> Upright(const std::vector<Pixel>& from, int w, int h, int channels, int orientation, int& out_w, int& out_h) {
+  const bool swapped = orientation >= 5;
+  out_w = swapped ? h : w;
+  out_h = swapped ? w : h;
+  std::vector<Pixel> out(from.size());
+  for (int y = 0; y < out_h; y++) {
+    for (int x = 0; x < out_w; x++) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y; sy = x; break;
+        case 6: sx = y; sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+        case 8: sx = w - 1 - y; sy = x; break;
+        default: break;
+      }
+      const std::size_t to = (static_cast<std::size_t>(y) * out_w + x) * channels;
+      const std::size_t at = (static_cast<std::size_t>(sy) * w + sx) * channels;
+      for (int c = 0; c < channels; c++) out[to + c] = from[at + c];
+    }
+  }
+  return out;
+}
+
+void StandUpright(SourcePicture& picture, int orientation) {
+  if (orientation == 1) return;
+  int w = 0, h = 0;
+  if (picture.paletted) {
+    picture.indexes = Upright(picture.indexes, picture.width, picture.height, 1, orientation, w, h);
+  } else {
+    picture.rgb = Upright(picture.rgb, picture.width, picture.height, 3, orientation, w, h);
+  }
+  picture.width = w;
+  picture.height = h;
+}
+
 }  // namespace
 
 SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
@@ -142,7 +194,16 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   raw->protocol_whitelist = av_strdup("none");
   // The name is empty: the format is told by the bytes alone.
   if (const int e = avformat_open_input(&raw, "", nullptr, nullptr); e < 0) {
-    NotAPicture(e == AVERROR_INVALIDDATA ? "not a picture format the tool knows" : Why(e));
+    // Whatever the library says of a format it is not allowed to read, the user needs to
+    // know that the format is not read, and which are.
+    const std::string brand = bytes.size() >= 12 && std::memcmp(bytes.data() + 4, "ftyp", 4) == 0
+                                  ? std::string(reinterpret_cast<const char*>(bytes.data() + 8), 4) : "";
+    const bool heif = brand == "heic" || brand == "heix" || brand == "hevc" || brand == "heim" || brand == "heis" ||
+                      brand == "mif1" || brand == "msf1" || brand == "avif" || brand == "avis";
+    NotAPicture(std::string(heif ? "HEIC, HEIF and AVIF photos are" : "it is") +
+                " not of a picture format the tool reads; it reads PNG, JPEG, WebP, BMP, GIF, TIFF, PNM, PAM, QOI, PSD, DDS,"
+                " JPEG 2000, JPEG XL, SGI, Sun raster, XWD, XPM, PCX, OpenEXR, Radiance HDR and SVG" +
+                (heif ? " (a phone can save its photos as JPEG)" : ""));
   }
   FormatPtr format(raw);
   if (const int e = avformat_find_stream_info(format.get(), nullptr); e < 0) NotAPicture(Why(e));
@@ -167,6 +228,7 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
                                  static_cast<std::uint8_t>(argb[i])});
       if ((argb[i] >> 24) != 0xFF) picture.had_transparency = true;
     }
+    StandUpright(picture, Orientation(*frame));
     return picture;
   }
   ScalePtr convert(sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
@@ -178,6 +240,7 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   int strides[4] = {w * 4, 0, 0, 0};
   sws_scale(convert.get(), frame->data, frame->linesize, 0, h, planes, strides);
   picture.rgb = OverBlack(rgba, picture.had_transparency);
+  StandUpright(picture, Orientation(*frame));
   return picture;
 }
 

@@ -12,7 +12,7 @@
 namespace rdata {
 
 // The first picture of the file (a GIF's first frame): a paletted one as it is, others
-// as red, green, blue laid over black. The bytes are handed to the
+// as red, green, blue laid over black; a photo turned upright as its EXIF orientation says. The bytes are handed to the
 // decoders from memory: nothing in them can make the library open another file or a
 // network address. DataError for what is not a picture it can read, or one larger than
 // 16384 x 16384.

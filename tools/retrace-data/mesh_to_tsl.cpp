@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -14,14 +15,62 @@
 
 namespace rdata {
 
+namespace {
+
+// The model's directions that become the show's -x (the viewer's right: the show's +x is
+// on the viewer's left), +y (toward the viewer) and +z (up). right x up = toward, so each
+// frame is a proper rotation of the model's axes.
+struct ShowFrame {
+  Point3 right, toward, up;
+};
+
+ShowFrame FrameOf(UpAxis up) {
+  switch (up) {
+    case UpAxis::kX: return {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}};
+    case UpAxis::kNegX: return {{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}};
+    case UpAxis::kY: return {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    case UpAxis::kNegY: return {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}};
+    case UpAxis::kZ: return {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    case UpAxis::kNegZ: return {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+  }
+  return {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+}
+
+}  // namespace
+
+std::optional<UpAxis> ParseUpAxis(const std::string& text) {
+  static const std::pair<const char*, UpAxis> kNames[] = {{"x", UpAxis::kX}, {"-x", UpAxis::kNegX}, {"y", UpAxis::kY},
+                                                          {"-y", UpAxis::kNegY}, {"z", UpAxis::kZ}, {"-z", UpAxis::kNegZ}};
+  const std::string name = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+  for (const auto& [n, axis] : kNames) {
+    if (name == n) return axis;
+  }
+  return std::nullopt;
+}
+
+const char* UpAxisName(UpAxis up) {
+  switch (up) {
+    case UpAxis::kX: return "x";
+    case UpAxis::kNegX: return "-x";
+    case UpAxis::kY: return "y";
+    case UpAxis::kNegY: return "-y";
+    case UpAxis::kZ: return "z";
+    case UpAxis::kNegZ: return "-z";
+  }
+  return "y";
+}
+
 Point3 ModelToShowAxes(const Point3& p, UpAxis up) {
-  if (up == UpAxis::kY) return {-p[0], p[2], p[1]};
-  return {-p[0], -p[1], p[2]};
+  const ShowFrame f = FrameOf(up);
+  // Exact: each frame's rows hold one 1 or -1, so no rounding enters.
+  return {-Dot(f.right, p), Dot(f.toward, p), Dot(f.up, p)};
 }
 
 Point3 ShowToModelAxes(const Point3& p, UpAxis up) {
-  if (up == UpAxis::kY) return {-p[0], p[2], p[1]};
-  return {-p[0], -p[1], p[2]};
+  const ShowFrame f = FrameOf(up);
+  Point3 out{};
+  for (int k = 0; k < 3; k++) out[k] = -p[0] * f.right[k] + p[1] * f.toward[k] + p[2] * f.up[k];
+  return out;
 }
 
 namespace {
@@ -115,7 +164,15 @@ Built BuildObject(const std::vector<Point3>& placed, const std::vector<PlacedFac
     if (!split) throw DataError(FaceName(face.number) + ": face is " + trouble + " and --no-split is given");
     const auto pieces = SplitFace(points, kMaxPolygonCorners);
     if (!pieces) {
-      throw DataError(FaceName(face.number) + ": face crosses itself, seen along its normal, and cannot be split into polygons");
+      // Often only rounding makes a face cross itself; one such face must not cost the
+      // whole model.
+      built.dropped++;
+      if (face.number == 0) {
+        small_made++;
+      } else {
+        built.notes.Warning(FaceName(face.number), "face crosses itself, seen along its normal, so it cannot be split into polygons and is left out");
+      }
+      continue;
     }
     for (const auto& piece : *pieces) {
       TslPolygon polygon{{}, face.ramp};
@@ -128,7 +185,7 @@ Built BuildObject(const std::vector<Point3>& placed, const std::vector<PlacedFac
     built.split++;
   }
   if (small_made > 0) {
-    built.notes.Warning("", std::to_string(small_made) + " triangles of the simplified model have no area in whole units and are left out");
+    built.notes.Warning("", std::to_string(small_made) + " triangles of the simplified model have no area in whole units (or cross themselves) and are left out");
   }
   return built;
 }
@@ -174,8 +231,12 @@ std::vector<PlacedFace> FacesOf(const TriangleMesh& mesh) {
   return faces;
 }
 
-// Simplifies until the object fits, each round asking for a tenth fewer triangles.
-Built SimplifiedObject(const TriangleMesh& triangles, std::size_t max_polygons) {
+// Simplifies until the object fits, each round asking for a tenth fewer triangles. The
+// model's parts are first joined where they touch (vertices the object's whole units make
+// one), so that the model is simplified as one whole.
+Built SimplifiedObject(const TriangleMesh& separate, std::size_t max_polygons) {
+  TriangleMesh triangles = WeldedWithin(separate, 1.0);
+  if (triangles.triangles.empty()) triangles = separate;
   std::size_t target = std::min(max_polygons, triangles.triangles.size());
   while (target > 0) {
     const TriangleMesh simple = Simplify(triangles, target, kMaxObjectVertices);
@@ -217,11 +278,10 @@ Built HullObject(const TriangleMesh& triangles, std::size_t max_polygons) {
     TriangleMesh simple = Simplify(hull, target, kMaxObjectVertices);
     if (simple.triangles.empty()) break;
     // The simplified hull's vertices are some of the hull's; their ramps go with them.
+    std::map<Point3, std::size_t> hull_index;
+    for (std::size_t i = 0; i < hull.vertices.size(); i++) hull_index.emplace(hull.vertices[i], i);
     std::vector<int> next_ramps;
-    for (const Point3& p : simple.vertices) {
-      const auto at = std::find(hull.vertices.begin(), hull.vertices.end(), p) - hull.vertices.begin();
-      next_ramps.push_back(kept_ramps[static_cast<std::size_t>(at)]);
-    }
+    for (const Point3& p : simple.vertices) next_ramps.push_back(kept_ramps[hull_index.at(p)]);
     source = simple;
     source_ramps = next_ramps;
   }
@@ -311,12 +371,15 @@ void CheckConvexity(const TslObject& object, double reach, Findings& notes) {
 
 std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& options, Findings& notes) {
   std::vector<std::optional<int>> by_material(mesh.materials.size());
+  std::vector<bool> by_name(mesh.materials.size(), false);
   for (std::size_t m = 0; m < mesh.materials.size(); m++) {
     const SourceMaterial& material = mesh.materials[m];
     if (const auto mapped = options.material_ramps.find(material.name); mapped != options.material_ramps.end()) {
       by_material[m] = mapped->second;
+      by_name[m] = true;
     } else if (const auto named = RampForName(material.name); named && !material.name.empty()) {
       by_material[m] = *named;
+      by_name[m] = true;
     } else if (material.colour) {
       by_material[m] = NearestRamp(*material.colour);
     }
@@ -327,7 +390,10 @@ std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& optio
   std::optional<int> no_material = options.default_ramp;
   std::vector<int> ramps;
   for (const SourceFace& face : mesh.faces) {
-    if (face.material >= 0 && by_material[static_cast<std::size_t>(face.material)]) {
+    const bool named = face.material >= 0 && by_name[static_cast<std::size_t>(face.material)];
+    if (!named && options.textures && face.texture_colour) {
+      ramps.push_back(NearestRamp(*face.texture_colour));
+    } else if (face.material >= 0 && by_material[static_cast<std::size_t>(face.material)]) {
       ramps.push_back(*by_material[static_cast<std::size_t>(face.material)]);
     } else if (face.colour) {
       ramps.push_back(NearestRamp(*face.colour));
@@ -388,13 +454,14 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
   Built built = BuildObject(placed, faces, options.split);
   if (options.hull || !Fits(built.object, max_polygons)) {
     result.simplified = true;
-    result.vertices_before = built.object.vertices.size();
-    result.polygons_before = built.object.polygons.size();
+    // What the file holds, however rounding would have left it.
+    result.vertices_before = placed.size();
+    result.polygons_before = mesh.faces.size();
     const TriangleMesh triangles = Triangles(placed, faces);
     if (triangles.triangles.empty()) throw DataError("no face of the model has any area");
     built = options.hull ? HullObject(triangles, max_polygons) : SimplifiedObject(triangles, max_polygons);
   }
-  if (built.object.polygons.empty()) throw DataError("no face of the model has any area in whole units: use --scale or --fit");
+  if (built.object.polygons.empty()) throw DataError("no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
   result.object = std::move(built.object);
   for (const Finding& f : built.notes.All()) result.notes.Warning(f.where, f.what);
   result.split_faces = built.split;
@@ -406,7 +473,10 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
   if (!options.hull) CheckConvexity(result.object, farthest, result.notes);
   if (farthest < 100) {
     result.notes.Warning("", "the model reaches only " + Fixed(farthest, 0) +
-                                 " units from its origin; the show's objects reach 250 to 850: try --fit 400");
+                                 " units from its origin, so the show draws it as a speck (its objects reach 250 to 850): use --fit 400");
+  } else if (farthest > 1200) {
+    result.notes.Warning("", "the model reaches " + Fixed(farthest, 0) +
+                                 " units from its origin, so the show draws it past the edges of the screen (its objects reach 250 to 850): use --fit 400");
   }
   return result;
 }

@@ -20,14 +20,15 @@ class MeshAssembly {
   void Point(const Point3& p);
   // A line: it counts in the face numbers but is left out.
   void Line();
-  void Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour);
+  void Face(const std::vector<Point3>& corners, int material, const std::optional<Colour>& colour,
+            const std::optional<Colour>& texture_colour = std::nullopt);
   // The index in the mesh's materials of `material`, added the first time it is given.
   int Material(const std::string& key, const SourceMaterial& material);
   // Notes what was left out; DataError when no face is left.
   SourceMesh Finish(Findings& notes);
 
  private:
-  int Vertex(const Point3& p);
+  int Vertex(const Point3& p, const std::string& where);
 
   SourceMesh mesh_;
   std::map<Point3, int> welded_;
@@ -35,6 +36,10 @@ class MeshAssembly {
   int face_number_ = 0;
   bool lines_left_out_ = false;
 };
+
+// What makes a position unusable ("its y is NaN (not a number)"), or empty when every
+// coordinate is a finite number.
+std::string NonFiniteCoordinate(const Point3& p);
 
 // The last component of a name a model writes for another file ("tex/a.mtl", "..\\b.bin"):
 // companions are looked up by it alone, so that a model never reaches a file by a path.

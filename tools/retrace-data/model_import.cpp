@@ -17,6 +17,11 @@
 #include <assimp/scene.h>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/image_decode.h"
+#include "tools/retrace-data/texture_colour.h"
+#include "tools/retrace-data/model_assembly.h"
+#include "tools/retrace-data/model_readers.h"
+#include "tools/retrace-data/own_model_import.h"
 
 namespace rdata {
 
@@ -141,6 +146,26 @@ Loaded Load(const fs::path& path) {
   }
   loaded.missing = files->missing();
   if (loaded.scene == nullptr) {
+    // The library tries every reader it has on a file of a format it does not know, and
+    // says what the last one found: name the format instead.
+    std::string known;
+    loaded.importer->GetExtensionList(known);
+    std::set<std::string> extensions;
+    std::string list;
+    for (std::size_t at = 0; at < known.size();) {
+      std::size_t end = known.find(';', at);
+      if (end == std::string::npos) end = known.size();
+      const std::string one = known.substr(at + 1, end - at - 1);  // "*.obj" without the '*'
+      at = end + 1;
+      if (one == ".step" || one == ".stp") continue;  // the library reads only IFC's kind of STEP
+      extensions.insert(one);
+      list += (list.empty() ? "" : " ") + one;
+    }
+    const std::string ext = LowerExtension(path);
+    if (extensions.count(ext) == 0) {
+      const std::string what = ext.empty() ? std::string("files without an extension") : "'" + ext + "' files";
+      throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " + list);
+    }
     std::string why = loaded.importer->GetErrorString();
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
     throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : why));
@@ -209,9 +234,49 @@ SourceMaterial Material(const aiMaterial* material, const std::set<std::string>&
   return out;
 }
 
+// The picture of a material's base or diffuse colour: one the file holds, or a file of that
+// plain name beside the model. nullopt (with a note) when it has one that cannot be read.
+std::optional<Texture> MaterialTexture(const aiScene* scene, const aiMaterial* material, const fs::path& model, Findings& notes) {
+  aiString name;
+  if (material->GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
+      material->GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS) {
+    return std::nullopt;
+  }
+  const std::string file = name.C_Str();
+  try {
+    if (const aiTexture* held = scene->GetEmbeddedTexture(file.c_str())) {
+      if (held->mHeight == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(held->pcData);
+        return TextureOf(DecodeImage(std::span<const std::uint8_t>(bytes, held->mWidth)));
+      }
+      Texture t{static_cast<int>(held->mWidth), static_cast<int>(held->mHeight), {}};
+      for (std::size_t i = 0; i < std::size_t(held->mWidth) * held->mHeight; i++) {
+        t.rgb.insert(t.rgb.end(), {held->pcData[i].r, held->pcData[i].g, held->pcData[i].b});
+      }
+      return t;
+    }
+    const auto slash = file.find_last_of("/\\");
+    const std::string plain = slash == std::string::npos ? file : file.substr(slash + 1);
+    const fs::path beside = model.parent_path() / plain;
+    std::error_code ec;
+    if (plain.empty() || plain == "." || plain == ".." || !fs::is_regular_file(beside, ec)) {
+      throw DataError("no file '" + plain + "' beside the model");
+    }
+    return TextureOf(DecodeImage(ReadWholeFile(beside)));
+  } catch (const DataError& e) {
+    notes.Warning("", "texture '" + file + "' cannot be read (" + e.what() + "), so its faces take their material's colour");
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SourceMesh ImportModel(const fs::path& path, Findings& notes) {
+  if (HasOwnReader(path)) return ReadWithOwnReader(path, notes);
+  return ImportModelWithLibrary(path, notes);
+}
+
+SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
   const Loaded loaded = Load(path);
   const aiScene* scene = loaded.scene;
   const bool obj = LowerExtension(path) == ".obj";
@@ -249,8 +314,17 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
   };
   int face_number = 0;
   bool lines_left_out = false;
+  std::map<unsigned, std::optional<Texture>> textures;  // by the scene's material index
   for (const auto& [index, placement] : MeshesInOrder(scene)) {
     const aiMesh* m = scene->mMeshes[index];
+    const Texture* texture = nullptr;
+    if (m->mMaterialIndex < scene->mNumMaterials && m->HasTextureCoords(0)) {
+      auto held = textures.find(m->mMaterialIndex);
+      if (held == textures.end()) {
+        held = textures.emplace(m->mMaterialIndex, MaterialTexture(scene, scene->mMaterials[m->mMaterialIndex], path, notes)).first;
+      }
+      if (held->second) texture = &*held->second;
+    }
     int material = -1;
     if (m->mMaterialIndex < scene->mNumMaterials) {
       const auto known = material_numbers.find(static_cast<int>(m->mMaterialIndex));
@@ -269,7 +343,10 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
     for (unsigned f = 0; f < m->mNumFaces; f++) {
       const aiFace& face = m->mFaces[f];
       if (face.mNumIndices == 1) {  // a point: its vertex, and no face
-        vertex(Place(placement, m->mVertices[face.mIndices[0]]));
+        if (face.mIndices[0] >= m->mNumVertices) throw DataError("a point names a vertex its mesh does not have");
+        const Point3 p = Place(placement, m->mVertices[face.mIndices[0]]);
+        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) throw DataError("a point of the model: " + why);
+        vertex(p);
         continue;
       }
       face_number++;
@@ -283,8 +360,15 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
       Colour sum{0, 0, 0};
       for (unsigned k = 0; k < face.mNumIndices; k++) {
         const unsigned v = face.mIndices[k];
-        if (v >= m->mNumVertices) throw DataError("face " + std::to_string(face_number) + " names a vertex the file does not have");
-        sf.corners.push_back(vertex(Place(placement, m->mVertices[v])));
+        if (v >= m->mNumVertices) {
+          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + " is vertex " +
+                          std::to_string(v) + ", and its mesh has " + std::to_string(m->mNumVertices) + " vertices");
+        }
+        const Point3 p = Place(placement, m->mVertices[v]);
+        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) {
+          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + ": " + why);
+        }
+        sf.corners.push_back(vertex(p));
         if (m->HasVertexColors(0)) {
           sum[0] += m->mColors[0][v].r;
           sum[1] += m->mColors[0][v].g;
@@ -295,6 +379,14 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
         for (double& c : sum) c /= face.mNumIndices;
         sf.colour = sum;
       }
+      if (texture != nullptr) {
+        std::vector<TextureCoordinate> uv;
+        for (unsigned k = 0; k < face.mNumIndices; k++) {
+          const aiVector3D& t = m->mTextureCoords[0][face.mIndices[k]];
+          uv.push_back({double(t.x), double(t.y)});
+        }
+        sf.texture_colour = MeanColourUnder(*texture, uv);
+      }
       mesh.faces.push_back(std::move(sf));
     }
   }
@@ -304,6 +396,7 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
 }
 
 std::vector<Point3> ImportPoints(const fs::path& path) {
+  if (LowerExtension(path) == ".ply") return ReadPlyPoints(ReadWholeFile(path));
   const Loaded loaded = Load(path);
   std::vector<Point3> points;
   for (const auto& [index, placement] : MeshesInOrder(loaded.scene)) {

@@ -12,6 +12,7 @@
 
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
+#include "tools/retrace-data/texture_colour.h"
 
 namespace rdata {
 
@@ -143,6 +144,7 @@ std::vector<Statement> Statements(std::span<const std::uint8_t> bytes) {
 // One material of the model, as its material files define it or a usemtl names it.
 struct KnownMaterial {
   std::optional<Colour> colour;
+  std::string texture;  // its map_Kd picture's name, or empty
 };
 
 // One f, l or p statement.
@@ -152,6 +154,8 @@ struct ObjElement {
   int line = 0;
   std::vector<long long> vertices;  // 0-based; out of range when the file has no such vertex
   std::vector<long long> written;   // as the file writes them, for messages
+  std::vector<long long> texcoords; // 0-based vt of each corner, or -1 when it has none
+  long long vertices_before = 0;    // the vertices given before it, that relative numbers count back through
   std::string material;             // the usemtl in force
 };
 
@@ -171,7 +175,8 @@ struct ObjObject {
 
 class ObjReader {
  public:
-  ObjReader(const CompanionFiles& companions, Findings& notes) : companions_(companions), notes_(notes) {}
+  ObjReader(const CompanionFiles& companions, Findings& notes, const PictureDecoder& decode)
+      : companions_(companions), notes_(notes), decode_(decode) {}
   SourceMesh Read(std::span<const std::uint8_t> bytes);
 
  private:
@@ -184,9 +189,15 @@ class ObjReader {
   void NewObject(const std::string& name);
   SourceMesh Assemble();
 
+  const Texture* TextureNamed(const std::string& name);
+
   const CompanionFiles& companions_;
   Findings& notes_;
+  const PictureDecoder& decode_;
+  std::map<std::string, std::optional<Texture>> textures_;
+  std::vector<TextureCoordinate> texcoords_;
   std::vector<Point3> positions_;
+  std::vector<int> position_lines_;  // the line of each vertex, for messages
   std::vector<std::optional<Colour>> colours_;
   std::vector<ObjObject> objects_;
   std::vector<ObjMesh> meshes_;
@@ -198,7 +209,6 @@ class ObjReader {
   std::map<std::string, KnownMaterial> known_;
   std::set<std::string> missing_told_;
   bool library_seen_ = false;
-  bool library_missing_ = false;
 };
 
 void ObjReader::NewMesh() {
@@ -226,8 +236,9 @@ void ObjReader::Vertex(const Statement& s, const std::vector<std::string_view>& 
   }
   const std::string where = "line " + std::to_string(s.line);
   if (n.size() == 4) {
-    if (n[3] == 0) throw DataError(where + ": a vertex has the weight 0");
-    positions_.push_back({double(n[0] / n[3]), double(n[1] / n[3]), double(n[2] / n[3])});
+    // The fourth number weights the control points of rational curves and surfaces; a
+    // polygon's corner is where x y z say.
+    positions_.push_back({double(n[0]), double(n[1]), double(n[2])});
     colours_.emplace_back();
   } else if (n.size() == 3 || n.size() == 6) {
     positions_.push_back({double(n[0]), double(n[1]), double(n[2])});
@@ -240,6 +251,7 @@ void ObjReader::Vertex(const Statement& s, const std::vector<std::string_view>& 
     throw DataError(where + ": a vertex takes 3 numbers (x y z), 4 (and a weight) or 6 (and red green blue), not " +
                     std::to_string(n.size()));
   }
+  position_lines_.push_back(s.line);
 }
 
 void ObjReader::Element(const Statement& s, const std::vector<std::string_view>& words) {
@@ -247,6 +259,7 @@ void ObjReader::Element(const Statement& s, const std::vector<std::string_view>&
   e.kind = words[0] == "f" ? ObjElement::Kind::kPolygon : words[0] == "l" ? ObjElement::Kind::kLine : ObjElement::Kind::kPoints;
   e.line = s.line;
   e.material = material_;
+  e.vertices_before = static_cast<long long>(positions_.size());
   for (std::size_t i = 1; i < words.size(); i++) {
     const std::string_view number = words[i].substr(0, words[i].find('/'));
     long long value = 0;
@@ -261,6 +274,21 @@ void ObjReader::Element(const Statement& s, const std::vector<std::string_view>&
     }
     if (number[0] == '-') value = -value;
     e.written.push_back(value);
+    // The texture coordinate after the first '/', counted as vertices are.
+    long long texcoord = -1;
+    if (const auto slash = words[i].find('/'); slash != std::string_view::npos) {
+      const std::string_view t = words[i].substr(slash + 1, words[i].find('/', slash + 1) - slash - 1);
+      long long n = 0;
+      bool ok = !t.empty();
+      const std::size_t from = !t.empty() && t[0] == '-' ? 1 : 0;
+      ok = ok && from < t.size();
+      for (std::size_t k = from; k < t.size() && ok; k++) {
+        if (t[k] < '0' || t[k] > '9') ok = false;
+        else if (n < 1'000'000'000'000LL) n = n * 10 + (t[k] - '0');
+      }
+      if (ok && n != 0) texcoord = from == 1 ? static_cast<long long>(texcoords_.size()) - n : n - 1;
+    }
+    e.texcoords.push_back(texcoord);
     // Relative numbers count back from the vertices given so far.
     e.vertices.push_back(value > 0 ? value - 1 : static_cast<long long>(positions_.size()) + value);
   }
@@ -283,29 +311,24 @@ void ObjReader::UseMaterial(const std::string& name) {
 
 void ObjReader::MaterialLibrary(const Statement& s, const std::string& name) {
   if (name.empty()) return;
-  auto bytes = Companion(companions_, name);
-  // One name with spaces, else several names.
-  std::vector<std::vector<std::uint8_t>> files;
-  if (bytes) {
-    files.push_back(std::move(*bytes));
-  } else if (name.find_first_of(" \t") != std::string::npos) {
-    for (std::string_view word : Words(name)) {
-      auto file = Companion(companions_, std::string(word));
-      if (!file) {
-        files.clear();
-        break;
-      }
-      files.push_back(std::move(*file));
-    }
+  // One file whose name holds spaces, else one file per word, each read if it is at hand.
+  std::vector<std::string> names{name};
+  auto whole = Companion(companions_, name);
+  if (!whole && name.find_first_of(" \t") != std::string::npos) {
+    names.clear();
+    for (std::string_view word : Words(name)) names.emplace_back(word);
   }
-  if (files.empty()) {
-    const std::string plain = PlainFileName(name);
+  for (const std::string& one : names) {
+    auto bytes = names.size() == 1 ? std::move(whole) : Companion(companions_, one);
+    if (bytes) {
+      ReadMtl(*bytes);
+      continue;
+    }
+    const std::string plain = PlainFileName(one);
     if (missing_told_.insert(plain).second) {
       notes_.Warning("line " + std::to_string(s.line), "material file '" + plain + "' cannot be read, so its colours are unknown");
     }
-    library_missing_ = true;
   }
-  for (const auto& file : files) ReadMtl(file);
 }
 
 void ObjReader::ReadMtl(std::span<const std::uint8_t> bytes) {
@@ -326,6 +349,9 @@ void ObjReader::ReadMtl(std::span<const std::uint8_t> bytes) {
       }
       library_current_ = name;
       current = name;
+    } else if ((words[0] == "map_Kd" || words[0] == "map_kd") && current && words.size() >= 2) {
+      // Options (-s 1 1 1, -bm 0.5...) come first; the picture's name is the last word.
+      known_[*current].texture = std::string(words.back());
     } else if ((words[0] == "Kd" || words[0] == "kd") && current) {
       std::vector<float> n;
       for (std::size_t i = 1; i < words.size() && n.size() < 3; i++) {
@@ -350,6 +376,10 @@ SourceMesh ObjReader::Read(std::span<const std::uint8_t> bytes) {
     const std::string_view rest_view(rest);
     if (key == "v") {
       Vertex(s, words);
+    } else if (key == "vt") {
+      const auto u = words.size() > 1 ? ParseNumber(words[1]) : std::nullopt;
+      const auto v = words.size() > 2 ? ParseNumber(words[2]) : std::nullopt;
+      texcoords_.push_back({u ? double(*u) : 0.0, v ? double(*v) : 0.0});
     } else if (key == "f" || key == "l" || key == "p") {
       Element(s, words);
     } else if (key == "usemtl") {
@@ -383,6 +413,25 @@ SourceMesh ObjReader::Read(std::span<const std::uint8_t> bytes) {
   return Assemble();
 }
 
+const Texture* ObjReader::TextureNamed(const std::string& name) {
+  auto held = textures_.find(name);
+  if (held == textures_.end()) {
+    std::optional<Texture> texture;
+    auto bytes = Companion(companions_, name);
+    if (!bytes) {
+      notes_.Warning("", "texture '" + PlainFileName(name) + "' cannot be read, so its faces take their material's colour");
+    } else {
+      try {
+        texture = TextureOf(decode_(*bytes));
+      } catch (const DataError& e) {
+        notes_.Warning("", "texture '" + PlainFileName(name) + "' cannot be decoded (" + e.what() + "), so its faces take their material's colour");
+      }
+    }
+    held = textures_.emplace(name, std::move(texture)).first;
+  }
+  return held->second ? &*held->second : nullptr;
+}
+
 SourceMesh ObjReader::Assemble() {
   // Vertex colours count only when every vertex has one: those of some vertices alone
   // cannot be told apart from the others' absence.
@@ -396,7 +445,7 @@ SourceMesh ObjReader::Assemble() {
     if (NoMaterial(name)) return -1;
     SourceMaterial m{name, std::nullopt};
     const auto it = known_.find(name);
-    if (it != known_.end() && !library_missing_) m.colour = it->second.colour;
+    if (it != known_.end()) m.colour = it->second.colour;  // defined in a material file that was read
     return out.Material(name, m);
   };
   const long long count = static_cast<long long>(positions_.size());
@@ -404,9 +453,21 @@ SourceMesh ObjReader::Assemble() {
     for (std::size_t index : object.meshes) {
       for (const ObjElement& e : meshes_[index].elements) {
         for (std::size_t k = 0; k < e.vertices.size(); k++) {
+          const std::string where = "line " + std::to_string(e.line) + ": corner " + std::to_string(k + 1) + " of the " +
+                                    (e.kind == ObjElement::Kind::kPolygon ? "face" : e.kind == ObjElement::Kind::kLine ? "line" : "points");
+          if (e.written[k] < 0 && e.vertices[k] < 0) {
+            throw DataError(where + " is vertex " + std::to_string(e.written[k]) + ", which counts back past the first vertex (" +
+                            std::to_string(e.vertices_before) + " are given before this line)");
+          }
           if (e.vertices[k] < 0 || e.vertices[k] >= count) {
-            throw DataError("line " + std::to_string(e.line) + ": vertex " + std::to_string(e.written[k]) +
-                            " is named, and the file has " + std::to_string(count) + " vertices");
+            throw DataError(where + " is vertex " + std::to_string(e.written[k]) + ", and the file has " + std::to_string(count) +
+                            " vertices");
+          }
+          const std::size_t v = static_cast<std::size_t>(e.vertices[k]);
+          for (int c = 0; c < 3; c++) {
+            if (std::isfinite(positions_[v][c])) continue;
+            throw DataError(where + " is the vertex of line " + std::to_string(position_lines_[v]) + ", whose " + "xyz"[c] +
+                            " is " + (std::isnan(positions_[v][c]) ? "NaN (not a number)" : "infinite"));
           }
         }
         const int m = material(e.material);
@@ -432,7 +493,21 @@ SourceMesh ObjReader::Assemble() {
             for (double& c : sum) c /= static_cast<double>(e.vertices.size());
             colour = sum;
           }
-          out.Face(corners, m, colour);
+          // The texture under the face, when its material has one and every corner its
+          // texture coordinate.
+          std::optional<Colour> shown;
+          const auto known = known_.find(e.material);
+          if (decode_ && known != known_.end() && !known->second.texture.empty()) {
+            std::vector<TextureCoordinate> uv;
+            for (long long t : e.texcoords) {
+              if (t < 0 || t >= static_cast<long long>(texcoords_.size())) break;
+              uv.push_back(texcoords_[static_cast<std::size_t>(t)]);
+            }
+            if (uv.size() == e.vertices.size()) {
+              if (const Texture* texture = TextureNamed(known->second.texture)) shown = MeanColourUnder(*texture, uv);
+            }
+          }
+          out.Face(corners, m, colour, shown);
         }
       }
     }
@@ -442,8 +517,9 @@ SourceMesh ObjReader::Assemble() {
 
 }  // namespace
 
-SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes) {
-  ObjReader reader(companions, notes);
+SourceMesh ReadObjModel(std::span<const std::uint8_t> bytes, const CompanionFiles& companions, Findings& notes,
+                        const PictureDecoder& decode) {
+  ObjReader reader(companions, notes, decode);
   return reader.Read(bytes);
 }
 

@@ -23,8 +23,13 @@ std::string WriteObj(const TslObject& object, UpAxis up, const std::string& sour
   out += "# " + source + ": an object of the polygon show, written by retrace-data tsl2obj\n";
   out += "# " + std::to_string(object.vertices.size()) + " vertices, " + std::to_string(object.polygons.size()) +
          " polygons; faces counter-clockwise seen from outside\n";
-  out += up == UpAxis::kY ? "# axes: x right, y up, z toward the viewer (the show's front view)\n"
-                          : "# axes: x right, y away from the viewer, z up (the show's front view)\n";
+  if (up == UpAxis::kY) {
+    out += "# axes: x right, y up, z toward the viewer (the show's front view)\n";
+  } else if (up == UpAxis::kZ) {
+    out += "# axes: x right, y away from the viewer, z up (the show's front view)\n";
+  } else {
+    out += std::string("# axes: ") + UpAxisName(up) + " up (model2tsl --up " + UpAxisName(up) + " reads it back)\n";
+  }
   out += "# materials ramp1 to ramp15 are the show's colour ramps\n";
   if (!mtl_name.empty()) out += "mtllib " + mtl_name + "\n";
   out += "o object\n";

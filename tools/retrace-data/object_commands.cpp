@@ -20,10 +20,13 @@ namespace {
 
 UpAxis UpOption(const ParsedArguments& args) {
   const auto up = args.Value("up");
-  if (!up || *up == "y") return UpAxis::kY;
-  if (*up == "z") return UpAxis::kZ;
-  throw UsageError("option '--up': '" + *up + "' is neither y nor z");
+  if (!up) return UpAxis::kY;
+  if (const auto axis = ParseUpAxis(*up)) return *axis;
+  throw UsageError("option '--up': '" + *up + "' is not an axis (x, -x, y, -y, z or -z)");
 }
+
+// The show's objects reach 250 to 850 units; 400 suits most.
+constexpr double kDefaultFit = 400;
 
 // A ramp given on the command line: its number, or a name as `usemtl` takes it.
 int RampArgument(const std::string& text, const std::string& option) {
@@ -53,12 +56,22 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   options.scale = args.Positive("scale");
   options.fit = args.Positive("fit");
   if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
-  options.center = args.Has("center");
+  // Models come in every unit and about every origin: unless the file's own are asked
+  // for, the model is centred and scaled to the show's size.
+  if (args.Has("keep-units")) {
+    if (options.scale || options.fit || args.Has("center")) {
+      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
+    }
+  } else {
+    options.center = true;
+    if (!options.scale && !options.fit) options.fit = kDefaultFit;
+  }
   options.up = UpOption(args);
   options.flip = args.Has("flip");
   options.drop_unused = args.Has("drop-unused");
   options.split = !args.Has("no-split");
   options.hull = args.Has("hull");
+  options.textures = !args.Has("no-textures");
   options.max_faces = args.Integer("faces", 4, static_cast<int>(kMaxObjectPolygons));
   if (const auto ramp = args.Value("default-ramp")) options.default_ramp = RampArgument(*ramp, "default-ramp");
   if (args.Has("map")) {
@@ -74,6 +87,11 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   MeshToTslResult result;
   try {
     const SourceMesh mesh = ImportModel(in, notes);
+    // 3D printing's and CAD's formats are made with z up, and nothing in them says so.
+    const std::string ext = LowerExtension(in);
+    if (!args.Has("up") && (ext == ".stl" || ext == ".3mf" || ext == ".amf")) {
+      notes.Warning("", "files of this kind are most often made with z up (3D printing, CAD): if the model lies on its back, --up z stands it up");
+    }
     result = ConvertMeshToTsl(mesh, options);
   } catch (const DataError& e) {
     report.Warnings(in.string(), notes);
@@ -89,7 +107,7 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
                  << " vertices and " << result.polygons_before << " polygons";
   }
   if (result.split_faces > 0) report.out() << "; " << result.split_faces << " faces split";
-  if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces without area left out";
+  if (result.dropped_faces > 0) report.out() << "; " << result.dropped_faces << " faces left out";
   report.out() << "\n";
   return 0;
 }
@@ -125,27 +143,31 @@ Command Model2TslCommand() {
   c.aliases = {"obj2tsl"};
   c.synopsis = "[options] IN.MODEL OUT.tsl";
   c.summary = "model (OBJ, glTF, STL, PLY, FBX, 3DS, COLLADA...) to object file (.tsl)";
-  c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"up", true},
+  c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"keep-units", false}, {"up", true},
                {"flip", false},        {"map", true},          {"match-kd", false}, {"default-ramp", true},
-               {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false}};
+               {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false},
+               {"no-textures", false}};
   c.help =
       "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
       "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
-      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0 and GLB, STL, PLY, FBX, 3DS,\n"
-      "COLLADA and the other formats of the import library, by their contents.\n"
+      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0, GLB and PLY with readers of its\n"
+      "own (as the page does), and STL, FBX, 3DS, COLLADA and the other formats of the\n"
+      "import library by their contents.\n"
       "\n"
       "Axes and winding: the model's front view (looking down -z, y up, as modelling\n"
       "programs export) is what the show's viewer sees at rest. Faces counter-clockwise\n"
       "seen from outside face outward in the show too.\n"
       "\n"
       "A model over the limits is simplified to fit them (or to --faces N), keeping its\n"
-      "shape as closely as the count allows; the summary says from how many vertices and\n"
-      "polygons. The show draws whole polygons in depth order, which is only sure to be\n"
-      "right for convex objects: a model that is not is reported, with where.\n"
+      "shape as closely as the count allows (a model of many parts as one whole); the\n"
+      "summary says from how many vertices and polygons the file holds. The show draws\n"
+      "whole polygons in depth order, which is only sure to be right for convex objects:\n"
+      "a model that is not is reported, with where.\n"
       "\n"
       "Faces the show cannot draw as they are (concave, bent out of their plane, more than\n"
-      "20 corners) are split into convex flat polygons; degenerate faces and faces with no\n"
-      "area in whole units are left out. Every such change is reported with its face.\n"
+      "20 corners) are split into convex flat polygons; degenerate faces, faces with no\n"
+      "area in whole units and faces that cross themselves are left out. Every such\n"
+      "change is reported with its faces, the same change of many faces in one line.\n"
       "\n"
       "Colours: each face takes a ramp from its material:\n"
       "  ramp1 .. ramp15    that ramp\n"
@@ -154,19 +176,26 @@ Command Model2TslCommand() {
       "                     13 gold, 14 pink, 15 white (case, spaces, '-' and '_' do not\n"
       "                     matter, gray = grey, a copy's suffix such as .001 is dropped)\n"
       "  --map NAME=RAMP    as given\n"
+      "  textured materials the ramp nearest the mean colour of the texture under each\n"
+      "                     face (a picture beside the model, or one a GLB or FBX holds)\n"
       "  other materials    the ramp nearest the material's colour (an OBJ's Kd, glTF's\n"
       "                     base colour)\n"
       "Faces without a material colour take the ramp nearest their vertex colours, and the\n"
       "rest the ramps in order: 1 for the first such material, 2 for the next...\n"
       "\n"
+      "Size and place: by default the middle of the model's bounding box is moved to the\n"
+      "origin, about which the show turns it, and the model is scaled so that its\n"
+      "farthest vertex lies 400 units from there (the show's objects reach 250 to 850).\n"
+      "A model that still ends far too small or too large is reported, with the fix.\n"
+      "\n"
       "Options:\n"
-      "  --scale F          multiply every coordinate by F (before rounding)\n"
-      "  --fit R            scale so the farthest vertex lies R units from the origin\n"
-      "                     (the show's objects reach 250 to 850; 400 is a good start)\n"
-      "  --center           move the middle of the model's bounding box to the origin,\n"
-      "                     about which the show turns it\n"
-      "  --up y|z           the model's up axis (default y; z for Z-up programs, whose\n"
-      "                     front view looks down +y)\n"
+      "  --fit R            scale so the farthest vertex lies R units from the middle\n"
+      "  --scale F          multiply every coordinate by F instead (before rounding)\n"
+      "  --keep-units       keep the file's own units and origin: no centring, no scaling\n"
+      "  --center           accepted for old scripts: the model is always centred\n"
+      "                     (unless --keep-units)\n"
+      "  --up AXIS          the model's up axis: x, -x, y, -y, z or -z (default y; z for\n"
+      "                     Z-up programs, whose front view looks down +y)\n"
       "  --flip             reverse every face, for models wound clockwise\n"
       "  --faces N          simplify to at most N polygons (4 to 300)\n"
       "  --hull             take the model's convex hull (simplified to fit), which the\n"
@@ -174,6 +203,7 @@ Command Model2TslCommand() {
       "  --map NAME=RAMP    material NAME takes RAMP (a number or a name); repeatable\n"
       "  --match-kd         accepted for old scripts: material colours are always used\n"
       "  --default-ramp R   ramp of faces with no material and no colours\n"
+      "  --no-textures      take materials' own colours, not their textures'\n"
       "  --drop-unused      leave out vertices no face uses (an OBJ's points, kept by\n"
       "                     default, in order)\n"
       "  --no-split         refuse faces that would need splitting instead\n";
@@ -184,17 +214,17 @@ Command Model2TslCommand() {
 Command Tsl2ObjCommand() {
   Command c;
   c.name = "tsl2obj";
-  c.synopsis = "[--up y|z] [--no-mtl] IN.tsl OUT.obj";
+  c.synopsis = "[--up AXIS] [--no-mtl] IN.tsl OUT.obj";
   c.summary = "object file (.tsl) to Wavefront OBJ model and materials";
   c.options = {{"up", true}, {"no-mtl", false}};
   c.help =
       "Writes the object as an OBJ model in the axes and winding obj2tsl reads (so\n"
-      "model2tsl turns it back into the same bytes), with one material per colour ramp,\n"
-      "named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving each its\n"
-      "ramp's middle colour.\n"
+      "model2tsl --keep-units turns it back into the same bytes), with one material per\n"
+      "colour ramp, named ramp1 to ramp15, and a material file beside it (OUT.mtl) giving\n"
+      "each its ramp's middle colour.\n"
       "\n"
       "Options:\n"
-      "  --up y|z   write the model y-up (default) or z-up\n"
+      "  --up AXIS  the axis the model is written with up: x, -x, y (default), -y, z or -z\n"
       "  --no-mtl   write no material file and no mtllib line\n";
   c.run = RunTsl2Obj;
   return c;

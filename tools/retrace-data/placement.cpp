@@ -9,6 +9,14 @@
 namespace rdata {
 
 double CentreAndScale(std::vector<Point3>& points, const PlacementOptions& options, const char* noun) {
+  // A coordinate that is not a number would make every size and middle one too.
+  for (std::size_t i = 0; i < points.size(); i++) {
+    for (int k = 0; k < 3; k++) {
+      if (std::isfinite(points[i][k])) continue;
+      throw DataError(std::string(noun) + " " + std::to_string(i + 1) + ": a coordinate is " +
+                      (std::isnan(points[i][k]) ? "NaN (not a number)" : "infinite"));
+    }
+  }
   if (options.center && !points.empty()) {
     Point3 low = points[0], high = points[0];
     for (const Point3& p : points) {

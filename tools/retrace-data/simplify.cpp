@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -45,7 +47,94 @@ TriangleMesh Compact(const TriangleMesh& mesh) {
   return out;
 }
 
+namespace {
+
+// The triangles with corners renumbered by `numbers`, leaving out those that lose a corner
+// and repeats of one triangle (in any rotation); ramps as `ramp_of` gives them.
+TriangleMesh Remapped(const TriangleMesh& mesh, const std::vector<int>& numbers, const std::vector<Point3>& vertices,
+                      const std::function<int(std::size_t)>& ramp_of) {
+  TriangleMesh out;
+  out.vertices = vertices;
+  std::set<std::array<int, 3>> seen;
+  for (std::size_t t = 0; t < mesh.triangles.size(); t++) {
+    std::array<int, 3> tri{numbers[mesh.triangles[t][0]], numbers[mesh.triangles[t][1]], numbers[mesh.triangles[t][2]]};
+    if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) continue;
+    std::array<int, 3> key = tri;
+    std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
+    if (!seen.insert(key).second) continue;
+    out.triangles.push_back(tri);
+    out.ramps.push_back(ramp_of(t));
+  }
+  return out;
+}
+
+// One vertex for each cell of a grid of `cells` along the longest side of the box: the
+// vertex nearest the middle of those in the cell. Triangles within one cell vanish, so
+// parts that lie apart are drawn together as the grid coarsens.
+TriangleMesh Clustered(const TriangleMesh& mesh, const std::vector<int>& vertex_ramps, int cells) {
+  Point3 low = mesh.vertices[0], high = mesh.vertices[0];
+  for (const Point3& p : mesh.vertices) {
+    for (int k = 0; k < 3; k++) {
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  const double side = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2], 1e-12}) / cells;
+  std::map<std::array<int, 3>, std::vector<int>> members;
+  std::vector<std::array<int, 3>> cell_of(mesh.vertices.size());
+  for (std::size_t v = 0; v < mesh.vertices.size(); v++) {
+    std::array<int, 3> cell{};
+    for (int k = 0; k < 3; k++) cell[k] = std::min(cells - 1, static_cast<int>((mesh.vertices[v][k] - low[k]) / side));
+    cell_of[v] = cell;
+    members[cell].push_back(static_cast<int>(v));
+  }
+  std::map<std::array<int, 3>, int> chosen;
+  for (const auto& [cell, list] : members) {
+    Point3 middle{0, 0, 0};
+    for (int v : list) {
+      for (int k = 0; k < 3; k++) middle[k] += mesh.vertices[v][k] / static_cast<double>(list.size());
+    }
+    int best = list[0];
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int v : list) {
+      const Point3 d = Sub(mesh.vertices[v], middle);
+      if (Dot(d, d) < nearest) {
+        nearest = Dot(d, d);
+        best = v;
+      }
+    }
+    chosen[cell] = best;
+  }
+  std::vector<int> numbers(mesh.vertices.size());
+  for (std::size_t v = 0; v < numbers.size(); v++) numbers[v] = chosen[cell_of[v]];
+  const TriangleMesh out = Remapped(mesh, numbers, mesh.vertices, [&](std::size_t t) {
+    const auto& tri = mesh.triangles[t];
+    const int a = vertex_ramps[numbers[tri[0]]], b = vertex_ramps[numbers[tri[1]]], c = vertex_ramps[numbers[tri[2]]];
+    return b == c ? b : a;
+  });
+  return Compact(out);
+}
+
+bool Within(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices) {
+  return !mesh.triangles.empty() && mesh.triangles.size() <= max_triangles && mesh.vertices.size() <= max_vertices;
+}
+
+}  // namespace
+
+TriangleMesh WeldedWithin(const TriangleMesh& mesh, double distance) {
+  // Points of one cell of a grid `distance` wide are one: the first of them stands for all.
+  std::map<std::array<long long, 3>, int> first;
+  std::vector<int> numbers(mesh.vertices.size());
+  for (std::size_t v = 0; v < mesh.vertices.size(); v++) {
+    std::array<long long, 3> cell{};
+    for (int k = 0; k < 3; k++) cell[k] = std::llround(mesh.vertices[v][k] / distance);
+    numbers[v] = first.emplace(cell, static_cast<int>(v)).first->second;
+  }
+  return Compact(Remapped(mesh, numbers, mesh.vertices, [&](std::size_t t) { return mesh.ramps[t]; }));
+}
+
 TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices) {
+  if (mesh.triangles.empty()) return {};
   std::vector<float> positions;
   for (const Point3& p : mesh.vertices) {
     for (double c : p) positions.push_back(static_cast<float>(c));
@@ -55,18 +144,14 @@ TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::
     for (int v : t) indices.push_back(static_cast<unsigned>(v));
   }
   const std::vector<int> vertex_ramps = VertexRamps(mesh);
+  // The least change first: edge collapses that keep the surface's shape and topology.
   std::size_t target = std::min(max_triangles, mesh.triangles.size());
-  while (target > 0) {
+  for (int round = 0; round < 8 && target > 0; round++) {
     std::vector<unsigned> kept(indices.size());
     float error = 0;
-    // The least change first; where the surface's shape (its borders, its topology) stops
-    // that short of the count, clustering that may join parts.
-    std::size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(), positions.data(), mesh.vertices.size(),
-                                         3 * sizeof(float), 3 * target, 1.0f, 0, &error);
-    if (count > 3 * target) {
-      count = meshopt_simplifySloppy(kept.data(), indices.data(), indices.size(), positions.data(), mesh.vertices.size(),
-                                     3 * sizeof(float), 3 * target, 1.0f, &error);
-    }
+    const std::size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(), positions.data(), mesh.vertices.size(),
+                                               3 * sizeof(float), 3 * target, 1.0f, 0, &error);
+    if (count > 3 * max_triangles) break;  // the topology stops it short: parts that cannot be joined
     kept.resize(count);
     TriangleMesh out;
     out.vertices = mesh.vertices;
@@ -79,10 +164,25 @@ TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::
       out.ramps.push_back(b == c ? b : a);
     }
     out = Compact(out);
-    if (out.triangles.size() <= max_triangles && out.vertices.size() <= max_vertices) return out;
+    if (Within(out, max_triangles, max_vertices)) return out;
     target = std::min(target - 1, target * 9 / 10);
   }
-  return {};
+  // Many parts (or a shape whose topology will not give way): cluster the vertices on a
+  // grid, the finest that brings the whole within the limits, so that the count asked for
+  // is met by joining parts rather than by dropping them.
+  int coarse = 1, fine = 1024;
+  TriangleMesh best;
+  while (coarse <= fine) {
+    const int cells = (coarse + fine) / 2;
+    TriangleMesh out = Clustered(mesh, vertex_ramps, cells);
+    if (out.triangles.size() <= max_triangles && out.vertices.size() <= max_vertices) {
+      if (!out.triangles.empty() && out.triangles.size() >= best.triangles.size()) best = std::move(out);
+      coarse = cells + 1;
+    } else {
+      fine = cells - 1;
+    }
+  }
+  return best;
 }
 
 std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
@@ -117,60 +217,120 @@ std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
   const auto [d, dd] = farthest([&](const Point3& p) { return std::fabs(Dot(normal, Sub(p, points[a]))) / normal_length; });
   if (dd <= 1e-6 * std::max(1.0, extent)) return {};
 
+  // Quickhull: each face keeps the points outside it (each point with one face only), and
+  // the farthest point of a face is added next, so that every point is looked at a few
+  // times and memory stays in proportion to the points.
   struct Face {
     std::array<int, 3> v;
     Point3 n;
     double offset;
-    bool alive;
+    bool alive = true;
+    std::vector<int> outside;
   };
   std::vector<Face> faces;
+  std::map<std::pair<int, int>, std::size_t> edge_face;  // directed edge -> the live face that has it
   Point3 inside{};
   for (std::size_t i : {a, b, c, d}) {
     for (int k = 0; k < 3; k++) inside[k] += points[i][k] / 4;
   }
-  auto add = [&](int p, int q, int r) {
-    Point3 n = Cross(Sub(points[q], points[p]), Sub(points[r], points[p]));
+  auto plane = [&](Face& f) {
+    Point3 n = Cross(Sub(points[f.v[1]], points[f.v[0]]), Sub(points[f.v[2]], points[f.v[0]]));
     const double len = std::sqrt(Dot(n, n));
     if (len > 0) {
       for (double& x : n) x /= len;
     }
-    Face f{{p, q, r}, n, Dot(n, points[p]), true};
-    if (Dot(n, inside) - f.offset > 0) {  // keep the inside behind every face
-      std::swap(f.v[1], f.v[2]);
-      for (double& x : f.n) x = -x;
-      f.offset = -f.offset;
-    }
-    faces.push_back(f);
+    f.n = n;
+    f.offset = Dot(n, points[f.v[0]]);
   };
-  const int ia = int(a), ib = int(b), ic = int(c), id = int(d);
-  add(ia, ib, ic);
-  add(ia, ib, id);
-  add(ia, ic, id);
-  add(ib, ic, id);
+  auto add = [&](int p, int q, int r) {
+    Face f;
+    f.v = {p, q, r};
+    plane(f);
+    if (Dot(f.n, inside) - f.offset > 0) {  // keep the inside behind every face
+      std::swap(f.v[1], f.v[2]);
+      plane(f);
+    }
+    for (int k = 0; k < 3; k++) edge_face[{f.v[k], f.v[(k + 1) % 3]}] = faces.size();
+    faces.push_back(std::move(f));
+    return faces.size() - 1;
+  };
   const double visible_eps = 1e-7 * std::max(1.0, extent);
-  for (std::size_t i = 0; i < points.size(); i++) {
-    const Point3& p = points[i];
-    std::vector<std::size_t> visible;
-    for (std::size_t f = 0; f < faces.size(); f++) {
-      if (faces[f].alive && Dot(faces[f].n, p) - faces[f].offset > visible_eps) visible.push_back(f);
-    }
-    if (visible.empty()) continue;
-    std::set<std::pair<int, int>> edges;
-    for (std::size_t f : visible) {
-      const auto& v = faces[f].v;
-      for (int k = 0; k < 3; k++) edges.insert({v[k], v[(k + 1) % 3]});
-      faces[f].alive = false;
-    }
-    for (const auto& [from, to] : edges) {
-      if (edges.count({to, from}) == 0) {  // on the horizon: the face beyond stays
-        Point3 n = Cross(Sub(points[to], points[from]), Sub(p, points[from]));
-        const double len = std::sqrt(Dot(n, n));
-        if (len > 0) {
-          for (double& x : n) x /= len;
+  auto above = [&](const Face& f, int i) { return Dot(f.n, points[static_cast<std::size_t>(i)]) - f.offset; };
+  auto assign = [&](const std::vector<int>& candidates, const std::vector<std::size_t>& to) {
+    for (int i : candidates) {
+      for (std::size_t f : to) {
+        if (above(faces[f], i) > visible_eps) {
+          faces[f].outside.push_back(i);
+          break;
         }
-        faces.push_back({{from, to, int(i)}, n, Dot(n, points[from]), true});
       }
     }
+  };
+  const int ia = int(a), ib = int(b), ic = int(c), id = int(d);
+  std::vector<std::size_t> first{add(ia, ib, ic), add(ia, ib, id), add(ia, ic, id), add(ib, ic, id)};
+  std::vector<int> all;
+  for (std::size_t i = 0; i < points.size(); i++) {
+    if (i != a && i != b && i != c && i != d) all.push_back(int(i));
+  }
+  assign(all, first);
+
+  std::vector<std::size_t> pending(first.begin(), first.end());
+  while (!pending.empty()) {
+    const std::size_t f0 = pending.back();
+    pending.pop_back();
+    if (!faces[f0].alive || faces[f0].outside.empty()) continue;
+    int eye = faces[f0].outside[0];
+    for (int i : faces[f0].outside) {
+      if (above(faces[f0], i) > above(faces[f0], eye)) eye = i;
+    }
+    // The faces the eye sees, found across edges from the first.
+    std::vector<std::size_t> visible{f0};
+    std::set<std::size_t> seen{f0};
+    for (std::size_t k = 0; k < visible.size(); k++) {
+      const Face& f = faces[visible[k]];
+      for (int e = 0; e < 3; e++) {
+        const auto across = edge_face.find({f.v[(e + 1) % 3], f.v[e]});
+        if (across == edge_face.end() || seen.count(across->second) != 0) continue;
+        if (above(faces[across->second], eye) > visible_eps) {
+          seen.insert(across->second);
+          visible.push_back(across->second);
+        }
+      }
+    }
+    // Its horizon: edges of seen faces whose neighbour is not seen.
+    std::vector<std::pair<int, int>> horizon;
+    std::vector<int> orphans;
+    for (std::size_t f : visible) {
+      Face& face = faces[f];
+      for (int e = 0; e < 3; e++) {
+        const std::pair<int, int> edge{face.v[e], face.v[(e + 1) % 3]};
+        const auto across = edge_face.find({edge.second, edge.first});
+        if (across == edge_face.end() || seen.count(across->second) == 0) horizon.push_back(edge);
+      }
+      for (int i : face.outside) {
+        if (i != eye) orphans.push_back(i);
+      }
+      face.outside.clear();
+      face.outside.shrink_to_fit();
+      face.alive = false;
+    }
+    for (std::size_t f : visible) {
+      for (int e = 0; e < 3; e++) {
+        const auto it = edge_face.find({faces[f].v[e], faces[f].v[(e + 1) % 3]});
+        if (it != edge_face.end() && it->second == f) edge_face.erase(it);
+      }
+    }
+    std::vector<std::size_t> made;
+    for (const auto& [from, to] : horizon) {
+      Face f;
+      f.v = {from, to, eye};
+      plane(f);
+      for (int k = 0; k < 3; k++) edge_face[{f.v[k], f.v[(k + 1) % 3]}] = faces.size();
+      faces.push_back(std::move(f));
+      made.push_back(faces.size() - 1);
+    }
+    assign(orphans, made);
+    pending.insert(pending.end(), made.begin(), made.end());
   }
   std::vector<std::array<int, 3>> hull;
   for (const Face& f : faces) {

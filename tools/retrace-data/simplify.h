@@ -22,9 +22,14 @@ struct TriangleMesh {
 std::vector<int> VertexRamps(const TriangleMesh& mesh);
 
 // At most `max_triangles` triangles using at most `max_vertices` vertices; the vertices
-// kept are renumbered in their old order. The result is empty when nothing that small
-// keeps any triangle.
+// kept are renumbered in their old order. Edge collapses where the surface allows them,
+// else vertices clustered on a grid (joining parts). The result is empty when nothing that
+// small keeps any triangle.
 TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices);
+
+// Vertices nearer than about `distance` are made one (the parts of a model that touch are
+// joined), and triangles that lose a corner or repeat another are left out.
+TriangleMesh WeldedWithin(const TriangleMesh& mesh, double distance);
 
 // The triangles of the convex hull of `points` (indexes into it), counter-clockwise seen
 // from outside. Empty when the points span no volume (all on one plane).

@@ -23,6 +23,7 @@ struct SourceFace {
   std::vector<int> corners;      // indexes into SourceMesh::vertices
   int material = -1;             // index into SourceMesh::materials, or -1
   std::optional<Colour> colour;  // the mean of its corners' vertex colours, when it has them
+  std::optional<Colour> texture_colour;  // the mean of its material's texture under it, when read
   int number = 0;                // 1-based, in the file's order, for messages
 };
 

@@ -1,37 +1,108 @@
 #include "tools/retrace-data/xyz_text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "tools/retrace-data/decimal.h"
 
 namespace rdata {
 
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What a field that is a special value of floating point is called, or empty.
+std::string NonFinite(const std::string& field) {
+  std::string w = Lower(field);
+  if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.erase(0, 1);
+  if (w == "nan" || w == "nan(ind)" || w == "-nan(ind)") return "NaN (not a number)";
+  if (w == "inf" || w == "infinity" || w == "1.#inf") return "infinite";
+  return {};
+}
+
+std::optional<double> Number(const std::string& field) {
+  if (field.empty()) return std::nullopt;
+  return ParseDecimal(std::string_view(field).substr(field[0] == '+' ? 1 : 0));
+}
+
+// The fields of a line: a spreadsheet's list with semicolons between (where a comma is
+// the decimal point), else spaces, tabs and commas between.
+std::vector<std::string> Fields(std::string line) {
+  std::vector<std::string> fields;
+  if (line.find(';') != std::string::npos) {
+    std::replace(line.begin(), line.end(), ';', ' ');
+    std::replace(line.begin(), line.end(), ',', '.');
+  } else {
+    std::replace(line.begin(), line.end(), ',', ' ');
+  }
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) fields.push_back(word);
+  return fields;
+}
+
+}  // namespace
+
 PointList ParseXyz(const std::string& text) {
+  Findings ignored;
+  return ParseXyz(text, ignored);
+}
+
+PointList ParseXyz(const std::string& text, Findings& notes) {
+  static constexpr const char* kAxis[] = {"x", "y", "z"};
   PointList list;
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  bool wide_told = false;
   while (std::getline(in, line)) {
     number++;
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte order mark
-    line = line.substr(0, line.find('#'));
-    std::replace(line.begin(), line.end(), ',', ' ');
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    std::string word;
-    while (words >> word) w.push_back(word);
+    line = line.substr(0, std::min(line.find('#'), line.find("//")));
+    const std::vector<std::string> w = Fields(line);
     if (w.empty()) continue;
-    const std::string where = "line " + std::to_string(number) + ": ";
-    if (w.size() != 3) throw DataError(where + "expected three numbers x y z, found " + std::to_string(w.size()) + " words");
+    const std::string where = "line " + std::to_string(number);
+    for (std::size_t k = 0; k < w.size() && k < 3; k++) {
+      const std::string special = NonFinite(w[k]);
+      if (!special.empty()) throw DataError(where + ": the point's " + kAxis[k] + " is " + special);
+    }
+    bool numbers = true;
+    for (std::size_t k = 0; k < w.size() && k < 3; k++) numbers = numbers && Number(w[k]).has_value();
+    if (list.points.empty()) {
+      // Before the first point: a header of column names, or a scanner's count of points.
+      if (!numbers) {
+        std::string header = "'";
+        header.append(line, line.find_first_not_of(" \t"));
+        header += "' is not a point: taken for a header and skipped";
+        notes.Warning(where, header);
+        continue;
+      }
+      if (w.size() == 1 && w[0].find_first_not_of("0123456789") == std::string::npos) {
+        notes.Warning(where, "a count of points (" + w[0] + "), skipped");
+        continue;
+      }
+    }
+    if (w.size() < 3) {
+      throw DataError(where + ": expected three numbers x y z, found " + std::to_string(w.size()) + (w.size() == 1 ? " word" : " words"));
+    }
     Point3 p{};
     for (int k = 0; k < 3; k++) {
-      const auto value = ParseDecimal(std::string_view(w[k]).substr(w[k][0] == '+' ? 1 : 0));
-      if (!value) throw DataError(where + "'" + w[k] + "' is not a number");
+      const auto value = Number(w[static_cast<std::size_t>(k)]);
+      if (!value) throw DataError(where + ": '" + w[static_cast<std::size_t>(k)] + "' is not a number");
       p[k] = *value;
+    }
+    if (w.size() > 3 && !wide_told) {
+      notes.Warning(where, "the line has " + std::to_string(w.size()) + " columns: the first three are taken as x y z, the rest (colours, normals...) left out");
+      wide_told = true;
     }
     list.points.push_back(p);
     list.lines.push_back(number);
@@ -117,6 +188,14 @@ std::vector<Ball> PlaceBalls(const PointList& list, const PlacementOptions& opti
       b[k] = static_cast<std::int16_t>(value);
     }
     balls.push_back(b);
+  }
+  // Points closer than a unit become one ball: a cloud in small units loses its shape.
+  std::set<Ball> places(balls.begin(), balls.end());
+  if (balls.size() >= 4 && places.size() < balls.size() - 1 && places.size() * 10 < balls.size() * 9) {
+    notes.Warning("", std::to_string(balls.size()) + " points fall on only " + std::to_string(places.size()) +
+                          " places once rounded to whole units" +
+                          (options.fit ? std::string(": a few points far from the rest leave the others close together")
+                                       : std::string(": --center --fit 385 spreads them across the screen")));
   }
   Findings distances;
   CheckBallDistances(balls, [&](std::size_t i) { return list.Where(i); }, distances);

@@ -1,5 +1,8 @@
-// Point lists as text: one point per line as "x y z" (spaces, tabs or commas between),
-// '#' starts a comment, blank lines are skipped. Axes as the ball files'.
+// Point lists as text, as scanners and spreadsheets write them: one point per line as
+// "x y z" (spaces, tabs or commas between, or semicolons with a comma for the decimal
+// point), more columns after them (colours, normals) left out; '#' or '//' starts a
+// comment, blank lines are skipped, and so are a header line and a count of points before
+// the first point. Axes as the ball files'.
 #pragma once
 
 #include <string>
@@ -30,7 +33,9 @@ PointList TurnUp(PointList list, PointsUp up);
 // from those already chosen), in their old order.
 PointList Thin(const PointList& list, std::size_t most);
 
-// DataError "line N: ..." for a line that is not three numbers.
+// DataError "line N: ..." for a line that is not three numbers. What is skipped or left
+// out is noted in `notes`.
+PointList ParseXyz(const std::string& text, Findings& notes);
 PointList ParseXyz(const std::string& text);
 
 // Centres, scales and rounds the points to whole units; DataError for more than 100

@@ -9,6 +9,7 @@ add_library(retrace_data_lib STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/check_command.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/commands.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/object_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/own_model_import.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/picture_commands.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/command_list.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web/image_decode_web.cpp
