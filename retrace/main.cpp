@@ -57,7 +57,7 @@ std::string Usage() {
 
 // Options that take a value in the next argument.
 bool TakesValue(std::string_view name) {
-  for (const char* o : {"--frames", "--frame-log", "--record", "--record-scale", "--scale", "--start", "--duration",
+  for (const char* o : {"--frames", "--frame-log", "--record", "--record-scale", "--jobs", "--scale", "--start", "--duration",
                         "--data", "--keys"})
     if (name == o) return true;
   return false;

@@ -10,14 +10,11 @@
 #include "host/capture/sink_error.h"
 #include "host/capture/video_module_loader.h"
 #include "host/capture/output_descriptor.h"
+#include "host/capture/recording_name.h"
 
 namespace host::video {
 
 namespace {
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 struct Descriptor {
   int fd = -1;
@@ -31,9 +28,9 @@ struct Descriptor {
 void JoinRecordings(const std::vector<RecordingPart>& parts, const std::string& output) {
   auto fail = [&](const std::string& why) { throw SinkError("joining into " + output + ": " + why); };
   OutputTarget target;
-  if (EndsWith(output, ".mp4")) target.container = Container::kMp4;
-  else if (EndsWith(output, ".mkv")) target.container = Container::kMkv;
-  else fail("the file name must end in .mp4 or .mkv");
+  const std::optional<Container> container = ContainerOfName(output);
+  if (!container) fail("the file name must end in .mp4 or .mkv");
+  target.container = *container;
   if (parts.empty()) fail("no part to join");
   const ModuleApi* loaded = nullptr;
   try {
@@ -47,8 +44,8 @@ void JoinRecordings(const std::vector<RecordingPart>& parts, const std::string& 
   std::vector<JoinInput> inputs;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     descriptors[i].fd = AboveStandardStreams(open(parts[i].path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (descriptors[i].fd < 0) throw SinkError(parts[i].path + ": " + std::strerror(errno));
-    inputs.push_back({descriptors[i].fd, parts[i].path, parts[i].title});
+    if (descriptors[i].fd < 0) fail(parts[i].shown_as() + ": " + std::strerror(errno));
+    inputs.push_back({descriptors[i].fd, parts[i].shown_as(), parts[i].title, parts[i].at, parts[i].new_chapter});
   }
   std::unique_ptr<OutputDescriptor> file;
   try {

@@ -2,14 +2,23 @@
 // re-encoding, with one chapter a part, as players show them.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::video {
 
 struct RecordingPart {
+  RecordingPart(std::string path_, std::string title_) : path(std::move(path_)), title(std::move(title_)) {}
+
   std::string path;   // an .mp4 or .mkv recording
   std::string title;  // the chapter's name, e.g. the program's
+  std::int64_t at = -1;     // its first frame's place, in frames (see JoinInput::at)
+  bool new_chapter = true;  // false: a piece of the chapter before
+  std::string name;   // how messages name it, when not by its path (a temporary file's)
+
+  const std::string& shown_as() const { return name.empty() ? path : name; }
 };
 
 // Writes `output` (.mp4 or .mkv, the container of the parts' codec: H.264 in either,

@@ -93,6 +93,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!value(&v)) return missing();
       if (!ParseKeyTimes(v, &o.key_times_ms))
         return {std::nullopt, "--keys takes times in milliseconds, separated by commas: " + std::string(v)};
+    } else if (name == "--jobs") {
+      if (!value(&v)) return missing();
+      std::int64_t n;
+      if (!ParseInt(v, 1, 1024, &n)) return {std::nullopt, "--jobs takes a whole number from 1 to 1024: " + std::string(v)};
+      o.jobs = static_cast<int>(n);
     } else if (name == "--scale" || name == "--record-scale") {
       if (!value(&v)) return missing();
       std::int64_t n;
@@ -121,6 +126,8 @@ std::string UsageText(const std::string& program_name) {
          "  --record-scale N     recording size N x 320 by N x 240 (default 4)\n"
          "  --record-quality Q   fast (quickest, largest), share (default for .mp4: small,\n"
          "                       >= 45 dB), lossless (default for .mkv: exact pixels, .mkv only)\n"
+         "  --jobs N             record on at most N cores at once (default: fit the cores and\n"
+         "                       the memory)\n"
          "  --scale N            window size N x 320 by N x 240 (default: largest that fits)\n"
          "  --fullscreen         full screen (Alt+Enter toggles)\n"
          "  --help, --version    print and exit\n" +

@@ -121,9 +121,12 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
       if (start == INT64_MAX) throw Failure{part.path + ": holds no frame"};
       Placement p;
       p.start = start;
-      // Right after the part before, and late enough that decoding times keep rising
-      // where an encoder decodes ahead of showing (B-frames).
-      p.offset = std::max(end, last_dts == INT64_MIN ? end : last_dts + 1 - (first_dts - start));
+      // Where asked, else right after the part before; and late enough that decoding
+      // times keep rising where an encoder decodes ahead of showing (B-frames).
+      const std::int64_t wanted = part.at >= 0 ? av_rescale_q(part.at, kFrameDuration, time_base) : end;
+      if (part.at >= 0 && wanted < end)
+        throw Failure{part.path + ": placed before the end of the part before it"};
+      p.offset = std::max(wanted, last_dts == INT64_MIN ? wanted : last_dts + 1 - (first_dts - start));
       p.end = part_end - start + p.offset;
       last_dts = part_last_dts - start + p.offset;
       end = p.end;
@@ -148,12 +151,16 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     stream->codecpar->codec_tag = 0;
     stream->time_base = time_base;
     for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!parts[i].new_chapter && out->nb_chapters > 0) {
+        out->chapters[out->nb_chapters - 1]->end = placements[i].end;  // a piece of the chapter before
+        continue;
+      }
       auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
       if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
         av_free(chapter);
         throw Failure{"out of memory"};
       }
-      chapter->id = static_cast<std::int64_t>(i) + 1;
+      chapter->id = static_cast<std::int64_t>(out->nb_chapters);
       chapter->time_base = time_base;
       chapter->start = placements[i].offset;
       chapter->end = placements[i].end;

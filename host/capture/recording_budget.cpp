@@ -1,0 +1,67 @@
+#include "host/capture/recording_budget.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+std::int64_t AvailableMemory() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0;
+  char line[256];
+  long long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+  std::fclose(f);
+  return static_cast<std::int64_t>(kb) * 1024;
+}
+
+namespace {
+
+// Bytes of one recorded picture (4:2:0 or 4 bytes a pixel for lossless).
+std::int64_t PictureBytes(int scale, video::Quality quality) {
+  const std::int64_t pixels = std::int64_t{320} * 240 * scale * scale;
+  return quality == video::Quality::kLossless ? pixels * 4 : pixels * 3 / 2;
+}
+
+}  // namespace
+
+EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores) {
+  EncoderBudget budget;
+  cores = std::max(1, cores);
+  if (quality == video::Quality::kLossless) {
+    // FFV1 splits each frame into slices, one thread each, holding no extra pictures.
+    budget.threads = std::min(cores, 12);
+    return budget;
+  }
+  // x264's frame threads each keep a picture and its look-ahead state; past a few threads
+  // a large picture gains little speed for much memory.
+  const int most = scale >= 7 ? 4 : scale >= 5 ? 8 : 16;
+  budget.threads = std::min(cores, most);
+  // The look-ahead holds a picture a frame; large pictures get a short one.
+  if (scale >= 7) budget.lookahead = 5;
+  return budget;
+}
+
+std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBudget& budget) {
+  constexpr std::int64_t kProcess = 48 << 20;  // the emulated PC, FFmpeg's libraries, the queue
+  const std::int64_t picture = PictureBytes(scale, quality);
+  if (quality == video::Quality::kLossless) return kProcess + picture * 4;
+  const int lookahead = budget.lookahead >= 0 ? budget.lookahead : 10;
+  // x264 keeps about four copies' worth of each picture it holds (planes, padding, the
+  // half-pel planes and look-ahead state).
+  const std::int64_t held = lookahead + 6 + 2 * budget.threads;
+  return kProcess + picture * 4 * held;
+}
+
+}  // namespace host
