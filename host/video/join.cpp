@@ -90,7 +90,7 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
         reference, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
     AVRational time_base{};
     std::vector<Placement> placements;
-    std::int64_t end = 0, last_dts = INT64_MIN;
+    std::int64_t end = 0, last_dts = INT64_MIN, chapter_start = 0;
     for (const JoinInput& part : parts) {
       int index = 0;
       InputPtr input = OpenPart(part, &index);
@@ -123,10 +123,11 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
       p.start = start;
       // Where asked, else right after the part before; and late enough that decoding
       // times keep rising where an encoder decodes ahead of showing (B-frames).
-      const std::int64_t wanted = part.at >= 0 ? av_rescale_q(part.at, kFrameDuration, time_base) : end;
-      if (part.at >= 0 && wanted < end)
-        throw Failure{part.path + ": placed before the end of the part before it"};
+      const bool placed = part.at >= 0 && !part.new_chapter && !placements.empty();
+      const std::int64_t wanted = placed ? chapter_start + av_rescale_q(part.at, kFrameDuration, time_base) : end;
+      if (wanted < end) throw Failure{part.path + ": placed before the end of the part before it"};
       p.offset = std::max(wanted, last_dts == INT64_MIN ? wanted : last_dts + 1 - (first_dts - start));
+      if (!placed) chapter_start = p.offset;
       p.end = part_end - start + p.offset;
       last_dts = part_last_dts - start + p.offset;
       end = p.end;

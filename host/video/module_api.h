@@ -61,8 +61,8 @@ struct JoinInput {
   int fd = -1;        // open for reading, owned by the caller
   std::string path;   // for messages
   std::string title;  // the chapter's name
-  // Where the input's first frame lies in the joined file, in frames (retraces) from its
-  // start; -1: right after the input before.
+  // For a piece of a chapter: where its first frame lies, in frames (retraces) after the
+  // first frame of its chapter. -1, and for every new chapter: right after the input before.
   std::int64_t at = -1;
   // false: the input goes on the chapter of the input before (a piece of one recording).
   bool new_chapter = true;
