@@ -198,28 +198,24 @@ class HeadlessShow {
     }
 
     const int cores = options_.jobs > 0 ? options_.jobs : host::AvailableCores();
-    const int jobs = Jobs(cores);
-    plan_ = PlanShow(lengths, span_, SegmentRetraces(ShowRetraces(lengths), jobs));
-    const int busy = std::min<int>(jobs, static_cast<int>(plan_.segments.size()));
-    threads_ = std::max(1, cores / std::max(1, busy));
+    const host::RecordingShare share = Share(cores);
+    plan_ = PlanShow(lengths, span_, SegmentRetraces(ShowRetraces(lengths), share.processes));
+    threads_ = share.threads;
     for (const Segment& s : plan_.segments) segments_.push_back(MakeSegment(s));
-    status = RunJobs(segments_, jobs);
+    status = RunJobs(segments_, share.processes);
     Assemble(status);
     return status;
   }
 
  private:
-  // Processes at once: one a core, as many as fit the memory.
-  int Jobs(int cores) const {
-    if (options_.record_path.empty()) return cores;
+  // Processes at once and the encoder threads of each: one a core, as many as fit the memory.
+  host::RecordingShare Share(int cores) const {
+    if (options_.record_path.empty()) return {cores, 1};
     const auto container = host::video::ContainerOfName(options_.record_path);
     const host::video::Quality quality = Quality(container.value_or(host::video::Container::kMp4));
-    const std::int64_t each = host::RecordingMemory(options_.record_scale, quality,
-                                                    host::BudgetEncoder(options_.record_scale, quality, 1));
     std::int64_t budget = kShowMemory;
     if (const std::int64_t free = host::AvailableMemory(); free > 0) budget = std::min(budget, free / 2);
-    const std::int64_t fit = std::max<std::int64_t>(1, budget / std::max<std::int64_t>(1, each));
-    return static_cast<int>(std::clamp<std::int64_t>(fit, 1, cores));
+    return host::ShareMachine(options_.record_scale, quality, cores, budget);
   }
 
   host::video::Quality Quality(host::video::Container container) const {

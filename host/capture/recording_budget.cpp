@@ -54,14 +54,33 @@ EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores) {
 }
 
 std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBudget& budget) {
-  constexpr std::int64_t kProcess = 48 << 20;  // the emulated PC, FFmpeg's libraries, the queue
+  constexpr std::int64_t kProcess = 72 << 20;  // the emulated PC, FFmpeg's libraries, the queue
   const std::int64_t picture = PictureBytes(scale, quality);
-  if (quality == video::Quality::kLossless) return kProcess + picture * 4;
+  if (quality == video::Quality::kLossless) return kProcess + picture * (2 + budget.threads);
+  // Measured at scales 4 and 9: about 2.2 pictures' worth for each picture the look-ahead
+  // and the references hold, and 15 more for each frame thread past the first.
   const int lookahead = budget.lookahead >= 0 ? budget.lookahead : 10;
-  // x264 keeps about four copies' worth of each picture it holds (planes, padding, the
-  // half-pel planes and look-ahead state).
-  const std::int64_t held = lookahead + 6 + 2 * budget.threads;
-  return kProcess + picture * 4 * held;
+  return kProcess + picture * (22 * (lookahead + 6) + 150 * (budget.threads - 1)) / 10;
+}
+
+RecordingShare ShareMachine(int scale, video::Quality quality, int cores, std::int64_t memory) {
+  // The most recording for the cores and the memory: a process a core where they fit, and
+  // frame threads (worth less than a process of their own) for cores left over.
+  RecordingShare best;
+  double best_work = 0;
+  for (int processes = 1; processes <= std::max(1, cores); ++processes) {
+    for (int threads = 1; processes * threads <= std::max(1, cores); ++threads) {
+      EncoderBudget budget = BudgetEncoder(scale, quality, threads);
+      if (budget.threads != threads) break;
+      if (processes * RecordingMemory(scale, quality, budget) > memory && processes > 1) break;
+      const double work = processes * (1 + 0.7 * (threads - 1));
+      if (work > best_work) {
+        best_work = work;
+        best = {processes, threads};
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace host
