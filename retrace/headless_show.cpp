@@ -43,15 +43,6 @@ constexpr auto kStopGrace = std::chrono::seconds(20);
 // The most memory the show's recording processes may take together.
 constexpr std::int64_t kShowMemory = std::int64_t{2000} << 20;
 
-std::string Seconds(pc::Ticks t) {
-  // Exact in microseconds and rounded up, as the parts parse them back.
-  const std::int64_t us = (t * 1'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
-                static_cast<long long>(us % 1'000'000));
-  return text;
-}
-
 // A folder for the segments' files, removed with everything in it. It holds a lock for
 // as long as its player lives, so that a later show can remove the folder of a player
 // that was killed (SIGKILL leaves no time to clean up).
@@ -268,8 +259,8 @@ class HeadlessShow {
     args.insert(args.end(), {"--frame-log", job.log.string()});
     if (!job.segment) return args;
     const Segment& s = *job.segment;
-    if (s.start > 0) args.push_back("--start=" + Seconds(s.start));
-    if (s.duration) args.push_back("--duration=" + Seconds(*s.duration));
+    if (s.start > 0) args.push_back("--start=" + SecondsArgument(s.start));
+    if (s.duration) args.push_back("--duration=" + SecondsArgument(*s.duration));
     if (!job.frames.empty()) args.insert(args.end(), {"--frames", job.frames.string()});
     if (!job.video.empty()) {
       args.insert(args.end(), {"--record", job.video.string(), "--record-scale", std::to_string(options_.record_scale),
@@ -412,7 +403,9 @@ class HeadlessShow {
           video_->Drop();  // its recording failed, as its message said
         } else if (s.frames > 0) {
           host::video::RecordingPart piece(j->video.string(), parts_[part].name);
-          piece.name = options_.record_path + " (" + parts_[part].name + ", from " + Seconds(j->segment->start) + " s)";
+          char from[32];
+          std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j->segment->start) / pc::kTicksPerSecond);
+          piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
           if (chapter_first[part] < 0) {
             chapter_first[part] = s.first_retrace;
           } else {

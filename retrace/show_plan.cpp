@@ -1,6 +1,7 @@
 #include "retrace/show_plan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/run/time_span.h"
 
@@ -14,6 +15,14 @@ constexpr pc::Ticks kFrame = pc::kTicksPerFrame;
 pc::Ticks MeetingPoint(std::int64_t retrace) { return retrace * kFrame - kFrame / 2; }
 
 }  // namespace
+
+std::string SecondsArgument(pc::Ticks t) {
+  const std::int64_t us = (t * 1'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
+                static_cast<long long>(us % 1'000'000));
+  return text;
+}
 
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs) {
   const std::int64_t shortest = 5 * pc::kTicksPerSecond / kFrame, longest = 60 * pc::kTicksPerSecond / kFrame;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/timing.h"
@@ -46,5 +47,9 @@ ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, st
 // A segment length that keeps `jobs` processes busy to the end: about four segments a
 // process, and none shorter than five seconds (each starts an encoder) or longer than a minute.
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs);
+
+// A time as --start and --duration take it: in seconds, exact to the microsecond and
+// rounded up, as the parts parse it back.
+std::string SecondsArgument(pc::Ticks t);
 
 }  // namespace retrace

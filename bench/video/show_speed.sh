@@ -5,6 +5,7 @@
 # the player and every part process together (see tree_usage.sh), with the machine's load.
 #   show_speed.sh [show folder] [retrace option...]
 # e.g. show_speed.sh build/show --jobs 2, or under `taskset -c 0,1` for a 2-core machine.
+# GOALS="4 9 1" (the default) chooses which of the three to run, by scale.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -36,6 +37,11 @@ goal() {
   rm -f "$work/$file"
 }
 
-goal "share, scale 4 (.mp4)" show.mp4 "$@"
-goal "share, scale 9 (.mp4)" show9.mp4 --record-scale 9 "$@"
-goal "lossless, scale 1 (.mkv)" show.mkv --record-scale 1 "$@"
+for scale in ${GOALS:-4 9 1}; do
+  case $scale in
+    4) goal "share, scale 4 (.mp4)" show.mp4 "$@" ;;
+    9) goal "share, scale 9 (.mp4)" show9.mp4 --record-scale 9 "$@" ;;
+    1) goal "lossless, scale 1 (.mkv)" show.mkv --record-scale 1 "$@" ;;
+    *) echo "no goal at scale $scale (4, 9 or 1)" >&2 ;;
+  esac
+done
