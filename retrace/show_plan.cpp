@@ -26,7 +26,7 @@ std::string SecondsArgument(pc::Ticks t) {
 
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs) {
   const std::int64_t shortest = 5 * pc::kTicksPerSecond / kFrame, longest = 60 * pc::kTicksPerSecond / kFrame;
-  return std::clamp<std::int64_t>(show_retraces / (4 * std::max(1, jobs)), shortest, longest);
+  return std::clamp<std::int64_t>(show_retraces / (8 * std::max(1, jobs)), shortest, longest);
 }
 
 ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, std::int64_t segment_retraces) {

@@ -44,8 +44,9 @@ struct ShowPlan {
 // can never give a frame to two of them or to none.
 ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, std::int64_t segment_retraces);
 
-// A segment length that keeps `jobs` processes busy to the end: about four segments a
-// process, and none shorter than five seconds (each starts an encoder) or longer than a minute.
+// A segment length that keeps `jobs` processes busy to the end: about eight segments a
+// process, so that the last ones end close together, and none shorter than five seconds
+// (each starts an encoder) or longer than a minute.
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs);
 
 // A time as --start and --duration take it: in seconds, exact to the microsecond and

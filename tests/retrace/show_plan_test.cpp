@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"for_a_while_inside_a_segment", kTwo, {0, 0, {}, kSecond / 10}, 300, {{0, {0, 6}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SegmentLength, AboutFourAProcessAndNeverUnderFiveSecondsOrOverAMinute) {
+TEST(SegmentLength, AboutEightAProcessAndNeverUnderFiveSecondsOrOverAMinute) {
   const std::int64_t five_s = 5 * kSecond / pc::kTicksPerFrame, minute = 60 * kSecond / pc::kTicksPerFrame;
   EXPECT_EQ(retrace::SegmentRetraces(15'000, 15), five_s);
-  EXPECT_EQ(retrace::SegmentRetraces(15'000, 2), 1875);
+  EXPECT_EQ(retrace::SegmentRetraces(15'000, 2), 937);
   EXPECT_EQ(retrace::SegmentRetraces(1'000'000, 1), minute);
 }
 
