@@ -5,13 +5,18 @@
 // five programs of the show then play for a while each; every stretch of a fifth of a
 // second is counted as "held" when nothing was drawn into the window in it or the one
 // before (the X server's DAMAGE reports say so), else as "moving". The figures are the
-// program's own CPU time (all its threads) over each kind of stretch, and the X server's
-// over the whole measured time.
+// CPU time of the program's whole process tree (a window is a player: the program, the
+// part's process it serves and that one's stopped copies, all their threads, and the
+// children they have reaped) over each kind of stretch, and the X server's over the whole
+// measured time.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,7 +30,7 @@ using namespace window_harness;
 using std::chrono::duration;
 using std::chrono::seconds;
 
-constexpr double kMovingGoal = 2.0;  // % of a core, nebula at scale 2
+constexpr double kMovingGoal = 2.0;  // % of a core over a whole part at scale 2
 constexpr double kHeldGoal = 0.5;    // % of a core while a picture is held
 constexpr auto kSample = milliseconds(200);
 constexpr auto kSettle = milliseconds(700);  // start-up left out of the steady figures
@@ -48,6 +53,44 @@ struct Figures {
   Share held, moving, all;
   double server = 0;
 };
+
+// user, system and reaped children's CPU seconds of every process below `root` (and of
+// it), with their parents, from /proc.
+double TreeCpuSeconds(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, double> cpu;
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close_paren = stat.rfind(')');
+    if (close_paren == std::string::npos) continue;
+    std::stringstream fields(stat.substr(close_paren + 2));
+    std::string field;
+    double seconds = 0;
+    pid_t ppid = 0;
+    for (int i = 3; i <= 17 && fields >> field; ++i) {
+      if (i == 4) ppid = static_cast<pid_t>(std::stol(field));
+      if (i >= 14) seconds += std::stod(field) / tick;  // utime, stime, cutime, cstime
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    parent[pid] = ppid;
+    cpu[pid] = seconds;
+  }
+  double total = 0;
+  for (const auto& [pid, seconds] : cpu) {
+    pid_t p = pid;
+    for (int depth = 0; p > 1 && p != root && depth < 64; ++depth) {
+      const auto it = parent.find(p);
+      p = it == parent.end() ? 0 : it->second;
+    }
+    if (p == root) total += seconds;
+  }
+  return total;
+}
 
 std::optional<Figures> Measure(const Case& c, const Xvfb& server, const std::filesystem::path& stderr_file) {
   Child child(c.program, c.args,
@@ -74,16 +117,16 @@ std::optional<Figures> Measure(const Case& c, const Xvfb& server, const std::fil
   Figures f;
   const auto start = Clock::now();
   const double server_before = ProcessCpuSeconds(server.pid());
-  double cpu = ProcessCpuSeconds(child.pid());
+  double cpu = TreeCpuSeconds(child.pid());
   auto at = start;
   bool drawn_before = true;  // the settling time may have drawn
   const auto end = start + (c.prints_ready ? seconds(8) : c.length);
   while (Clock::now() < end && !child.Wait(milliseconds(0))) {
     std::this_thread::sleep_for(kSample - (Clock::now() - at) % kSample);
     const bool drawn = draws.TakeDrawn();
-    const double cpu_now = ProcessCpuSeconds(child.pid());
+    // A process of the tree that ended unreaped takes its time along: never a negative share.
+    const double cpu_now = std::max(cpu, TreeCpuSeconds(child.pid()));
     const auto now = Clock::now();
-    if (cpu_now < cpu) break;  // ended meanwhile: its threads are gone
     const double wall = duration<double>(now - at).count();
     Share& share = drawn || drawn_before ? f.moving : f.held;
     share.cpu += cpu_now - cpu;
@@ -128,16 +171,19 @@ int main() {
       {"new colours every frame, scale 2", WAIT_CYCLING, {"--scale", "2"}, "wait-cycling", true, seconds(8)},
       {"new colours every frame, scale 4", WAIT_CYCLING, {"--scale", "4"}, "wait-cycling", true, seconds(8)},
   };
-  for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue"}) {
-    cases.push_back({program, show / program, {"--scale", "2"}, program, false, seconds(program == std::string("curtain") ? 16 : 10)});
-  }
+  // Each part over its whole length (epilogue's first 40 s), as its own program and in retrace.
+  const std::map<std::string, int> lengths = {
+      {"curtain", 27}, {"facets", 83}, {"marbles", 46}, {"nebula", 19}, {"epilogue", 40}};
+  for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue"})
+    cases.push_back({program, show / program, {"--scale", "2"}, program, false, seconds(lengths.at(program))});
+  cases.push_back({"retrace nebula", show / "retrace", {"--scale", "2", "nebula"}, "Retrace: nebula (1/1)", false, seconds(19)});
   // The programs read their data files from the current folder.
   std::filesystem::current_path(show);
   const std::filesystem::path stderr_file =
       std::filesystem::temp_directory_path() / ("window_cpu_bench." + std::to_string(getpid()));
   std::printf("CPU use in a window on Xvfb (1280x1024x24), %% of one core (seconds measured)\n");
-  std::printf("goals: at most %.1f%% for nebula at scale 2, under %.1f%% while a picture is held\n", kMovingGoal,
-              kHeldGoal);
+  std::printf("goals: at most %.1f%% over a whole part at scale 2, under %.1f%% while a picture is held\n",
+              kMovingGoal, kHeldGoal);
   std::printf("%-34s %16s %16s %16s %9s\n", "program", "held", "moving", "all", "X server");
   bool all_ran = true;
   for (const Case& c : cases) {
