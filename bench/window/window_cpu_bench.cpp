@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <optional>
@@ -64,8 +63,13 @@ double TreeCpuSeconds(pid_t root) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read as plain bytes: a process may end while it is read.
+    std::FILE* f = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (!f) continue;
+    char buffer[1024];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const std::string stat(buffer, n);
     const auto close_paren = stat.rfind(')');
     if (close_paren == std::string::npos) continue;
     std::stringstream fields(stat.substr(close_paren + 2));
@@ -93,8 +97,13 @@ double TreeCpuSeconds(pid_t root) {
 }
 
 std::optional<Figures> Measure(const Case& c, const Xvfb& server, const std::filesystem::path& stderr_file) {
+  // The waiting programs are built outside the show folder, where the window module is.
+  const std::string module = (std::filesystem::path(RETRACE_SHOW_DIR) / "retrace-window.so").string();
   Child child(c.program, c.args,
-              {{"DISPLAY", server.display_name()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}},
+              {{"DISPLAY", server.display_name()},
+               {"SDL_VIDEODRIVER", "x11"},
+               {"WAYLAND_DISPLAY", ""},
+               {"RETRACE_WINDOW_MODULE", module}},
               stderr_file);
   if (c.prints_ready && child.ReadLine(seconds(20)) != "ready") {
     std::fprintf(stderr, "%s did not start in a window\n", c.what);

@@ -44,28 +44,25 @@ EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores) {
     budget.threads = std::min(cores, 12);
     return budget;
   }
-  // x264's frame threads each keep a picture and its look-ahead state; past a few threads
-  // a large picture gains little speed for much memory.
-  const int most = scale >= 7 ? 4 : scale >= 5 ? 8 : 16;
-  budget.threads = std::min(cores, most);
-  // The look-ahead holds a picture a frame; large pictures get a short one.
-  if (scale >= 7) budget.lookahead = 5;
+  // x264's threads share a frame in slices of rows of 16-pixel blocks; past eight they
+  // gain little.
+  budget.threads = std::min({cores, 8, std::max(1, 15 * scale / 2 / 4)});
   return budget;
 }
 
 std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBudget& budget) {
-  constexpr std::int64_t kProcess = 72 << 20;  // the emulated PC, FFmpeg's libraries, the queue
+  constexpr std::int64_t kProcess = 80 << 20;  // the emulated PC, FFmpeg's libraries, the queue
   const std::int64_t picture = PictureBytes(scale, quality);
   if (quality == video::Quality::kLossless) return kProcess + picture * (2 + budget.threads);
-  // Measured at scales 4 and 9: about 2.2 pictures' worth for each picture the look-ahead
-  // and the references hold, and 15 more for each frame thread past the first.
-  const int lookahead = budget.lookahead >= 0 ? budget.lookahead : 10;
-  return kProcess + picture * (22 * (lookahead + 6) + 150 * (budget.threads - 1)) / 10;
+  // Measured on facets at scales 4 and 9 (135 and 388 MB with one thread, the look-ahead
+  // of 5 or 10 frames alike): x264 holds about 34 pictures' worth, and each slice thread
+  // past the first about 1.5 more.
+  return kProcess + picture * (340 + 15 * (budget.threads - 1)) / 10;
 }
 
 RecordingShare ShareMachine(int scale, video::Quality quality, int cores, std::int64_t memory) {
   // The most recording for the cores and the memory: a process a core where they fit, and
-  // frame threads (worth less than a process of their own) for cores left over.
+  // slice threads (worth less than a process of their own) for cores left over.
   RecordingShare best;
   double best_work = 0;
   for (int processes = 1; processes <= std::max(1, cores); ++processes) {
@@ -73,7 +70,7 @@ RecordingShare ShareMachine(int scale, video::Quality quality, int cores, std::i
       EncoderBudget budget = BudgetEncoder(scale, quality, threads);
       if (budget.threads != threads) break;
       if (processes * RecordingMemory(scale, quality, budget) > memory && processes > 1) break;
-      const double work = processes * (1 + 0.7 * (threads - 1));
+      const double work = processes * (1 + 0.6 * (threads - 1));
       if (work > best_work) {
         best_work = work;
         best = {processes, threads};

@@ -1,6 +1,6 @@
-// How much of the machine a recording takes: the encoder's threads and look-ahead, fitted
-// to the cores it may use and the picture's size, and what that costs in memory, so that
-// a player can tell how many recordings fit at once.
+// How much of the machine a recording takes: the encoder's threads, fitted to the cores it
+// may use and the picture's size, and what that costs in memory, so that a player can
+// tell how many recordings fit at once.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,9 @@ std::int64_t AvailableMemory();
 
 struct EncoderBudget {
   int threads = 1;
-  int lookahead = -1;  // -1: the preset's
 };
 
-// The encoder's threads for a recording that may use `cores` cores: H.264's frame threads
-// each hold pictures of their own, so large pictures get fewer of them.
+// The encoder's threads for a recording that may use `cores` cores.
 EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores);
 
 // The peak memory of one recording process with that budget, in bytes (measured on the

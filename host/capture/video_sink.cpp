@@ -53,7 +53,6 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   const EncoderBudget budget =
       BudgetEncoder(settings_.scale, encoder.quality, settings_.cores > 0 ? settings_.cores : AvailableCores());
   encoder.threads = budget.threads;
-  encoder.lookahead = budget.lookahead;
 
   const video::ModuleApi* loaded = nullptr;
   try {

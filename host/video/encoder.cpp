@@ -93,7 +93,9 @@ class AvEncoder final : public Encoder {
         av_opt_set(codec_->priv_data, "crf", kShareCrf, 0);
         av_opt_set(codec_->priv_data, "profile", "high", 0);
       }
-      if (settings_.lookahead >= 0) av_opt_set_int(codec_->priv_data, "rc-lookahead", settings_.lookahead, 0);
+      // Threads share each frame in slices: a frame thread of its own would hold several
+      // pictures more (tens of MB at scale 4, hundreds at scale 9) for a little more speed.
+      if (codec_->thread_count > 1) av_opt_set(codec_->priv_data, "x264-params", "sliced-threads=1", 0);
     }
     Check(avcodec_open2(codec_.get(), codec, nullptr), "cannot open the encoder");
 

@@ -38,11 +38,9 @@ struct EncoderSettings {
   OutputTarget output;
   Quality quality = Quality::kShare;
   int scale = 4;  // the recording is scale x 320 by scale x 240, nearest-neighbour
-  // The encoder's own threads; each frame thread of H.264 holds frames of its own, so the
-  // caller fits them to the cores and the memory it may use.
+  // The encoder's own threads, fitted by the caller to the cores it may use (H.264's
+  // share each frame in slices, so that they add little memory).
   int threads = 1;
-  // H.264's look-ahead in frames (x264's rc-lookahead); -1: the preset's.
-  int lookahead = -1;
 };
 
 // Every call returns false and puts the reason (without the file name) in `error` when it fails.
