@@ -295,8 +295,10 @@ class HeadlessShow {
         }
         const int s = *j->process.status();
         if (s != 0 && !stopping && host::StopSignal() == 0) {
-          // A part failed: the show stops here, with its reason.
+          // A part failed: the show stops here, with its reason (and no other's: the
+          // parts stopped after it, or failing with it, would only say it again).
           if (status == 0) status = s;
+          failed_ = j.get();
           stop_all(SIGTERM);
         }
       }
@@ -340,6 +342,7 @@ class HeadlessShow {
         std::fflush(stdout);
       }
       std::string err = ReadWhole(j->err);
+      if (failed_ && j.get() != failed_ && j->process.status() != 0) err.clear();
       ReplaceAll(err, j->log.string(), options_.frame_log_path.empty() ? "the frame log" : options_.frame_log_path);
       ReplaceAll(err, j->video.string(), options_.record_path);
       ReplaceAll(err, j->frames.string(), options_.frames_dir);
@@ -430,6 +433,7 @@ class HeadlessShow {
   ShowPlan plan_;
   int threads_ = 1;
   std::vector<std::unique_ptr<Job>> segments_;
+  const Job* failed_ = nullptr;  // the first job that failed
   std::set<std::string> said_;
   std::optional<Clock::time_point> started_;
   Clock::time_point last_progress_{};

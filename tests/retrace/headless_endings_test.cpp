@@ -5,6 +5,7 @@
 // with SIGKILL; no work folder or temporary file stays behind.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,9 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-// The player in a process group of its own, in the show folder, its messages in a file.
-pid_t StartPlayer(const std::vector<std::string>& args, const fs::path& err) {
+// The player in a process group of its own, in the show folder, its messages in a file,
+// and its temporary folder the one that file is in.
+pid_t StartPlayer(const std::vector<std::string>& args, const fs::path& err, rlim_t file_size_limit = 0) {
   std::vector<std::string> argv_strings{ShowPath("retrace").string()};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -46,7 +48,12 @@ pid_t StartPlayer(const std::vector<std::string>& args, const fs::path& err) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setpgid(0, 0);
+  if (file_size_limit) {
+    const rlimit limit{file_size_limit, file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
   if (chdir(dir.c_str()) != 0) _exit(120);
+  setenv("TMPDIR", err.parent_path().c_str(), 1);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, 0);
   dup2(null_fd, 1);
@@ -159,6 +166,32 @@ TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning)
       if (entry.path().extension() == ".png") ++pngs;
     EXPECT_EQ(pngs, lines) << "the PNGs and the log disagree";
   }
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<fs::path>{});
+}
+
+// A segment's recording that fails (here at the size limit, which every part inherits)
+// stops the show with one message naming the user's file and the reason, status 3; the
+// log keeps its whole lines, the video is not left half made.
+TEST(ShowFailing, SaysSoOnceNamingTheUsersFile) {
+  TempDir dir;
+  const fs::path video = dir / "show.mp4", log = dir / "show.log";
+  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "8", "--frame-log",
+                                 log.string(), "--duration", "60", "--jobs", "3"},
+                                dir / "err.txt", 1 << 20);
+  const std::optional<int> status = WaitFor(pid, 120s);
+  if (!status) {
+    kill(-pid, SIGKILL);
+    WaitFor(pid, 5s);
+  }
+  ASSERT_TRUE(status);
+  const std::string err = test_support::ReadFile(dir / "err.txt");
+  EXPECT_EQ(*status, 3) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("recording " + video.string() + ": "), std::string::npos) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(video));
+  EXPECT_GT(LogLines(log), 0);
+  EXPECT_TRUE(NoneLeft(dir.path(), 3s));
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<fs::path>{});
 }
 
