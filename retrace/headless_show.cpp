@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -328,32 +328,39 @@ class HeadlessShow {
     return status;
   }
 
-  // Each ended job's output, in the show's order: standard output as it is, standard
-  // error with the work folder's names replaced by the user's, each line once.
+  // Each ended job's output, in the show's order, with the work folder's names replaced
+  // by the user's. Every segment of a part plays it from its start, so it says again
+  // what the segment before said: only what follows that is passed on. A length probe is
+  // heard only when it fails (its segments say the same).
   void PassOnMessages(std::vector<std::unique_ptr<Job>>& jobs) {
     for (auto& j : jobs) {
       if (j->reported) continue;
       if (!j->started || !j->process.status()) return;  // in order: wait for this one
       j->reported = true;
-      const std::string out = ReadWhole(j->out);
-      if (!out.empty()) {
-        EndProgress();
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-      }
+      const bool failed = j->process.status() != 0;
+      if (!j->segment && !failed) continue;
+      std::string out = ReadWhole(j->out);
       std::string err = ReadWhole(j->err);
-      if (failed_ && j.get() != failed_ && j->process.status() != 0) err.clear();
+      if (failed_ && j.get() != failed_ && failed) err.clear();
       ReplaceAll(err, j->log.string(), options_.frame_log_path.empty() ? "the frame log" : options_.frame_log_path);
       ReplaceAll(err, j->video.string(), options_.record_path);
       ReplaceAll(err, j->frames.string(), options_.frames_dir);
-      std::istringstream lines(err);
-      std::string line;
-      while (std::getline(lines, line)) {
-        if (!said_.insert(line).second) continue;
-        EndProgress();
-        std::fprintf(stderr, "%s\n", line.c_str());
-      }
+      Said& said = said_[j->part];
+      Say(said.out, out, stdout);
+      Say(said.err, err, stderr);
     }
+  }
+
+  // Passes on what `text` says after `said`, which it repeats (or all of it), and
+  // remembers it as said.
+  void Say(std::string& said, const std::string& text, std::FILE* to) {
+    const std::size_t from = text.starts_with(said) ? said.size() : 0;
+    if (from < text.size()) {
+      EndProgress();
+      std::fwrite(text.data() + from, 1, text.size() - from, to);
+      std::fflush(to);
+    }
+    said = text;
   }
 
   // One line on a terminal: how much of the show is recorded and the time left.
@@ -434,7 +441,10 @@ class HeadlessShow {
   int threads_ = 1;
   std::vector<std::unique_ptr<Job>> segments_;
   const Job* failed_ = nullptr;  // the first job that failed
-  std::set<std::string> said_;
+  struct Said {
+    std::string out, err;
+  };
+  std::map<int, Said> said_;  // by part: what its last segment said
   std::optional<Clock::time_point> started_;
   Clock::time_point last_progress_{};
   bool progress_shown_ = false;
