@@ -6,8 +6,8 @@
 // second is counted as "held" when nothing was drawn into the window in it or the one
 // before (the X server's DAMAGE reports say so), else as "moving". The figures are the
 // CPU time of the program's whole process tree (a window is a player: the program, the
-// part's process it serves and that one's stopped copies, all their threads, and the
-// children they have reaped) over each kind of stretch, and the X server's over the whole
+// part's processes it serves from, the live copy and the scout with its stopped copies,
+// all their threads, and the children they have reaped) over each kind of stretch, and the X server's over the whole
 // measured time.
 #include <signal.h>
 #include <unistd.h>
@@ -53,9 +53,23 @@ struct Figures {
   double server = 0;
 };
 
-// user, system and reaped children's CPU seconds of every process below `root` (and of
-// it), with their parents, from /proc.
-double TreeCpuSeconds(pid_t root) {
+// Whether `pid` is a part process a player serves from: started with --serve from the
+// show folder or as `program` (the players let go of them, so they are not its children).
+bool IsServedPart(const std::string& pid, const std::filesystem::path& program) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + pid + "/exe", ec);
+  if (ec || (exe != program && exe.parent_path() != std::filesystem::path(RETRACE_SHOW_DIR))) return false;
+  std::FILE* f = std::fopen(("/proc/" + pid + "/cmdline").c_str(), "r");
+  if (!f) return false;
+  char buffer[4096];
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  return std::string(buffer, n).find(std::string("--serve\0", 8)) != std::string::npos;
+}
+
+// user, system and reaped children's CPU seconds of the player's whole tree: every
+// process below `root` (and it), and the part processes it serves from, from /proc.
+double TreeCpuSeconds(pid_t root, const std::filesystem::path& program) {
   std::map<pid_t, pid_t> parent;
   std::map<pid_t, double> cpu;
   const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -81,7 +95,7 @@ double TreeCpuSeconds(pid_t root) {
       if (i >= 14) seconds += std::stod(field) / tick;  // utime, stime, cutime, cstime
     }
     const pid_t pid = static_cast<pid_t>(std::stol(name));
-    parent[pid] = ppid;
+    parent[pid] = IsServedPart(name, program) ? root : ppid;
     cpu[pid] = seconds;
   }
   double total = 0;
@@ -126,7 +140,8 @@ std::optional<Figures> Measure(const Case& c, const Xvfb& server, const std::fil
   Figures f;
   const auto start = Clock::now();
   const double server_before = ProcessCpuSeconds(server.pid());
-  double cpu = TreeCpuSeconds(child.pid());
+  const std::filesystem::path program = std::filesystem::canonical(c.program);
+  double cpu = TreeCpuSeconds(child.pid(), program);
   auto at = start;
   bool drawn_before = true;  // the settling time may have drawn
   const auto end = start + (c.prints_ready ? seconds(8) : c.length);
@@ -134,7 +149,7 @@ std::optional<Figures> Measure(const Case& c, const Xvfb& server, const std::fil
     std::this_thread::sleep_for(kSample - (Clock::now() - at) % kSample);
     const bool drawn = draws.TakeDrawn();
     // A process of the tree that ended unreaped takes its time along: never a negative share.
-    const double cpu_now = std::max(cpu, TreeCpuSeconds(child.pid()));
+    const double cpu_now = std::max(cpu, TreeCpuSeconds(child.pid(), program));
     const auto now = Clock::now();
     const double wall = duration<double>(now - at).count();
     Share& share = drawn || drawn_before ? f.moving : f.held;
