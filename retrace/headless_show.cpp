@@ -402,13 +402,14 @@ class HeadlessShow {
   void Assemble(int status) {
     std::vector<std::int64_t> chapter_first(parts_.size(), -1);  // retrace of each part's first recorded frame
     for (const auto& j : segments_) {
-      if (!j->started) break;
+      // One stopped before it began (a stop right after its start) showed nothing.
+      std::error_code ec;
+      if (!j->started || !fs::exists(j->log, ec)) break;
       const LogSummary s = ReadLogSummary(j->log);
       const int part = j->part;
       if (log_) log_->AddPartLog(j->log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
       if (frames_) frames_->AddSegment(j->frames, plan_.frame_offset[part]);
       if (video_) {
-        std::error_code ec;
         if (s.frames > 0 && !fs::exists(j->video, ec)) {
           video_->Drop();  // its recording failed, as its message said
         } else if (s.frames > 0) {
