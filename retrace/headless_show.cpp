@@ -1,7 +1,5 @@
 #include "retrace/headless_show.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +22,9 @@
 #include "host/run/run.h"
 #include "host/run/stop_signals.h"
 #include "retrace/part_processes.h"
+#include "retrace/segment_log.h"
 #include "retrace/show_captures.h"
+#include "retrace/work_folder.h"
 
 namespace retrace {
 
@@ -35,96 +35,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kProgram = "retrace";
-constexpr const char* kWorkPrefix = ".retrace-work-";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // Stopped parts finish their captures within a second; one that does not is killed.
 constexpr auto kStopGrace = std::chrono::seconds(20);
 // The most memory the show's recording processes may take together.
 constexpr std::int64_t kShowMemory = std::int64_t{2000} << 20;
-
-// A folder for the segments' files, removed with everything in it. It holds a lock for
-// as long as its player lives, so that a later show can remove the folder of a player
-// that was killed (SIGKILL leaves no time to clean up).
-class WorkFolder {
- public:
-  explicit WorkFolder(const fs::path& parent) {
-    RemoveAbandoned(parent);
-    std::string pattern = (parent / (std::string(kWorkPrefix) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw host::SinkError("cannot make a work folder in " + parent.string() + ": " + std::strerror(errno));
-    path_ = pattern;
-    lock_ = open((path_ / "lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_ < 0 || flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-      Remove();
-      throw host::SinkError("cannot lock the work folder in " + parent.string());
-    }
-  }
-  ~WorkFolder() { Remove(); }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  void Remove() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-    if (lock_ >= 0) close(lock_);
-    lock_ = -1;
-  }
-  // Work folders whose lock nobody holds: their player is gone.
-  static void RemoveAbandoned(const fs::path& parent) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(parent, ec)) {
-      if (!entry.path().filename().string().starts_with(kWorkPrefix) || !entry.is_directory(ec)) continue;
-      const int fd = open((entry.path() / "lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) continue;
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
-      close(fd);
-    }
-  }
-  fs::path path_;
-  int lock_ = -1;
-};
-
-// Frames and retraces of a frame log: its line count, first and last retrace.
-struct LogSummary {
-  std::int64_t frames = 0;
-  std::int64_t first_retrace = -1, last_retrace = -1;
-};
-
-LogSummary ReadLogSummary(const fs::path& log) {
-  LogSummary s;
-  std::ifstream in(log);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    long long frame = 0, retrace = 0;
-    if (std::sscanf(line.c_str(), "%lld\t%lld", &frame, &retrace) != 2) continue;
-    ++s.frames;
-    if (s.first_retrace < 0) s.first_retrace = retrace;
-    s.last_retrace = retrace;
-  }
-  return s;
-}
-
-// The retrace of a growing log's last whole line, read from its end; -1 before any.
-std::int64_t LastLoggedRetrace(const fs::path& log) {
-  std::ifstream in(log, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return -1;
-  const std::streamoff from = std::max<std::streamoff>(0, size - 256);
-  in.seekg(from);
-  std::string tail(static_cast<std::size_t>(size - from), '\0');
-  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  const auto last_end = tail.rfind('\n');
-  if (last_end == std::string::npos || last_end == 0) return -1;
-  const auto begin = tail.rfind('\n', last_end - 1);
-  if (begin == std::string::npos) return -1;
-  long long frame = 0, retrace = 0;
-  if (std::sscanf(tail.c_str() + begin + 1, "%lld\t%lld", &frame, &retrace) != 2) return -1;
-  return retrace;
-}
 
 std::string ReadWhole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
