@@ -122,6 +122,24 @@ long DecodedFrames(const fs::path& video) {
   return n.empty() ? -1 : std::stol(n);
 }
 
+// Waits until a segment of the show has logged a few seconds of frames (its log in the
+// work folder in `frames_dir`), so that a stop finds the show under way.
+bool WaitUntilUnderWay(const fs::path& frames_dir, std::chrono::milliseconds longest) {
+  const auto deadline = std::chrono::steady_clock::now() + longest;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(frames_dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      // A segment's log, whole or still under its temporary name.
+      if (name.find(".log") != std::string::npos && name.find("-length.log") == std::string::npos &&
+          entry.file_size(ec) > 4096 && !ec)
+        return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 class ShowStopped : public testing::TestWithParam<StopCase> {};
 
 TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning) {
@@ -129,11 +147,12 @@ TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning)
   if (Capture("command -v ffmpeg && command -v ffprobe").empty()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
   TempDir dir;
   const fs::path video = dir / (std::string("show") + c.video), log = dir / "show.log", png = dir / "png";
-  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "2", "--frame-log",
-                                 log.string(), "--frames", png.string()},
+  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--frame-log", log.string(), "--frames",
+                                 png.string()},
                                 dir / "err.txt");
-  std::this_thread::sleep_for(1500ms);
+  const bool under_way = WaitUntilUnderWay(png, 60s);
   ASSERT_EQ(kill(c.to_group ? -pid : pid, c.signal), 0);
+  ASSERT_TRUE(under_way) << "the show did not get under way";
   const std::optional<int> status = WaitFor(pid, 30s);
   if (!status) {
     kill(-pid, SIGKILL);
