@@ -115,14 +115,17 @@ class HeadlessShow {
   }
 
  private:
-  // Processes at once and the encoder threads of each: one a core, as many as fit the memory.
+  // Processes at once and the encoder threads of each: one a core, as many as fit the
+  // memory, and one more than the cores (it keeps them busy while another starts, writes
+  // or ends its segment) unless --jobs says how many.
   host::RecordingShare Share(int cores) const {
-    if (options_.record_path.empty()) return {cores, 1};
+    const int most = options_.jobs > 0 ? options_.jobs : cores + 1;
+    if (options_.record_path.empty()) return {most, 1};
     const auto container = host::video::ContainerOfName(options_.record_path);
     const host::video::Quality quality = Quality(container.value_or(host::video::Container::kMp4));
     std::int64_t budget = kShowMemory;
     if (const std::int64_t free = host::AvailableMemory(); free > 0) budget = std::min(budget, free / 2);
-    return host::ShareMachine(options_.record_scale, quality, cores, budget);
+    return host::ShareMachine(options_.record_scale, quality, cores, most, budget);
   }
 
   host::video::Quality Quality(host::video::Container container) const {

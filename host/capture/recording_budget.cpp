@@ -60,13 +60,14 @@ std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBud
   return kProcess + picture * (340 + 15 * (budget.threads - 1)) / 10;
 }
 
-RecordingShare ShareMachine(int scale, video::Quality quality, int cores, std::int64_t memory) {
+RecordingShare ShareMachine(int scale, video::Quality quality, int cores, int most_processes, std::int64_t memory) {
   // The most recording for the cores and the memory: a process a core where they fit, and
   // slice threads (worth less than a process of their own) for cores left over.
   RecordingShare best;
   double best_work = 0;
-  for (int processes = 1; processes <= std::max(1, cores); ++processes) {
-    for (int threads = 1; processes * threads <= std::max(1, cores); ++threads) {
+  cores = std::max(1, cores);
+  for (int processes = 1; processes <= std::max(1, most_processes); ++processes) {
+    for (int threads = 1; threads == 1 || processes * threads <= cores; ++threads) {
       EncoderBudget budget = BudgetEncoder(scale, quality, threads);
       if (budget.threads != threads) break;
       if (processes * RecordingMemory(scale, quality, budget) > memory && processes > 1) break;

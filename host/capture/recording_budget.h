@@ -25,11 +25,12 @@ EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores);
 // show's parts, with a margin).
 std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBudget& budget);
 
-// How many recordings at once, with how many threads each, fit `cores` cores and `memory` bytes.
+// How many recordings at once (at most `most_processes`), with how many threads each, fit
+// `cores` cores and `memory` bytes.
 struct RecordingShare {
   int processes = 1;
   int threads = 1;
 };
-RecordingShare ShareMachine(int scale, video::Quality quality, int cores, std::int64_t memory);
+RecordingShare ShareMachine(int scale, video::Quality quality, int cores, int most_processes, std::int64_t memory);
 
 }  // namespace host
