@@ -1,23 +1,19 @@
-// The whole show headless: every part in a process of its own, all at once, then their
-// captures joined: one frame log (counted from the show's start, a last column naming the
-// part), one folder of frames numbered across the show, one video with a chapter a part.
+// The whole show headless, recorded on every core: the show is cut into segments of a few
+// seconds (retrace/show_plan.h), each played by a process of its own, as many at once as
+// the cores and the memory allow; their captures are then joined: one frame log (counted
+// from the show's start, a last column naming the part), one folder of frames numbered
+// across the show, one video with a chapter a part, copied without re-encoding. It ends
+// as every run ends (host::RunWithCaptures): a stop signal finishes every capture with
+// the show up to where it was stopped.
 #pragma once
 
-#include <optional>
 #include <vector>
 
-#include "host/run/options.h"
 #include "host/player/session.h"
-#include "host/run/time_span.h"
+#include "host/run/options.h"
+#include "retrace/show_plan.h"
 
 namespace retrace {
-
-struct ShowSpan {
-  int part = 0;                       // where the show starts
-  pc::Ticks at = 0;                   // in that part
-  std::optional<pc::Ticks> show_at;   // counted from the show's start instead
-  std::optional<pc::Ticks> duration;  // of display time
-};
 
 int PlayShowHeadless(const std::vector<host::player::PartLaunch>& parts, const host::Options& options,
                      const ShowSpan& span);

@@ -25,6 +25,12 @@ std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels,
   }
 }
 
+std::string FrameFileName(std::int64_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(index));
+  return name;
+}
+
 PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) {
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -34,10 +40,8 @@ PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) {
 
 void PngFrameSink::OnFrame(const pc::Frame& frame) {
   const std::vector<std::uint8_t> png = EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, *frame.rgb);
-  char name[32];
-  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame.index));
   // Written beside its name and renamed when whole: no reader ever sees half a picture.
-  OutputFile file((dir_ / name).string(), "the frame", OutputFile::OnFailure::kDiscard);
+  OutputFile file((dir_ / FrameFileName(frame.index)).string(), "the frame", OutputFile::OnFailure::kDiscard);
   file.Write(png);
   file.Commit();
 }

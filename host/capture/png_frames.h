@@ -17,6 +17,9 @@ namespace host {
 std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels, int width, int height,
                                            const pc::RgbPalette& palette);
 
+// The file name of frame `index` in a frames folder: NNNNNN.png.
+std::string FrameFileName(std::int64_t index);
+
 class PngFrameSink final : public Capture {
  public:
   // Creates the folder if needed; throws SinkError when it cannot be made.

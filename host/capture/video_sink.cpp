@@ -1,18 +1,21 @@
 #include "host/capture/video_sink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "host/capture/sink_error.h"
 #include "host/capture/video_module_loader.h"
 #include "host/capture/output_descriptor.h"
+#include "host/capture/recording_budget.h"
+#include "host/capture/recording_name.h"
 
 namespace host {
 
 namespace {
 
-// Frames waiting for the encoder; the emulation waits when this many are queued.
-constexpr std::size_t kQueueLength = 8;
+// The memory of the frames waiting for the encoder; the emulation waits when it is full.
+constexpr std::size_t kQueueBytes = 1 << 20;
 // How long an output may make no progress, once a stop is requested, before it is given up.
 constexpr std::int64_t kStallLimitMs = 500;
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
@@ -20,10 +23,6 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -38,13 +37,9 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   const std::string& path = settings_.path;
   auto fail = [&](const std::string& why) { throw SinkError("recording " + path + ": " + why); };
   video::EncoderSettings encoder;
-  if (EndsWith(path, ".mp4")) {
-    encoder.output.container = video::Container::kMp4;
-  } else if (EndsWith(path, ".mkv")) {
-    encoder.output.container = video::Container::kMkv;
-  } else {
-    fail("the file name must end in .mp4 (H.264) or .mkv (lossless FFV1)");
-  }
+  const std::optional<video::Container> container = video::ContainerOfName(path);
+  if (!container) fail("the file name must end in .mp4 (H.264) or .mkv (lossless FFV1)");
+  encoder.output.container = *container;
   const bool mp4 = encoder.output.container == video::Container::kMp4;
   const std::string& q = settings_.quality;
   if (q.empty()) encoder.quality = mp4 ? video::Quality::kShare : video::Quality::kLossless;
@@ -55,6 +50,9 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   if (mp4 && encoder.quality == video::Quality::kLossless)
     fail("a lossless recording is a .mkv file (FFV1): MP4 players show no exact pixels");
   encoder.scale = settings_.scale;
+  const EncoderBudget budget =
+      BudgetEncoder(settings_.scale, encoder.quality, settings_.cores > 0 ? settings_.cores : AvailableCores());
+  encoder.threads = budget.threads;
 
   const video::ModuleApi* loaded = nullptr;
   try {
@@ -115,6 +113,7 @@ void VideoSink::OnFrame(const pc::Frame& frame) {
   {
     std::unique_lock lock(mutex_);
     if (finished_) return;
+    constexpr std::size_t kQueueLength = std::max<std::size_t>(2, kQueueBytes / sizeof(QueuedFrame));
     const bool room = WaitFor(lock, [&] { return !failure_.empty() || queue_.size() < kQueueLength; });
     if (!failure_.empty()) {
       if (failure_reported_) return;

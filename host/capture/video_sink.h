@@ -36,6 +36,7 @@ struct VideoSettings {
   // the run within a second. Called from the sink's encoding thread too: it must be
   // thread-safe (reading an atomic or sig_atomic_t flag is).
   std::function<bool()> stop_requested;
+  int cores = 0;  // the cores the encoder may use; 0: every core this process may run on
 };
 
 class VideoSink final : public Capture {

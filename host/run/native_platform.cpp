@@ -18,7 +18,8 @@ std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& option
   if (!options.frames_dir.empty()) captures.push_back(std::make_unique<PngFrameSink>(options.frames_dir));
   if (!options.record_path.empty()) {
     captures.push_back(std::make_unique<VideoSink>(VideoSettings{options.record_path, options.record_scale,
-                                                                 options.record_quality, [] { return StopSignal() != 0; }}));
+                                                                 options.record_quality,
+                                                                 [] { return StopSignal() != 0; }, options.jobs}));
     if (options.headless && isatty(STDERR_FILENO)) captures.push_back(std::make_unique<ProgressLine>(program_name));
   }
   return captures;

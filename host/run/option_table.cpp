@@ -138,6 +138,18 @@ constexpr OptionSpec kOptions[] = {
        return true;
      },
      .given = TextOf<&Options::record_quality>},
+    {.name = "--jobs",
+     .value = "N",
+     .help = "record on at most N cores at once",
+     .default_value = "fit the cores and the memory",
+     .player_help = "record the show in at most N processes at once",
+     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+       std::int64_t n;
+       if (!ParseInt(v, 1, 1024, &n)) return Fail(e, "--jobs takes a whole number from 1 to 1024: " + std::string(v));
+       o->jobs = static_cast<int>(n);
+       return true;
+     },
+     .given = [](const Options& o) { return o.jobs > 0 ? Given(std::to_string(o.jobs)) : std::nullopt; }},
     {.name = "--scale",
      .value = "N",
      .help = "window size N x 320 by N x 240",

@@ -21,6 +21,7 @@ struct Options {
   std::string record_path;      // --record FILE
   int record_scale = 4;         // --record-scale N
   std::string record_quality;   // --record-quality fast|share|lossless (empty: by container)
+  int jobs = 0;                 // --jobs N: cores' worth of work at once (0: fit the machine)
   bool help = false;
   bool version = false;
   // Playing from a moment and for a while (see host/run/time_span.h).

@@ -147,14 +147,22 @@ int RunProgram(int argc, char** argv, const std::string& program_name, const std
 int RunWithCaptures(const Options& options, const std::string& program_name,
                     const std::function<std::unique_ptr<Capture>()>& open_frame_log,
                     const std::function<int(Captures&)>& body) {
+  auto open_captures = [&](Captures& captures) {
+    if (auto log = open_frame_log()) captures.push_back(std::move(log));
+    for (auto& capture : OpenPlatformCaptures(options, program_name)) captures.push_back(std::move(capture));
+  };
+  return RunWithOwnCaptures(program_name, open_captures, body);
+}
+
+int RunWithOwnCaptures(const std::string& program_name,
+                       const std::function<void(Captures&)>& open_captures, const std::function<int(Captures&)>& body) {
   // Stop signals are watched from before the first capture opens, so that every way the
   // run ends finishes what was opened.
   StopSignals stop_signals;
   int status = 0;
   Captures captures;
   try {
-    if (auto log = open_frame_log()) captures.push_back(std::move(log));
-    for (auto& capture : OpenPlatformCaptures(options, program_name)) captures.push_back(std::move(capture));
+    open_captures(captures);
   } catch (const SinkError& e) {
     // Nothing has run: the captures opened so far are dropped, leaving no file.
     Say(program_name, e.what());

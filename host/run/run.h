@@ -29,4 +29,9 @@ int RunWithCaptures(const Options& options, const std::string& program_name,
                     const std::function<std::unique_ptr<Capture>()>& open_frame_log,
                     const std::function<int(Captures&)>& body);
 
+// The same ending path for a run whose captures are its own: `open_captures` opens every
+// capture (into the list, so that those opened before a failure are dropped or finished).
+int RunWithOwnCaptures(const std::string& program_name,
+                       const std::function<void(Captures&)>& open_captures, const std::function<int(Captures&)>& body);
+
 }  // namespace host

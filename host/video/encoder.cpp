@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +19,6 @@ namespace host::video {
 
 namespace {
 
-// One frame lasts 420 000 dots of the 25.175 MHz dot clock.
-constexpr AVRational kFrameDuration = {84, 5035};
 constexpr int kWidth = 320, kHeight = 240;
 
 struct FormatDeleter {
@@ -69,7 +68,7 @@ class AvEncoder final : public Encoder {
     codec_->time_base = kFrameDuration;
     codec_->framerate = av_inv_q(kFrameDuration);
     codec_->pix_fmt = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
-    codec_->thread_count = 0;  // as many as the machine has
+    codec_->thread_count = std::max(1, settings_.threads);
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (lossless) {
       codec_->gop_size = 1;
@@ -94,6 +93,9 @@ class AvEncoder final : public Encoder {
         av_opt_set(codec_->priv_data, "crf", kShareCrf, 0);
         av_opt_set(codec_->priv_data, "profile", "high", 0);
       }
+      // Threads share each frame in slices: a frame thread of its own would hold several
+      // pictures more (tens of MB at scale 4, hundreds at scale 9) for a little more speed.
+      if (codec_->thread_count > 1) av_opt_set(codec_->priv_data, "x264-params", "sliced-threads=1", 0);
     }
     Check(avcodec_open2(codec_.get(), codec, nullptr), "cannot open the encoder");
 

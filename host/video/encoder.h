@@ -6,7 +6,15 @@
 
 #include "host/video/module_api.h"
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 namespace host::video {
+
+// One frame of the display lasts 420 000 dots of the 25.175 MHz dot clock: the time base
+// of every recording.
+inline constexpr AVRational kFrameDuration = {84, 5035};
 
 // Writes the container's header to the settings' descriptor; null with the reason on failure.
 std::unique_ptr<Encoder> OpenEncoder(const EncoderSettings& settings, std::string* error);

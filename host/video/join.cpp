@@ -90,7 +90,7 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
         reference, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
     AVRational time_base{};
     std::vector<Placement> placements;
-    std::int64_t end = 0, last_dts = INT64_MIN;
+    std::int64_t end = 0, last_dts = INT64_MIN, chapter_start = 0;
     for (const JoinInput& part : parts) {
       int index = 0;
       InputPtr input = OpenPart(part, &index);
@@ -121,9 +121,13 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
       if (start == INT64_MAX) throw Failure{part.path + ": holds no frame"};
       Placement p;
       p.start = start;
-      // Right after the part before, and late enough that decoding times keep rising
-      // where an encoder decodes ahead of showing (B-frames).
-      p.offset = std::max(end, last_dts == INT64_MIN ? end : last_dts + 1 - (first_dts - start));
+      // Where asked, else right after the part before; and late enough that decoding
+      // times keep rising where an encoder decodes ahead of showing (B-frames).
+      const bool placed = part.at >= 0 && !part.new_chapter && !placements.empty();
+      const std::int64_t wanted = placed ? chapter_start + av_rescale_q(part.at, kFrameDuration, time_base) : end;
+      if (wanted < end) throw Failure{part.path + ": placed before the end of the part before it"};
+      p.offset = std::max(wanted, last_dts == INT64_MIN ? wanted : last_dts + 1 - (first_dts - start));
+      if (!placed) chapter_start = p.offset;
       p.end = part_end - start + p.offset;
       last_dts = part_last_dts - start + p.offset;
       end = p.end;
@@ -148,12 +152,16 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     stream->codecpar->codec_tag = 0;
     stream->time_base = time_base;
     for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!parts[i].new_chapter && out->nb_chapters > 0) {
+        out->chapters[out->nb_chapters - 1]->end = placements[i].end;  // a piece of the chapter before
+        continue;
+      }
       auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
       if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
         av_free(chapter);
         throw Failure{"out of memory"};
       }
-      chapter->id = static_cast<std::int64_t>(i) + 1;
+      chapter->id = static_cast<std::int64_t>(out->nb_chapters);
       chapter->time_base = time_base;
       chapter->start = placements[i].offset;
       chapter->end = placements[i].end;

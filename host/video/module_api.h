@@ -38,6 +38,9 @@ struct EncoderSettings {
   OutputTarget output;
   Quality quality = Quality::kShare;
   int scale = 4;  // the recording is scale x 320 by scale x 240, nearest-neighbour
+  // The encoder's own threads, fitted by the caller to the cores it may use (H.264's
+  // share each frame in slices, so that they add little memory).
+  int threads = 1;
 };
 
 // Every call returns false and puts the reason (without the file name) in `error` when it fails.
@@ -56,17 +59,23 @@ struct JoinInput {
   int fd = -1;        // open for reading, owned by the caller
   std::string path;   // for messages
   std::string title;  // the chapter's name
+  // For a piece of a chapter: where its first frame lies, in frames (retraces) after the
+  // first frame of its chapter. -1, and for every new chapter: right after the input before.
+  std::int64_t at = -1;
+  // false: the input goes on the chapter of the input before (a piece of one recording).
+  bool new_chapter = true;
 };
 
 struct ModuleApi {
   std::unique_ptr<Encoder> (*open_encoder)(const EncoderSettings& settings, std::string* error);
   // Copies every part's packets, in order, into `output` without re-encoding, one chapter
-  // a part. The parts must share one codec and picture format.
+  // a part (or a run of parts, see JoinInput::new_chapter). The parts must share one codec
+  // and picture format.
   bool (*join)(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error);
 };
 
 }  // namespace host::video
 
 // The module's one exported symbol.
-#define RETRACE_VIDEO_ENTRY retrace_video_module_v1
-extern "C" const host::video::ModuleApi* retrace_video_module_v1();
+#define RETRACE_VIDEO_ENTRY retrace_video_module_v2
+extern "C" const host::video::ModuleApi* retrace_video_module_v2();

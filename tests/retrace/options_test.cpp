@@ -31,6 +31,7 @@ std::map<std::string, Sample> Samples(const std::filesystem::path& dir) {
       {"--record", {(dir / "video.mkv").string(), (dir / "video.mkv").string()}},
       {"--record-scale", {"1"}},
       {"--record-quality", {"lossless"}},
+      {"--jobs", {"2"}},
       {"--scale", {"2"}},
       {"--fullscreen", {}},
       {"--start", {"0.5"}},

@@ -1,0 +1,46 @@
+#include "retrace/show_captures.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "host/capture/png_frames.h"
+#include "host/capture/sink_error.h"
+#include "host/run/stop_signals.h"
+
+namespace retrace {
+
+namespace fs = std::filesystem;
+
+ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) {
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (ec || !fs::is_directory(dir_))
+    throw host::SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
+}
+
+void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offset) {
+  std::error_code ec;
+  if (!fs::is_directory(segment_dir, ec)) return;
+  for (const auto& entry : fs::directory_iterator(segment_dir, ec)) {
+    const std::string stem = entry.path().stem().string();
+    std::int64_t index = 0;
+    const auto [end, parse_error] = std::from_chars(stem.data(), stem.data() + stem.size(), index);
+    // Only whole pictures carry a frame number; anything else is not the show's.
+    if (parse_error != std::errc() || end != stem.data() + stem.size() || entry.path().extension() != ".png") continue;
+    const fs::path to = dir_ / host::FrameFileName(index + frame_offset);
+    fs::rename(entry.path(), to, ec);
+    if (ec) throw host::SinkError("cannot write the frame " + to.string() + ": " + ec.message());
+  }
+}
+
+ShowRecording::ShowRecording(const std::string& path) : join_(path, [] { return host::StopSignal() != 0; }) {}
+
+void ShowRecording::Finish() {
+  if (dropped_ || pieces_.empty()) {
+    join_.Discard();
+    return;
+  }
+  join_.Join(pieces_);
+}
+
+}  // namespace retrace

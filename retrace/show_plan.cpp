@@ -1,0 +1,84 @@
+#include "retrace/show_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/run/time_span.h"
+
+namespace retrace {
+
+namespace {
+
+constexpr pc::Ticks kFrame = pc::kTicksPerFrame;
+
+// The middle of the retrace before `retrace`: where two segments meet.
+pc::Ticks MeetingPoint(std::int64_t retrace) { return retrace * kFrame - kFrame / 2; }
+
+}  // namespace
+
+std::string SecondsArgument(pc::Ticks t) {
+  const std::int64_t us = (t * 1'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
+                static_cast<long long>(us % 1'000'000));
+  return text;
+}
+
+std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs) {
+  const std::int64_t shortest = 5 * pc::kTicksPerSecond / kFrame, longest = 60 * pc::kTicksPerSecond / kFrame;
+  return std::clamp<std::int64_t>(show_retraces / (8 * std::max(1, jobs)), shortest, longest);
+}
+
+ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, std::int64_t segment_retraces) {
+  ShowPlan plan;
+  const int count = static_cast<int>(parts.size());
+  std::int64_t frames = 0, retraces = 0;
+  for (const PartLength& p : parts) {
+    plan.frame_offset.push_back(frames);
+    plan.retrace_offset.push_back(retraces);
+    frames += p.frames;
+    retraces += p.retraces;
+  }
+  // Where the show starts: in a part, or counted from the show's start.
+  int part = std::clamp(span.part, 0, std::max(0, count - 1));
+  pc::Ticks at = span.at;
+  if (span.show_at) {
+    at = *span.show_at;
+    part = 0;
+    while (part + 1 < count && at >= parts[part].retraces * kFrame) {
+      at -= parts[part].retraces * kFrame;
+      ++part;
+    }
+  }
+  std::optional<pc::Ticks> left = span.duration;
+  segment_retraces = std::max<std::int64_t>(1, segment_retraces);
+  for (int i = part; i < count; ++i) {
+    if (left && *left <= 0) break;
+    const pc::Ticks length = parts[i].retraces * kFrame;
+    const pc::Ticks from = i == part ? at : 0;
+    if (from >= length && i != part) continue;
+    const std::optional<pc::Ticks> until = left ? std::optional<pc::Ticks>(from + *left) : std::nullopt;
+    if (left) *left -= std::max<pc::Ticks>(0, length - from);
+    // The retraces [first, end) the part plays; the last segment runs on to the part's
+    // own end (or the span's), so that a part longer than its length plays the same.
+    const std::int64_t first = host::FirstRetraceFrom(from);
+    std::int64_t end = parts[i].retraces;
+    if (until) end = std::min(end, host::FirstRetraceFrom(*until));
+    std::int64_t a = first;
+    do {
+      const std::int64_t b = std::min(end, a + segment_retraces);
+      Segment s;
+      s.part = i;
+      s.start = a == first ? from : MeetingPoint(a);
+      if (b < end) s.duration = MeetingPoint(b) - s.start;
+      else if (until) s.duration = *until - s.start;
+      s.retraces = std::max<std::int64_t>(0, b - a);
+      plan.retraces += s.retraces;
+      plan.segments.push_back(s);
+      a = b;
+    } while (a < end);
+  }
+  return plan;
+}
+
+}  // namespace retrace
