@@ -201,7 +201,7 @@ int main() {
   for (const parts::Part& part : parts::kShow) {
     const double length = part.waits_for_key ? 40 : pc::RetraceMicroseconds(part.last_retrace) / 1e6;
     cases.push_back({part.name.data(), show / part.name, {"--scale", "2"}, part.name.data(), false,
-                     milliseconds(static_cast<long long>(length * 1000))});
+                     seconds(static_cast<long long>(length + 0.5))});
   }
   cases.push_back({"retrace nebula", show / "retrace", {"--scale", "2", "nebula"}, "Retrace: nebula (1/1)", false, seconds(19)});
   // The programs read their data files from the current folder.
