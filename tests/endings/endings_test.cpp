@@ -54,6 +54,7 @@ struct Case {
   int status;              // expected exit status; -1: any failure status (not 0)
   bool window;
   const char* video;       // ".mp4" or ".mkv"
+  const char* stdout_log = "-";  // the frame log's name when it goes to standard output
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -183,7 +184,7 @@ TEST_P(Endings, LeaveWholeCaptures) {
   if (c.ending == Ending::kClosedReader) {
     ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);  // kept by no other child (the X server)
     l.stdout_fd = pipe_fds[1];
-    l.args.insert(l.args.end(), {"--frame-log", "-"});
+    l.args.insert(l.args.end(), {"--frame-log", c.stdout_log});
   } else if (c.ending == Ending::kStalledFifo) {
     const fs::path fifo = out / "stalled.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -327,6 +328,7 @@ const Case kCases[] = {
     {"sighup_mp4", Ending::kSighup, 129, false, ".mp4"},
     {"sigquit_mkv", Ending::kSigquit, 131, false, ".mkv"},
     {"closed_reader_mp4", Ending::kClosedReader, 141, false, ".mp4"},
+    {"closed_reader_dev_stdout_mkv", Ending::kClosedReader, 141, false, ".mkv", "/dev/stdout"},
     {"file_too_large_mkv", Ending::kFileTooLarge, 3, false, ".mkv"},
     {"disk_full_mp4", Ending::kDiskFull, 3, false, ".mp4"},
     {"stalled_fifo_mkv", Ending::kStalledFifo, 130, false, ".mkv"},
