@@ -46,6 +46,7 @@ struct Session::Scout {
   int status = 0;
   std::int64_t last_retrace = -1;
   std::int64_t frames = 0;
+  std::vector<std::string> faults;  // data files it could not use
 
   void Grant(pc::Ticks t) {
     if (!socket || t <= granted) return;
@@ -124,6 +125,10 @@ struct Session::Scout {
     }
     if (r.kind == Report::kSnapshot && fd >= 0) {
       snapshots[r.ticks] = Fd(fd);
+    } else if (r.kind == Report::kDataFault) {
+      if (fd >= 0) close(fd);
+      r.text[sizeof r.text - 1] = '\0';
+      faults.emplace_back(r.text);
     } else {
       if (fd >= 0) close(fd);
       if (r.kind == Report::kWaiting) waiting = r.ticks >= granted;
@@ -191,10 +196,25 @@ bool Session::Open(std::string* error) {
 }
 
 void Session::PollScouts(bool wait_for_one) {
-  for (auto& s : scouts_)
-    while (s->Read(false)) {
+  for (std::size_t i = 0; i < scouts_.size(); ++i) {
+    Scout& s = *scouts_[i];
+    while (s.Read(false)) {
     }
+    for (const std::string& fault : s.faults) {
+      ReportMessage r{Report::kDataFault, 0, 0};
+      fault.copy(r.text, sizeof r.text - 1);
+      NoteDataFault(static_cast<int>(i), r);
+    }
+    s.faults.clear();
+  }
   (void)wait_for_one;
+}
+
+void Session::NoteDataFault(int part, const ReportMessage& report) {
+  std::string message(report.text, strnlen(report.text, sizeof report.text));
+  for (const auto& known : data_faults_)
+    if (known.first == part && known.second == message) return;
+  data_faults_.emplace_back(part, std::move(message));
 }
 
 void Session::WaitForScouts() {
@@ -288,6 +308,7 @@ bool Session::ReadLive(bool wait) {
       if (lane != live_->lane || slot < 0) break;
       const FrameSlot& s = frames_->slots[lane][slot];
       ShownFrame f;
+      f.part = part_;
       f.index = s.index;
       f.retrace = s.retrace;
       f.start = s.start;
@@ -301,6 +322,7 @@ bool Session::ReadLive(bool wait) {
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
     case Report::kDisplayOff: display_off_at_ = r.ticks; break;
+    case Report::kDataFault: NoteDataFault(part_, r); break;
     case Report::kEnded:
       live_->ended = true;
       live_->status = r.value;
@@ -366,6 +388,7 @@ bool Session::SeekBefore(int part, std::int64_t retrace) {
       }
       if (last) {
         part_ = part;
+        last->part = part;
         position_ = pc::RetraceStart(last->retrace);
         Show(std::move(*last), false);
         return true;
@@ -513,7 +536,7 @@ void Session::GoToPart(int part, RealTime now) {
 }
 
 void Session::SendKey(std::uint8_t c) {
-  if (!live_ || live_->ended || !live_->socket) return;
+  if (paused_ || !live_ || live_->ended || !live_->socket) return;
   const CommandMessage key{Command::kKey, c, position_};
   SendMessage(live_->socket.get(), &key, sizeof key);
 }

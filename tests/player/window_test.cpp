@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "tests/player/player_fixture.h"
+#include "tests/support/busy_machine.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 #include "tests/window/x_server_test.h"
@@ -106,6 +110,94 @@ TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
   EXPECT_EQ(test_support::ReadFile(shot), test_support::ReadFile(frames.back()));
   SendKey(display(), *window, XK_q, 0);
   EXPECT_EQ(child->Wait(seconds(10)), 0);
+}
+
+// One line of a show's frame log: the program's columns counted from the show's start,
+// and the part.
+struct ShowLine {
+  test_support::FrameLogRow row;
+  std::int64_t time_us = 0;
+  std::string part;
+};
+
+std::vector<ShowLine> ReadShowLog(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "frame\tretrace\ttime_us\tstart\tpixels\tdac\tpart");
+  std::vector<ShowLine> lines;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    ShowLine l;
+    fields >> l.row.frame >> l.row.retrace >> l.time_us >> l.row.start >> std::hex >> l.row.pixels >> l.row.dac >>
+        l.part;
+    EXPECT_TRUE(fields) << "malformed: " << line;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+// The quickest keys across parts, on a busy machine with the player at the lower
+// priority: every key is acted on, in order, and every line of the log is the line of
+// its own part's unbroken headless run. Paused first, so that the moment each seek asks
+// for is known from the log itself.
+TEST_F(PlayerWindow, QuickKeysAcrossPartsAreEachActedOnAndLoggedExactly) {
+  const std::vector<std::string> parts = {"facets", "marbles"};
+  for (const auto& p : parts) ASSERT_FALSE(player_test::UnbrokenLog(p).empty());
+  test_support::BusyMachine busy;
+  auto child = Launch("/usr/bin/nice", {"-n", std::to_string(test_support::BusyRunNice()), kRetrace.string(),
+                                        "--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "facets",
+                                        "marbles"});
+  const auto window = FindWindow(display(), "Retrace: facets (1/2)", seconds(60));
+  ASSERT_TRUE(window) << Stderr();
+  SendKey(display(), *window, XK_p, 0);
+  ASSERT_TRUE(FindWindow(display(), "Retrace: facets (1/2), paused", seconds(60))) << Stderr();
+  SendQuickKeys(display(), *window, {XK_Up, XK_Up, XK_Down, XK_Right, XK_Up});
+  ASSERT_TRUE(FindWindow(display(), "Retrace: marbles (2/2), paused", seconds(120))) << Stderr();
+  SendKey(display(), *window, XK_q, 0);
+  const auto status = child->Wait(seconds(60));
+  ASSERT_TRUE(status) << "still running after Q";
+  ASSERT_EQ(*status, 0) << Stderr();
+
+  // Where each part begins in the show's count of frames and retraces.
+  const auto& facets = player_test::UnbrokenLog("facets");
+  const std::map<std::string, std::pair<std::int64_t, std::int64_t>> offsets = {
+      {"facets", {0, 0}}, {"marbles", {static_cast<std::int64_t>(facets.size()), facets.back().retrace + 1}}};
+  const auto lines = ReadShowLog(work_ / "show.tsv");
+  ASSERT_GE(lines.size(), 6u);
+  for (const ShowLine& l : lines) {
+    ASSERT_TRUE(offsets.contains(l.part)) << l.part;
+    const auto [frame_offset, retrace_offset] = offsets.at(l.part);
+    const auto& unbroken = player_test::UnbrokenLog(l.part);
+    const std::int64_t frame = l.row.frame - frame_offset;
+    ASSERT_TRUE(frame >= 0 && frame < static_cast<std::int64_t>(unbroken.size()))
+        << "frame " << l.row.frame << " is not one of " << l.part << "'s";
+    const test_support::FrameLogRow& want = unbroken[static_cast<std::size_t>(frame)];
+    EXPECT_EQ(l.row.retrace - retrace_offset, want.retrace) << l.part << " frame " << frame;
+    EXPECT_EQ(l.time_us, pc::RetraceMicroseconds(l.row.retrace)) << l.part << " frame " << frame;
+    EXPECT_EQ(l.row.start, want.start) << l.part << " frame " << frame;
+    EXPECT_EQ(l.row.pixels, want.pixels) << l.part << " frame " << frame;
+    EXPECT_EQ(l.row.dac, want.dac) << l.part << " frame " << frame;
+  }
+  // The last five lines are the five seeks' frames, in order: each the first frame at or
+  // after the moment asked for. The first counts from where the pause left the show
+  // (within a frame of its last line), each other from the frame the one before showed.
+  const std::size_t first_seek = lines.size() - 5;
+  const pc::Ticks s = pc::kTicksPerSecond;
+  const pc::Ticks steps[] = {60 * s, 60 * s, -60 * s, 5 * s, 60 * s};
+  const pc::Ticks paused_at = pc::RetraceStart(lines[first_seek - 1].row.retrace);
+  const ShowLine& first = lines[first_seek];
+  EXPECT_GE(pc::RetraceStart(first.row.retrace) + pc::kTicksPerFrame, paused_at + steps[0]);
+  EXPECT_LE(pc::RetraceStart(first.row.retrace), paused_at + steps[0] + 2 * pc::kTicksPerFrame);
+  for (std::size_t i = 1; i < 5; ++i) {
+    const pc::Ticks target = pc::RetraceStart(lines[first_seek + i - 1].row.retrace) + steps[i];
+    const std::string part = target < pc::RetraceStart(offsets.at("marbles").second) ? "facets" : "marbles";
+    const auto want = player_test::RowFrom(part, target - pc::RetraceStart(offsets.at(part).second));
+    ASSERT_TRUE(want) << "seek " << i + 1;
+    EXPECT_EQ(lines[first_seek + i].part, part) << "seek " << i + 1;
+    EXPECT_EQ(lines[first_seek + i].row.frame, want->frame + offsets.at(part).first) << "seek " << i + 1;
+  }
+  EXPECT_EQ(lines.back().part, "marbles");
 }
 
 }  // namespace
