@@ -61,6 +61,7 @@ enum class Report : std::int32_t {
   kSnapshot, // ticks: the snapshot's time; carries the snapshot's socket
   kSpawned,  // value: pid; carries the live copy's socket
   kDisplayOff,  // ticks: when the display left Mode X
+  kDataFault,   // text: a data file the part cannot use, and why
 };
 
 struct ReportMessage {
@@ -68,6 +69,7 @@ struct ReportMessage {
   std::int32_t value;
   std::int64_t ticks;
   std::int64_t frames = 0;  // kEnded: frames displayed
+  char text[240] = {};      // kDataFault: the message, cut short if need be, always ended
 };
 
 // One message, optionally with a descriptor; false when the peer is gone.

@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "host/player/protocol.h"
+#include "pc/data_files.h"
 
 namespace host::player {
 
@@ -122,6 +123,12 @@ bool ServedBackend::Open(int socket, std::string* error) {
   std::signal(SIGCHLD, SIG_IGN);
   saved_stdout_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
   saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  // A data file the part cannot use is the player's to show and say.
+  pc::SetDataFaultListener([this](const pc::DataFault& fault) {
+    ReportMessage report{Report::kDataFault, 0, now_, 0};
+    fault.message.copy(report.text, sizeof report.text - 1);
+    SendMessage(socket_, &report, sizeof report);
+  });
   return true;
 }
 
