@@ -194,6 +194,7 @@ void WindowBackend::Pump(pc::Machine& machine) {
   if (now < next_poll_) return;
   next_poll_ = now + kPollInterval;
 
+  keys_.fullscreen = want_fullscreen_;
   const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll, &keys_);
   if (hooks_) {
     if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());

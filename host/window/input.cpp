@@ -45,6 +45,14 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
         if (!repeat) ++requests->fullscreen_toggles;
         break;
       }
+      // Escape in full screen leaves it, as video players do; only in a window does it quit.
+      if (keysym.sym == SDLK_ESCAPE && !(keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+        if (route->fullscreen) {
+          if (!repeat) ++requests->fullscreen_toggles;
+          route->fullscreen = false;  // a second Escape in this batch quits
+          break;
+        }
+      }
       // Ctrl+C in the window does what it does in the terminal.
       if (keysym.sym == SDLK_c && (keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT)) {
         std::raise(SIGINT);

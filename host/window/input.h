@@ -25,6 +25,7 @@ struct WindowRequests {
 struct KeyRoute {
   player::WindowHooks* hooks = nullptr;
   bool swallow_text = false;  // the text of a key the player took
+  bool fullscreen = false;    // the window is (or is going) full screen: Escape leaves it
   // When each key (by scancode) was last pressed anew: a "repeat" sooner than any key
   // repeat begins is a quick second press (X reports a release and a press within a
   // millisecond or two as a repeat).

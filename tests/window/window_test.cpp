@@ -292,6 +292,21 @@ TEST_F(WindowTest, FullscreenAsksForTheWholeScreenAndCentresThePicture) {
   ExpectClosesWithStatus0();
 }
 
+// Escape leaves full screen, as video players do; in a window it quits.
+TEST_F(WindowTest, EscapeLeavesFullScreenBeforeItQuits) {
+  WatchRootMessages(display());
+  ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
+  ASSERT_TRUE(HasFullscreenState(display(), window_) || NextFullscreenRequest(display(), window_, seconds(5)) == 1);
+  SendKey(display(), window_, XK_Escape, 0);
+  EXPECT_EQ(NextFullscreenRequest(display(), window_, seconds(5)), 0);
+  EXPECT_FALSE(child_->Wait(milliseconds(300))) << "Escape in full screen quit: " << Stderr();
+  std::this_thread::sleep_for(milliseconds(600));  // full screen changes at most so often
+  SendKey(display(), window_, XK_Escape, 0);
+  const auto status = child_->Wait(seconds(10));
+  ASSERT_TRUE(status) << "still running after Escape in a window";
+  EXPECT_EQ(*status, 0) << Stderr();
+}
+
 TEST_F(WindowTest, AltEnterTogglesFullscreenWithoutAKeyPress) {
   ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
   WatchRootMessages(display());
