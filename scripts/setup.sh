@@ -33,12 +33,13 @@ packages=(
   libimagequant-dev libdeflate-dev
   libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
 )
-# What the tests need besides: a private X server for the window tests, ImageMagick's
-# identify, clang's fuzzer, and Emscripten with Chromium for the show in a browser (with
-# dpkg-dev, which unpacks the sources of the libraries the page's converter is built from).
+# What the tests need besides: a private X server for the window tests (and a small window
+# manager, to look at a window with its frame on a small screen), ImageMagick's identify,
+# clang's fuzzer, and Emscripten with Chromium for the show in a browser (with dpkg-dev,
+# which unpacks the sources of the libraries the page's converter is built from).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
-    libx11-dev libxdamage-dev xvfb xauth imagemagick
+    libx11-dev libxdamage-dev xvfb xauth imagemagick openbox
     clang libclang-rt-14-dev
     emscripten node-acorn chromium dpkg-dev
   )
