@@ -112,6 +112,34 @@ TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
   EXPECT_EQ(child->Wait(seconds(10)), 0);
 }
 
+// A damaged data file in a window is said on the picture, in the title and, after the
+// run, on standard error, and the run ends with the bad-data status.
+TEST_F(PlayerWindow, ADamagedDataFileIsSaidOnThePictureAndEndsWithAFailure) {
+  for (const std::string& name : test_support::ShowDataFiles("facets"))
+    std::filesystem::copy_file(test_support::ShowPath(name), work_ / name);
+  test_support::WriteFile(work_ / "3dflag.tsl", test_support::ReadFile(work_ / "3dflag.tsl").substr(0, 10));
+  auto child = Launch(kRetrace, {"--scale", "1", "--data", work_.path().string(), "facets"});
+  const auto window = FindWindow(display(), "Retrace: facets (1/1), bad data", seconds(30));
+  ASSERT_TRUE(window) << Stderr();
+  // The scene is black without its object: white on it is the message.
+  int white = 0;
+  const auto deadline = Clock::now() + seconds(10);
+  while (white == 0 && Clock::now() < deadline) {
+    const RgbImage shot = Screenshot(display(), *window);
+    for (int y = 0; y < std::min(shot.height, 40); ++y)
+      for (int x = 0; x < shot.width; ++x) white += shot.pixels[static_cast<std::size_t>(y * shot.width + x)] == 0xFFFFFFu;
+    if (white == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(white, 100) << "no message on the picture";
+  SendKey(display(), *window, XK_q, 0);
+  const auto status = child->Wait(seconds(30));
+  ASSERT_TRUE(status) << "still running after Q";
+  EXPECT_EQ(*status, test_support::kBadDataStatus) << Stderr();
+  EXPECT_NE(Stderr().find("retrace: facets: data file 3dflag.tsl cannot be used: the file ends inside"),
+            std::string::npos)
+      << Stderr();
+}
+
 // One line of a show's frame log: the program's columns counted from the show's start,
 // and the part.
 struct ShowLine {
