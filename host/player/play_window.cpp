@@ -240,6 +240,13 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
       }
       session.Service(SteadyClock::now());
       for (const ShownFrame& f : session.TakeNewFrames()) capture(f);
+      for (const std::string& note : session.TakeNotes()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", name, note.c_str());
+        hooks.note_ = note;
+        note_until = now + 2 * kNoteTime;
+        overlay_changed = true;
+      }
       if (request.duration && session.PartOffset(session.part()) + session.position() >= start_show + *request.duration)
         break;
       if (session.finished()) {

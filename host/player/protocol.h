@@ -45,6 +45,7 @@ enum class Command : std::int32_t {
   kAck,     // value: frames read so far
   kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`,
             // and prints from `print_from`
+  kHowEnded,  // to a snapshot: how its live copy `value` (a pid) ended; answered by kEndedAs
 };
 
 struct CommandMessage {
@@ -62,6 +63,7 @@ enum class Report : std::int32_t {
   kSpawned,  // value: pid; carries the live copy's socket
   kDisplayOff,  // ticks: when the display left Mode X
   kDataFault,   // text: a data file the part cannot use, and why
+  kEndedAs,     // a snapshot's answer to kHowEnded: value: the wait status (-1: unknown)
 };
 
 struct ReportMessage {

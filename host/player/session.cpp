@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace host::player {
@@ -147,6 +148,9 @@ struct Session::Scout {
 struct Session::Live {
   Fd socket;
   pid_t pid = -1;
+  int part = 0;
+  pc::Ticks snapshot_at = 0;  // the snapshot it was forked from
+  bool said_end = false;      // it reported its end (else it died)
   int lane = 0;
   std::int64_t read = 0;
   pc::Ticks granted = 0;
@@ -208,6 +212,49 @@ void Session::PollScouts(bool wait_for_one) {
     s.faults.clear();
   }
   (void)wait_for_one;
+}
+
+std::string Session::HowEnded(const Live& dead) {
+  const auto it = scouts_[dead.part]->snapshots.find(dead.snapshot_at);
+  if (it == scouts_[dead.part]->snapshots.end()) return "ended";
+  const CommandMessage ask{Command::kHowEnded, static_cast<std::int32_t>(dead.pid), 0};
+  ReportMessage answer{};
+  if (!SendMessage(it->second.get(), &ask, sizeof ask) ||
+      !ReceiveMessage(it->second.get(), &answer, sizeof answer) || answer.kind != Report::kEndedAs || answer.value < 0)
+    return "ended";
+  const int status = answer.value;
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = strsignal(signal);
+    return "was killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+  }
+  if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+  return "ended";
+}
+
+void Session::Revive() {
+  const Live& dead = *live_;
+  const int part = dead.part;
+  const pc::Ticks at =
+      has_frame_ && shown_.part == part ? pc::RetraceStart(shown_.retrace + 1) : std::max<pc::Ticks>(0, position_);
+  const long long ms = at * 1000 / pc::kTicksPerSecond;
+  char when[32];
+  std::snprintf(when, sizeof when, "%lld.%03lld s", ms / 1000, ms % 1000);
+  const std::string what = parts_[part].name + ": its process (" + std::to_string(dead.pid) + ") " + HowEnded(dead) +
+                           " at " + when;
+  if (++deaths_[part] >= 2) {
+    notes_.push_back(what + ", again: the show ends");
+    live_.reset();
+    queue_.clear();
+    finished_ = true;
+    status_ = 1;
+    return;
+  }
+  notes_.push_back(what + "; playing on from there");
+  if (!ResumeSnapshot(part, at, at, at)) {
+    finished_ = true;
+    status_ = 1;
+  }
 }
 
 void Session::NoteDataFault(int part, const ReportMessage& report) {
@@ -277,6 +324,8 @@ bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_fr
     return false;
   live->socket = Fd(fd);
   live->pid = spawned.value;
+  live->part = part;
+  live->snapshot_at = it->first;
   live->granted = spawned.ticks;
   live_ = std::move(live);
   return true;
@@ -300,6 +349,7 @@ bool Session::ReadLive(bool wait) {
   if (!ReceiveMessage(live_->socket.get(), &r, sizeof r)) {
     live_->socket = Fd();
     live_->ended = true;
+    if (!live_->said_end) Revive();
     return false;
   }
   switch (r.kind) {
@@ -325,6 +375,7 @@ bool Session::ReadLive(bool wait) {
     case Report::kDataFault: NoteDataFault(part_, r); break;
     case Report::kEnded:
       live_->ended = true;
+      live_->said_end = true;
       live_->status = r.value;
       live_->last_retrace = r.ticks;
       live_->socket = Fd();

@@ -94,6 +94,8 @@ class Session {
   std::vector<ShownFrame> TakeNewFrames() { return std::exchange(new_frames_, {}); }
   bool shown_changed() { return std::exchange(shown_changed_, false); }
 
+  // What the player should say at once (a part's process that died), taken once.
+  std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
   // The data files the parts could not use: (part, message), each once, in order.
   const std::vector<std::pair<int, std::string>>& data_faults() const { return data_faults_; }
 
@@ -161,6 +163,12 @@ class Session {
   std::optional<pc::Ticks> display_off_at_;
   std::vector<std::pair<int, std::string>> data_faults_;
   void NoteDataFault(int part, const ReportMessage& report);
+  // A live copy gone without saying it ended (killed, crashed): said, and the part plays
+  // on from the moment after the frame on show; a second death of a part ends the show.
+  void Revive();
+  std::string HowEnded(const Live& dead);
+  std::vector<std::string> notes_;
+  std::map<int, int> deaths_;  // by part
 };
 
 }  // namespace host::player

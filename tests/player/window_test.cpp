@@ -4,8 +4,11 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -112,6 +115,31 @@ TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
   EXPECT_EQ(child->Wait(seconds(10)), 0);
 }
 
+// One line of a show's frame log: the program's columns counted from the show's start,
+// and the part.
+struct ShowLine {
+  test_support::FrameLogRow row;
+  std::int64_t time_us = 0;
+  std::string part;
+};
+
+std::vector<ShowLine> ReadShowLog(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "frame\tretrace\ttime_us\tstart\tpixels\tdac\tpart");
+  std::vector<ShowLine> lines;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    ShowLine l;
+    fields >> l.row.frame >> l.row.retrace >> l.time_us >> l.row.start >> std::hex >> l.row.pixels >> l.row.dac >>
+        l.part;
+    EXPECT_TRUE(fields) << "malformed: " << line;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
 // A damaged data file in a window is said on the picture, in the title and, after the
 // run, on standard error, and the run ends with the bad-data status.
 TEST_F(PlayerWindow, ADamagedDataFileIsSaidOnThePictureAndEndsWithAFailure) {
@@ -140,29 +168,64 @@ TEST_F(PlayerWindow, ADamagedDataFileIsSaidOnThePictureAndEndsWithAFailure) {
       << Stderr();
 }
 
-// One line of a show's frame log: the program's columns counted from the show's start,
-// and the part.
-struct ShowLine {
-  test_support::FrameLogRow row;
-  std::int64_t time_us = 0;
-  std::string part;
-};
-
-std::vector<ShowLine> ReadShowLog(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "frame\tretrace\ttime_us\tstart\tpixels\tdac\tpart");
-  std::vector<ShowLine> lines;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    ShowLine l;
-    fields >> l.row.frame >> l.row.retrace >> l.time_us >> l.row.start >> std::hex >> l.row.pixels >> l.row.dac >>
-        l.part;
-    EXPECT_TRUE(fields) << "malformed: " << line;
-    lines.push_back(l);
+// The live copies of a part served from `exe`: its processes whose parent is one of its
+// processes too (the snapshot each was forked from).
+std::vector<pid_t> LiveCopies(const std::filesystem::path& exe) {
+  std::map<pid_t, pid_t> served;  // pid -> parent
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string cmdline = test_support::ReadFile(entry.path() / "cmdline");
+    if (cmdline.rfind(exe.string() + std::string("\0--serve", 8), 0) != 0) continue;
+    std::istringstream stat(test_support::ReadFile(entry.path() / "stat"));
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    stat >> pid >> comm >> state >> parent;
+    served[std::stoi(name)] = parent;
   }
-  return lines;
+  std::vector<pid_t> live;
+  for (const auto& [pid, parent] : served)
+    if (served.contains(parent)) live.push_back(pid);
+  return live;
+}
+
+// A part's process killed from outside is named with how it died, and the part plays on
+// from the same moment: the log is the unbroken run's, line for line. Killed again, the
+// show ends with status 1.
+TEST_F(PlayerWindow, AKilledPartIsNamedAndPlaysOnFromTheSameMoment) {
+  const auto nebula = test_support::ShowPath("nebula");
+  ASSERT_FALSE(player_test::UnbrokenLog("nebula").empty());
+  auto child = Launch(kRetrace, {"--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "nebula"});
+  ASSERT_TRUE(FindWindow(display(), "Retrace: nebula (1/1)", seconds(30))) << Stderr();
+  for (int death = 1; death <= 2; ++death) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<pid_t> live = LiveCopies(nebula);
+    ASSERT_EQ(live.size(), 1u) << "death " << death;
+    kill(live[0], SIGKILL);
+    if (death == 1) {
+      const auto deadline = Clock::now() + seconds(10);
+      while (Stderr().find("playing on from there") == std::string::npos && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_NE(Stderr().find("retrace: nebula: its process (" + std::to_string(live[0]) +
+                              ") was killed by signal 9"),
+                std::string::npos)
+          << Stderr();
+      EXPECT_FALSE(child->Wait(std::chrono::milliseconds(0))) << "the show ended at the first death";
+    }
+  }
+  const auto status = child->Wait(seconds(30));
+  ASSERT_TRUE(status) << "still running after the second death";
+  EXPECT_EQ(*status, 1) << Stderr();
+  EXPECT_NE(Stderr().find(", again: the show ends"), std::string::npos) << Stderr();
+  const auto lines = ReadShowLog(work_ / "show.tsv");
+  const auto& unbroken = player_test::UnbrokenLog("nebula");
+  ASSERT_GT(lines.size(), 100u);
+  ASSERT_LE(lines.size(), unbroken.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].row.frame, unbroken[i].frame) << "line " << i;
+    ASSERT_EQ(lines[i].row.pixels, unbroken[i].pixels) << "line " << i;
+    ASSERT_EQ(lines[i].row.dac, unbroken[i].dac) << "line " << i;
+  }
 }
 
 // The quickest keys across parts, on a busy machine with the player at the lower
