@@ -204,11 +204,7 @@ void Session::PollScouts(bool wait_for_one) {
     Scout& s = *scouts_[i];
     while (s.Read(false)) {
     }
-    for (const std::string& fault : s.faults) {
-      ReportMessage r{Report::kDataFault, 0, 0};
-      fault.copy(r.text, sizeof r.text - 1);
-      NoteDataFault(static_cast<int>(i), r);
-    }
+    for (std::string& fault : s.faults) NoteDataFault(static_cast<int>(i), std::move(fault));
     s.faults.clear();
   }
   (void)wait_for_one;
@@ -257,8 +253,7 @@ void Session::Revive() {
   }
 }
 
-void Session::NoteDataFault(int part, const ReportMessage& report) {
-  std::string message(report.text, strnlen(report.text, sizeof report.text));
+void Session::NoteDataFault(int part, std::string message) {
   for (const auto& known : data_faults_)
     if (known.first == part && known.second == message) return;
   data_faults_.emplace_back(part, std::move(message));
@@ -372,7 +367,7 @@ bool Session::ReadLive(bool wait) {
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
     case Report::kDisplayOff: display_off_at_ = r.ticks; break;
-    case Report::kDataFault: NoteDataFault(part_, r); break;
+    case Report::kDataFault: NoteDataFault(part_, std::string(r.text, strnlen(r.text, sizeof r.text))); break;
     case Report::kEnded:
       live_->ended = true;
       live_->said_end = true;

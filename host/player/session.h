@@ -162,7 +162,7 @@ class Session {
   std::int64_t frames_missed_ = 0;
   std::optional<pc::Ticks> display_off_at_;
   std::vector<std::pair<int, std::string>> data_faults_;
-  void NoteDataFault(int part, const ReportMessage& report);
+  void NoteDataFault(int part, std::string message);
   // A live copy gone without saying it ended (killed, crashed): said, and the part plays
   // on from the moment after the frame on show; a second death of a part ends the show.
   void Revive();
