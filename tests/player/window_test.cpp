@@ -168,15 +168,16 @@ TEST_F(PlayerWindow, ADamagedDataFileIsSaidOnThePictureAndEndsWithAFailure) {
       << Stderr();
 }
 
-// The live copies of a part served from `exe`: its processes whose parent is one of its
-// processes too (the snapshot each was forked from).
-std::vector<pid_t> LiveCopies(const std::filesystem::path& exe) {
+// The live copies of a part served from `exe` with `tag` in their environment: its
+// processes whose parent is one of its processes too (the snapshot each was forked from).
+std::vector<pid_t> LiveCopies(const std::filesystem::path& exe, const std::string& tag) {
   std::map<pid_t, pid_t> served;  // pid -> parent
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string cmdline = test_support::ReadFile(entry.path() / "cmdline");
     if (cmdline.rfind(exe.string() + std::string("\0--serve", 8), 0) != 0) continue;
+    if (test_support::ReadFile(entry.path() / "environ").find(tag) == std::string::npos) continue;
     std::istringstream stat(test_support::ReadFile(entry.path() / "stat"));
     std::string pid, comm, state;
     pid_t parent = 0;
@@ -195,11 +196,18 @@ std::vector<pid_t> LiveCopies(const std::filesystem::path& exe) {
 TEST_F(PlayerWindow, AKilledPartIsNamedAndPlaysOnFromTheSameMoment) {
   const auto nebula = test_support::ShowPath("nebula");
   ASSERT_FALSE(player_test::UnbrokenLog("nebula").empty());
-  auto child = Launch(kRetrace, {"--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "nebula"});
+  // Its processes are told from any other test's by a mark in their environment.
+  const std::string tag = "RETRACE_KILLED_PART_TEST=" + std::to_string(getpid());
+  auto environment = DisplayEnvironment();
+  environment["RETRACE_KILLED_PART_TEST"] = std::to_string(getpid());
+  auto child = std::make_unique<Child>(kRetrace,
+                                       std::vector<std::string>{"--scale", "1", "--frame-log",
+                                                                (work_ / "show.tsv").string(), "nebula"},
+                                       environment, work_ / "stderr.txt");
   ASSERT_TRUE(FindWindow(display(), "Retrace: nebula (1/1)", seconds(30))) << Stderr();
   for (int death = 1; death <= 2; ++death) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::vector<pid_t> live = LiveCopies(nebula);
+    const std::vector<pid_t> live = LiveCopies(nebula, tag);
     ASSERT_EQ(live.size(), 1u) << "death " << death;
     kill(live[0], SIGKILL);
     if (death == 1) {
