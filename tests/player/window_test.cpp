@@ -85,6 +85,24 @@ TEST_F(PlayerWindow, ControlKeysNeverReachTheProgramAndOtherKeysDo) {
   EXPECT_EQ(*status, 0) << Stderr();
 }
 
+// While paused the keys act on the player only: a key for the program is dropped, so that
+// the picture plays on as it was paused (a stray key would end the credits).
+TEST_F(PlayerWindow, AProgramKeyWhilePausedIsDropped) {
+  auto child = Launch(kEcho, {"--scale", "1"});
+  ASSERT_EQ(child->ReadLine(seconds(20)), "ready") << Stderr();
+  const auto window = FindWindow(display(), "window-picture", seconds(10));
+  ASSERT_TRUE(window);
+  SendKey(display(), *window, XK_p, 0);
+  ASSERT_TRUE(FindWindow(display(), "window-picture, paused", seconds(10)));
+  SendKey(display(), *window, XK_x, 0);
+  SendKey(display(), *window, XK_p, 0);
+  ASSERT_TRUE(FindWindow(display(), "window-picture", seconds(10)));
+  SendKey(display(), *window, XK_y, 0);
+  EXPECT_EQ(child->ReadLine(seconds(10)), "key 121");
+  SendKey(display(), *window, XK_q, 0);
+  EXPECT_EQ(child->Wait(seconds(10)), 0);
+}
+
 TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(work_.path());
