@@ -182,10 +182,15 @@ int RunWithCaptures(const Options& options, const std::string& program_name,
     status = CaptureFailure(e, program_name);
   }
   SetCaptureFinisher(nullptr);
+  // Bad data is the mildest failure: a stop, a lost standard output or a failed capture
+  // says more, and takes its place.
+  const bool bad_data = status == kBadDataStatus;
+  if (bad_data) status = 0;
   // A stop signal decides the status, however the program went on after it arrived.
   if (StopSignal() != 0) status = StopStatus();
   status = CheckStandardOutput(status, program_name);
   FinishCaptures(captures, program_name, &status);
+  if (bad_data && status == 0) status = kBadDataStatus;
   return status;
 }
 
