@@ -31,11 +31,14 @@ function(retrace_data target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# retrace_test(<name> SOURCES <files...> LIBS <libraries...> [ENVIRONMENT <VAR=value...>])
+# retrace_test(<name> SOURCES <files...> LIBS <libraries...> [ENVIRONMENT <VAR=value...>]
+#              [BUSY_MACHINE])
 #   A GoogleTest executable registered with CTest. RETRACE_SHOW_DIR tells whole-program
-#   tests where the programs and data files are.
+#   tests where the programs and data files are. BUSY_MACHINE: its tests load the machine
+#   on purpose (tests/support/busy_machine.h), one at a time, so that the load is what
+#   they say it is.
 function(retrace_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "BUSY_MACHINE" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -44,6 +47,9 @@ function(retrace_test name)
     RETRACE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(properties TIMEOUT 900)
+  if(ARG_BUSY_MACHINE)
+    list(APPEND properties RESOURCE_LOCK busy_machine)
+  endif()
   if(ARG_ENVIRONMENT)
     # The test runs under `cmake -E env`: gtest_discover_tests cannot pass a property that
     # holds a list of several variables.

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/data_files.h"
 
@@ -82,7 +84,10 @@ pcx_header DecodeHeader(const unsigned char* raw) {
 
 int Pcx::load(const char* filename, pcx_struct* pcx) {
   const int handle = pc::OpenDataFd(filename, O_RDONLY);
-  if (handle < 0) return -1;
+  if (handle < 0) {
+    pc::ReportDamagedDataFile(filename, std::strerror(errno));  // unless already found missing
+    return -1;
+  }
   if (handle > INT16_MAX) {  // cannot be kept in a 16-bit handle
     close(handle);
     return -1;
@@ -97,7 +102,13 @@ int Pcx::load(const char* filename, pcx_struct* pcx) {
     pcx->header = DecodeHeader(raw);
 
     const int image = load_image(infile, pcx);
-    if (image != -1 && image != 0 && load_palette(infile, pcx) == 0) result = 0;
+    if (image == 0) pc::ReportDamagedDataFile(filename, "the picture ends before its 64000 pixels");
+    if (image != -1 && image != 0) {
+      if (load_palette(infile, pcx) == 0) result = 0;
+      else pc::ReportDamagedDataFile(filename, "no room for the palette at the end");
+    }
+  } else {
+    pc::ReportDamagedDataFile(filename, "the file cannot be read");
   }
   close(infile);
   return result;

@@ -1,6 +1,8 @@
 #include "facets/object.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pc/data_files.h"
@@ -109,6 +111,7 @@ void CommitLoadedObject() {
 void LoadObject(const char* filename) {
   std::FILE* file = pc::OpenDataFile(filename, "rb");
   if (file == nullptr) {
+    pc::ReportDamagedDataFile(filename, std::strerror(errno));  // unless already found missing
     std::fputs("\n\nCannot open input file.\n", stdout);
     return;
   }
@@ -118,6 +121,7 @@ void LoadObject(const char* filename) {
   std::fclose(file);
   if (!problem.empty()) {
     std::printf("Object file %s rejected: %s.\n", filename, problem.c_str());
+    pc::ReportDamagedDataFile(filename, problem);
     return;
   }
   CommitLoadedObject();

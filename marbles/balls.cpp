@@ -1,7 +1,9 @@
 #include "marbles/balls.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/data_files.h"
 
@@ -20,11 +22,18 @@ std::int16_t ReadInt16(const unsigned char* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
+// Says why a ball file is refused, on standard output as ever, and tells the host.
+void Refuse(const char* filename, const char* why) {
+  std::printf("\n\nBad ball file %s: %s.\n", filename, why);
+  pc::ReportDamagedDataFile(filename, why);
+}
+
 }  // namespace
 
 std::int16_t LoadObject(const char* filename) {
   std::FILE* file = pc::OpenDataFile(filename, "rb");
   if (file == nullptr) {
+    pc::ReportDamagedDataFile(filename, std::strerror(errno));  // unless already found missing
     std::fputs("\n\nCannot open input file.\n", stdout);
     return 0;
   }
@@ -38,24 +47,27 @@ std::int16_t LoadObject(const char* filename) {
   // The whole file is checked before anything is changed, so that a broken file leaves
   // the current object as it was.
   if (unreadable) {
-    std::printf("\n\nBad ball file %s: the file cannot be read.\n", filename);
+    Refuse(filename, "the file cannot be read");
     return 0;
   }
   if (got < kCountBytes) {
-    std::printf("\n\nBad ball file %s: %zu bytes, too short to hold a ball count.\n", filename,
-                got);
+    char why[96];
+    std::snprintf(why, sizeof why, "%zu bytes, too short to hold a ball count", got);
+    Refuse(filename, why);
     return 0;
   }
   const std::int16_t count = ReadInt16(bytes);
   if (count < 0 || count > kMaxBalls) {
-    std::printf("\n\nBad ball file %s: ball count %d is outside 0 to %d.\n", filename, count,
-                kMaxBalls);
+    char why[96];
+    std::snprintf(why, sizeof why, "ball count %d is outside 0 to %d", count, kMaxBalls);
+    Refuse(filename, why);
     return 0;
   }
   const std::size_t needed = kCountBytes + kRecordBytes * static_cast<std::size_t>(count);
   if (got < needed) {
-    std::printf("\n\nBad ball file %s: %zu bytes, too short for %d balls (%zu needed).\n",
-                filename, got, count, needed);
+    char why[96];
+    std::snprintf(why, sizeof why, "%zu bytes, too short for %d balls (%zu needed)", got, count, needed);
+    Refuse(filename, why);
     return 0;
   }
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <sys/stat.h>
 
 namespace pc {
@@ -13,7 +12,15 @@ namespace {
 
 // The runtime's search path, as a DOS PATH would be: set once by the host.
 DataSearch g_search;
-std::set<std::string> g_reported;
+std::vector<DataFault> g_faults;
+std::function<void(const DataFault&)> g_listener;
+
+void Record(const std::string& file, std::string message) {
+  for (const DataFault& f : g_faults)
+    if (f.file == file) return;
+  g_faults.push_back({file, std::move(message)});
+  if (g_listener) g_listener(g_faults.back());
+}
 
 template <class Open>
 auto OpenSearching(const char* name, Open open) -> decltype(open("")) {
@@ -26,16 +33,13 @@ auto OpenSearching(const char* name, Open open) -> decltype(open("")) {
     if (lstat(path.c_str(), &st) != 0) continue;
     return open(path.c_str());
   }
-  if (g_reported.insert(file).second) {
-    std::string where;
-    for (const auto& folder : g_search.folders) {
-      std::error_code ec;
-      const auto shown = std::filesystem::weakly_canonical(folder, ec);
-      where += (where.empty() ? "" : ", ") + (ec ? folder : shown).string();
-    }
-    std::fprintf(stderr, "%s: data file %s not found in %s\n",
-                 g_search.program.empty() ? "retrace" : g_search.program.c_str(), file.c_str(), where.c_str());
+  std::string where;
+  for (const auto& folder : g_search.folders) {
+    std::error_code ec;
+    const auto shown = std::filesystem::weakly_canonical(folder, ec);
+    where += (where.empty() ? "" : ", ") + (ec ? folder : shown).string();
   }
+  ReportMissingDataFile(file, where);
   errno = ENOENT;
   return open("");
 }
@@ -44,8 +48,20 @@ auto OpenSearching(const char* name, Open open) -> decltype(open("")) {
 
 void SetDataSearch(DataSearch search) {
   g_search = std::move(search);
-  g_reported.clear();
+  g_faults.clear();
 }
+
+void ReportMissingDataFile(const std::string& file, const std::string& searched) {
+  Record(file, "data file " + file + " not found in " + searched);
+}
+
+void ReportDamagedDataFile(const std::string& file, const std::string& why) {
+  Record(file, "data file " + file + " cannot be used: " + why);
+}
+
+const std::vector<DataFault>& DataFaults() { return g_faults; }
+
+void SetDataFaultListener(std::function<void(const DataFault&)> listener) { g_listener = std::move(listener); }
 
 std::FILE* OpenDataFile(const char* name, const char* mode) {
   return OpenSearching(name, [mode](const char* path) -> std::FILE* {

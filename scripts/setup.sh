@@ -33,14 +33,15 @@ packages=(
   libimagequant-dev libdeflate-dev
   libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
 )
-# What the tests need besides: a private X server for the window tests, ImageMagick's
-# identify, man and groff to render the manual pages, clang's fuzzer, Emscripten with
-# Chromium for the show in a browser (with dpkg-dev, which unpacks the sources of the
-# libraries the page's converter is built from), and the checkers of the Debian package
-# (lintian, desktop-file-validate, appstreamcli).
+# What the tests need besides: a private X server for the window tests (and a small window
+# manager, to look at a window with its frame on a small screen), ImageMagick's identify,
+# man and groff to render the manual pages, clang's fuzzer, Emscripten with Chromium for the
+# show in a browser (with dpkg-dev, which unpacks the sources of the libraries the page's
+# converter is built from), and the checkers of the Debian package (lintian,
+# desktop-file-validate, appstreamcli).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
-    libx11-dev libxdamage-dev xvfb xauth imagemagick man-db groff-base
+    libx11-dev libxdamage-dev xvfb xauth imagemagick openbox man-db groff-base
     clang libclang-rt-14-dev
     emscripten node-acorn chromium dpkg-dev
     lintian desktop-file-utils appstream

@@ -30,6 +30,25 @@ std::string TemporaryName(const std::filesystem::path& target, unsigned attempt)
   return (target.parent_path() / hidden).string();
 }
 
+// The descriptor a name stands for when it names one of this process's own open
+// descriptors (/dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N); -1 otherwise.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    int fd = 0;
+    for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int AboveStandardStreams(int fd) {
@@ -43,6 +62,17 @@ int AboveStandardStreams(int fd) {
 
 OutputDescriptor::OutputDescriptor(const std::string& path, const std::function<bool()>& stop_requested) : path_(path) {
   struct stat st {};
+  if (const int named = DescriptorNamed(path); named >= 0) {
+    // One of our own descriptors: written where it points, as "-" is. A regular file
+    // behind it is written through the descriptor itself (never replaced by a file of
+    // that name, which would stand in /dev); a pipe, FIFO or device is opened below.
+    if (fstat(named, &st) != 0) Fail(path, EBADF);
+    if (S_ISREG(st.st_mode)) {
+      fd_ = fcntl(named, F_DUPFD_CLOEXEC, 3);
+      if (fd_ < 0) Fail(path, errno);
+      return;
+    }
+  }
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
     if (S_ISFIFO(st.st_mode)) {

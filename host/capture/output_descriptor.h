@@ -6,6 +6,9 @@
 //     runs writing one name the later to finish wins, whole.
 //   - An existing FIFO or device is written directly and never removed. A FIFO is opened
 //     once it has a reader, without blocking (the descriptor stays non-blocking).
+//   - /dev/stdout, /dev/stderr, /dev/fd/N (and /proc/self/fd/N) are written where that
+//     descriptor points, as "-" is: a regular file there is written through a copy of
+//     the descriptor, in place, never renamed over.
 #pragma once
 
 #include <functional>

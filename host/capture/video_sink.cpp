@@ -16,7 +16,8 @@ namespace {
 
 // The memory of the frames waiting for the encoder; the emulation waits when it is full.
 constexpr std::size_t kQueueBytes = 1 << 20;
-// How long an output may make no progress, once a stop is requested, before it is given up.
+// How long writes to a FIFO or device may make no progress, once a stop is requested,
+// before the output is given up. A slow encoder is never a reason: only a blocked write.
 constexpr std::int64_t kStallLimitMs = 500;
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
@@ -69,14 +70,16 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   encoder.output.fd = file_->fd();
   encoder.output.path = path;
   encoder.output.seekable = file_->regular();
-  encoder.output.give_up = [this](std::int64_t stalled_ms) { return GiveUp(stalled_ms); };
+  encoder.output.give_up = [this](std::int64_t stalled_ms) {
+    write_blocked_since_ms_ = NowMs() - stalled_ms;
+    return GiveUp(stalled_ms);
+  };
   // The encoder starts on the recording's own thread while the program starts: x264's
   // set-up at this size takes longer than the program's first frames, which the queue holds.
-  last_progress_ms_ = NowMs();
   worker_ = std::thread([this, &module, encoder] {
     std::string error;
     std::unique_ptr<video::Encoder> opened = module.open_encoder(encoder, &error);
-    last_progress_ms_ = NowMs();
+    write_blocked_since_ms_ = 0;
     {
       std::lock_guard lock(mutex_);
       if (!opened) failure_ = error;
@@ -96,13 +99,19 @@ VideoSink::~VideoSink() {
 
 bool VideoSink::GiveUp(std::int64_t stalled_ms) const {
   if (abandoned_.load(std::memory_order_relaxed)) return true;
+  // A regular file always takes its writes, however slowly: it is never given up.
+  if (file_->regular()) return false;
   return stalled_ms >= kStallLimitMs && settings_.stop_requested && settings_.stop_requested();
 }
 
 template <typename Ready>
 bool VideoSink::WaitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
   while (!ready()) {
-    if (GiveUp(NowMs() - last_progress_ms_.load())) return false;
+    // The encoder may be slow (a busy machine): that is waited for. Only a write that
+    // has been blocked, making no progress, lets a stop give the output up.
+    const std::int64_t blocked_since = write_blocked_since_ms_.load();
+    if (abandoned_.load(std::memory_order_relaxed)) return false;
+    if (blocked_since != 0 && GiveUp(NowMs() - blocked_since)) return false;
     changed_.wait_for(lock, kWaitSlice);
   }
   return true;
@@ -152,7 +161,7 @@ void VideoSink::EncodeQueuedFrames() {
     }
     std::string error;
     const bool ok = encoder_->Encode(next->retrace, next->pixels, next->rgb, &error);
-    last_progress_ms_ = NowMs();
+    write_blocked_since_ms_ = 0;
     {
       std::lock_guard lock(mutex_);
       if (!ok) {
@@ -186,7 +195,9 @@ void VideoSink::Finish() {
   if (error.empty() && abandoned_) error = "given up before it was complete";
   if (error.empty() && !encoder_->Finish(&error) && error.empty()) error = "cannot finish the file";
   if (error.empty() && dropped_ > 0)
-    error = "nobody reads it; " + std::to_string(dropped_) + " frames at the end are missing";
+    error = "nobody reads it (its writes made no progress for " + std::to_string(kStallLimitMs) +
+            " ms after the stop); the last " + std::to_string(dropped_) +
+            (dropped_ == 1 ? " frame is missing" : " frames are missing");
   encoder_.reset();
   if (error.empty()) {
     try {

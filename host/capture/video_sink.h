@@ -31,9 +31,10 @@ struct VideoSettings {
   std::string path;
   int scale = 4;
   std::string quality;  // "fast", "share", "lossless"; empty: share for .mp4, lossless for .mkv
-  // Asked while the sink waits on a blocked output (a FIFO nobody reads): once it is
-  // true, a wait that makes no progress for half a second gives up, so that a stop ends
-  // the run within a second. Called from the sink's encoding thread too: it must be
+  // Asked while the sink waits on a blocked output (a FIFO or device nobody reads): once
+  // it is true, a write that makes no progress for half a second gives the output up, so
+  // that a stop ends the run within a second. A regular file is never given up, however
+  // slow the encoder. Called from the sink's encoding thread too: it must be
   // thread-safe (reading an atomic or sig_atomic_t flag is).
   std::function<bool()> stop_requested;
   int cores = 0;  // the cores the encoder may use; 0: every core this process may run on
@@ -77,7 +78,9 @@ class VideoSink final : public Capture {
   std::unique_ptr<OutputDescriptor> file_;
   std::unique_ptr<video::Encoder> encoder_;
   std::atomic<bool> abandoned_{false};
-  std::atomic<std::int64_t> last_progress_ms_{0};
+  // When the encoder's current write began to block (EAGAIN on a FIFO or device); 0 while
+  // no write is blocked.
+  std::atomic<std::int64_t> write_blocked_since_ms_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<QueuedFrame>> queue_;

@@ -12,6 +12,7 @@
 #include "host/player/screenshot.h"
 #include "host/player/show_log.h"
 #include "host/window/hooks.h"
+#include "host/run/run.h"
 #include "host/run/stop_signals.h"
 
 namespace host::player {
@@ -24,6 +25,20 @@ constexpr auto kNoteTime = std::chrono::seconds(2);
 bool SameAsShown(const ShownFrame& f, const std::array<std::uint8_t, pc::kScreenPixels>& pixels,
                  const std::array<std::uint8_t, pc::kPaletteBytes>& dac) {
   return f.pixels == pixels && f.dac == dac;
+}
+
+// A message cut into lines that fit a box across the picture, at spaces where it can.
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    lines.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+  }
+  if (!rest.empty()) lines.push_back(rest);
+  return lines;
 }
 
 std::string Seconds(pc::Ticks t) {
@@ -60,6 +75,8 @@ class PlayerHooks final : public WindowHooks {
     return true;
   }
   void PaintOverlay(void* texels, int pitch) override {
+    // A data file the part cannot use is said on the picture for as long as the part plays.
+    if (!faults_.empty()) DrawTextBox(texels, pitch, faults_, info_.empty() ? Corner::kTopLeft : Corner::kCentre);
     if (!info_.empty()) DrawTextBox(texels, pitch, info_, Corner::kTopLeft);
     if (!note_.empty()) DrawTextBox(texels, pitch, {note_}, Corner::kBottomLeft);
     if (help_) {
@@ -82,6 +99,7 @@ class PlayerHooks final : public WindowHooks {
   pc::Machine& keyboard_;
   std::deque<Input> inputs_;
   std::vector<std::string> info_;
+  std::vector<std::string> faults_;  // the part's data faults, as shown
   std::string note_;
   bool help_ = false;
   std::string title_;
@@ -133,7 +151,21 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
                                std::to_string(session.part() + 1) + "/" + std::to_string(session.part_count()) + ")"
                          : std::string(name);
     if (session.paused()) t += ", paused";
+    for (const auto& [part, message] : session.data_faults())
+      if (part == session.part()) {
+        t += ", bad data";
+        break;
+      }
     return t;
+  };
+  // The lines the picture shows for the part's data faults.
+  auto fault_lines = [&] {
+    std::vector<std::string> lines;
+    for (const auto& [part, message] : session.data_faults()) {
+      if (part != session.part()) continue;
+      for (std::string& line : Wrapped(message, 48)) lines.push_back(std::move(line));
+    }
+    return lines;
   };
   auto info_lines = [&] {
     const ShownFrame& f = session.shown();
@@ -147,7 +179,7 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
     return lines;
   };
   auto capture = [&](const ShownFrame& f) {
-    const int part = session.part();
+    const int part = f.part;
     const std::int64_t frame_offset = show ? session.PartFrameOffset(part) : 0;
     const std::int64_t retrace_offset = show ? session.PartOffset(part) / pc::kTicksPerFrame : 0;
     const pc::RgbPalette rgb = pc::ExpandDac(f.dac);
@@ -162,6 +194,9 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
       hooks.TakeProgramKeys();
       const auto now = SteadyClock::now();
       bool overlay_changed = false;
+      // The program's keys up to the next control go now; the control is acted on, and
+      // what it shows is captured and drawn before the next one is taken, so that the
+      // quickest keys each show (and log) their own frame, in order.
       while (!hooks.inputs_.empty()) {
         const Input input = hooks.inputs_.front();
         hooks.inputs_.pop_front();
@@ -201,9 +236,17 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
           case Action::kHelp: hooks.help_ = !hooks.help_; break;
           case Action::kQuit: throw pc::ProgramExit{0};
         }
+        break;
       }
       session.Service(SteadyClock::now());
       for (const ShownFrame& f : session.TakeNewFrames()) capture(f);
+      for (const std::string& note : session.TakeNotes()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", name, note.c_str());
+        hooks.note_ = note;
+        note_until = now + 2 * kNoteTime;
+        overlay_changed = true;
+      }
       if (request.duration && session.PartOffset(session.part()) + session.position() >= start_show + *request.duration)
         break;
       if (session.finished()) {
@@ -221,6 +264,10 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         overlay_changed = true;
       }
       hooks.title_ = title();
+      if (std::vector<std::string> faults = fault_lines(); faults != hooks.faults_) {
+        hooks.faults_ = std::move(faults);
+        overlay_changed = true;
+      }
       if (session.display_off()) {
         if (!black) display->OnDisplayOff();
         black = true;
@@ -235,13 +282,21 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         shown_part = session.part();
         black = false;
       }
-      // Paused, nothing changes but by a key.
-      session.Wait(std::chrono::milliseconds(15));
+      // Paused, nothing changes but by a key; a control still queued is taken at once.
+      if (hooks.inputs_.empty()) session.Wait(std::chrono::milliseconds(15));
     }
   } catch (const pc::ProgramExit& e) {
     status = e.status;
   }
   std::fflush(stdout);
+  // After everything the parts printed (and any screen they cleared): each data file that
+  // could not be used, once, and a status that says the run was not whole.
+  session.Service(SteadyClock::now());
+  for (const auto& [part, message] : session.data_faults()) {
+    if (show) std::fprintf(stderr, "%s: %s: %s\n", name, session.part_name(part).c_str(), message.c_str());
+    else std::fprintf(stderr, "%s: %s\n", name, message.c_str());
+  }
+  if (!session.data_faults().empty() && status == 0) status = kBadDataStatus;
   return status;
 }
 

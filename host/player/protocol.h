@@ -45,6 +45,7 @@ enum class Command : std::int32_t {
   kAck,     // value: frames read so far
   kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`,
             // and prints from `print_from`
+  kHowEnded,  // to a snapshot: how its live copy `value` (a pid) ended; answered by kEndedAs
 };
 
 struct CommandMessage {
@@ -61,6 +62,8 @@ enum class Report : std::int32_t {
   kSnapshot, // ticks: the snapshot's time; carries the snapshot's socket
   kSpawned,  // value: pid; carries the live copy's socket
   kDisplayOff,  // ticks: when the display left Mode X
+  kDataFault,   // text: a data file the part cannot use, and why
+  kEndedAs,     // a snapshot's answer to kHowEnded: value: the wait status (-1: unknown)
 };
 
 struct ReportMessage {
@@ -68,6 +71,7 @@ struct ReportMessage {
   std::int32_t value;
   std::int64_t ticks;
   std::int64_t frames = 0;  // kEnded: frames displayed
+  char text[240] = {};      // kDataFault: the message, cut short if need be, always ended
 };
 
 // One message, optionally with a descriptor; false when the peer is gone.

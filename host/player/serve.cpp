@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 
 #include "host/player/protocol.h"
+#include "pc/data_files.h"
 
 namespace host::player {
 
@@ -122,6 +125,12 @@ bool ServedBackend::Open(int socket, std::string* error) {
   std::signal(SIGCHLD, SIG_IGN);
   saved_stdout_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
   saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  // A data file the part cannot use is the player's to show and say.
+  pc::SetDataFaultListener([this](const pc::DataFault& fault) {
+    ReportMessage report{Report::kDataFault, 0, now_, 0};
+    fault.message.copy(report.text, sizeof report.text - 1);
+    SendMessage(socket_, &report, sizeof report);
+  });
   return true;
 }
 
@@ -210,9 +219,29 @@ void ServedBackend::TakeSnapshot() {
 }
 
 void ServedBackend::ServeAsSnapshot(int socket) {
+  // A snapshot waits for its live copies itself, so that it can say how one ended when
+  // the player asks (a copy killed from outside ends without a word of its own).
+  std::signal(SIGCHLD, SIG_DFL);
+  std::map<pid_t, int> ended;
+  auto reap = [&](pid_t pid, int options) {
+    int status = 0;
+    for (pid_t r; (r = waitpid(pid, &status, options)) > 0;) {
+      ended[r] = status;
+      if (ended.size() > 64) ended.erase(ended.begin());
+      if (pid > 0) break;
+    }
+  };
   for (;;) {
     CommandMessage c{};
     if (!ReceiveMessage(socket, &c, sizeof c)) _exit(0);
+    reap(-1, WNOHANG);
+    if (c.kind == Command::kHowEnded) {
+      if (!ended.contains(c.value) && c.value > 0) reap(c.value, 0);
+      const auto it = ended.find(c.value);
+      const ReportMessage answer{Report::kEndedAs, it == ended.end() ? -1 : it->second, 0, 0};
+      SendMessage(socket, &answer, sizeof answer);
+      continue;
+    }
     if (c.kind != Command::kResume) continue;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) _exit(1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace host::player {
@@ -46,6 +47,7 @@ struct Session::Scout {
   int status = 0;
   std::int64_t last_retrace = -1;
   std::int64_t frames = 0;
+  std::vector<std::string> faults;  // data files it could not use
 
   void Grant(pc::Ticks t) {
     if (!socket || t <= granted) return;
@@ -124,6 +126,10 @@ struct Session::Scout {
     }
     if (r.kind == Report::kSnapshot && fd >= 0) {
       snapshots[r.ticks] = Fd(fd);
+    } else if (r.kind == Report::kDataFault) {
+      if (fd >= 0) close(fd);
+      r.text[sizeof r.text - 1] = '\0';
+      faults.emplace_back(r.text);
     } else {
       if (fd >= 0) close(fd);
       if (r.kind == Report::kWaiting) waiting = r.ticks >= granted;
@@ -142,6 +148,9 @@ struct Session::Scout {
 struct Session::Live {
   Fd socket;
   pid_t pid = -1;
+  int part = 0;
+  pc::Ticks snapshot_at = 0;  // the snapshot it was forked from
+  bool said_end = false;      // it reported its end (else it died)
   int lane = 0;
   std::int64_t read = 0;
   pc::Ticks granted = 0;
@@ -191,10 +200,63 @@ bool Session::Open(std::string* error) {
 }
 
 void Session::PollScouts(bool wait_for_one) {
-  for (auto& s : scouts_)
-    while (s->Read(false)) {
+  for (std::size_t i = 0; i < scouts_.size(); ++i) {
+    Scout& s = *scouts_[i];
+    while (s.Read(false)) {
     }
+    for (std::string& fault : s.faults) NoteDataFault(static_cast<int>(i), std::move(fault));
+    s.faults.clear();
+  }
   (void)wait_for_one;
+}
+
+std::string Session::HowEnded(const Live& dead) {
+  const auto it = scouts_[dead.part]->snapshots.find(dead.snapshot_at);
+  if (it == scouts_[dead.part]->snapshots.end()) return "ended";
+  const CommandMessage ask{Command::kHowEnded, static_cast<std::int32_t>(dead.pid), 0};
+  ReportMessage answer{};
+  if (!SendMessage(it->second.get(), &ask, sizeof ask) ||
+      !ReceiveMessage(it->second.get(), &answer, sizeof answer) || answer.kind != Report::kEndedAs || answer.value < 0)
+    return "ended";
+  const int status = answer.value;
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = strsignal(signal);
+    return "was killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+  }
+  if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+  return "ended";
+}
+
+void Session::Revive() {
+  const Live& dead = *live_;
+  const int part = dead.part;
+  const pc::Ticks at =
+      has_frame_ && shown_.part == part ? pc::RetraceStart(shown_.retrace + 1) : std::max<pc::Ticks>(0, position_);
+  const long long ms = at * 1000 / pc::kTicksPerSecond;
+  char when[32];
+  std::snprintf(when, sizeof when, "%lld.%03lld s", ms / 1000, ms % 1000);
+  const std::string what = parts_[part].name + ": its process (" + std::to_string(dead.pid) + ") " + HowEnded(dead) +
+                           " at " + when;
+  if (++deaths_[part] >= 2) {
+    notes_.push_back(what + ", again: the show ends");
+    live_.reset();
+    queue_.clear();
+    finished_ = true;
+    status_ = 1;
+    return;
+  }
+  notes_.push_back(what + "; playing on from there");
+  if (!ResumeSnapshot(part, at, at, at)) {
+    finished_ = true;
+    status_ = 1;
+  }
+}
+
+void Session::NoteDataFault(int part, std::string message) {
+  for (const auto& known : data_faults_)
+    if (known.first == part && known.second == message) return;
+  data_faults_.emplace_back(part, std::move(message));
 }
 
 void Session::WaitForScouts() {
@@ -257,6 +319,8 @@ bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_fr
     return false;
   live->socket = Fd(fd);
   live->pid = spawned.value;
+  live->part = part;
+  live->snapshot_at = it->first;
   live->granted = spawned.ticks;
   live_ = std::move(live);
   return true;
@@ -280,6 +344,7 @@ bool Session::ReadLive(bool wait) {
   if (!ReceiveMessage(live_->socket.get(), &r, sizeof r)) {
     live_->socket = Fd();
     live_->ended = true;
+    if (!live_->said_end) Revive();
     return false;
   }
   switch (r.kind) {
@@ -288,6 +353,7 @@ bool Session::ReadLive(bool wait) {
       if (lane != live_->lane || slot < 0) break;
       const FrameSlot& s = frames_->slots[lane][slot];
       ShownFrame f;
+      f.part = part_;
       f.index = s.index;
       f.retrace = s.retrace;
       f.start = s.start;
@@ -301,8 +367,10 @@ bool Session::ReadLive(bool wait) {
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
     case Report::kDisplayOff: display_off_at_ = r.ticks; break;
+    case Report::kDataFault: NoteDataFault(part_, std::string(r.text, strnlen(r.text, sizeof r.text))); break;
     case Report::kEnded:
       live_->ended = true;
+      live_->said_end = true;
       live_->status = r.value;
       live_->last_retrace = r.ticks;
       live_->socket = Fd();
@@ -366,6 +434,7 @@ bool Session::SeekBefore(int part, std::int64_t retrace) {
       }
       if (last) {
         part_ = part;
+        last->part = part;
         position_ = pc::RetraceStart(last->retrace);
         Show(std::move(*last), false);
         return true;
@@ -513,7 +582,7 @@ void Session::GoToPart(int part, RealTime now) {
 }
 
 void Session::SendKey(std::uint8_t c) {
-  if (!live_ || live_->ended || !live_->socket) return;
+  if (paused_ || !live_ || live_->ended || !live_->socket) return;
   const CommandMessage key{Command::kKey, c, position_};
   SendMessage(live_->socket.get(), &key, sizeof key);
 }

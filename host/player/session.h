@@ -32,6 +32,7 @@ struct PartLaunch {
 };
 
 struct ShownFrame {
+  int part = 0;              // the part it belongs to
   std::int64_t index = 0;    // the part's own frame count
   std::int64_t retrace = 0;  // the part's own retrace
   std::uint16_t start = 0;
@@ -82,6 +83,8 @@ class Session {
   void SeekBy(pc::Ticks delta, RealTime now);  // along the whole show
   void GoToPart(int part, RealTime now);
   void SeekShow(pc::Ticks show_ticks, RealTime now);
+  // A key for the program, at the moment on show; dropped while paused (the picture
+  // stands, so a stray key must not change what plays on).
   void SendKey(std::uint8_t c);
 
   // What is on show; new_frames() hands out (once) every frame taken since the last call,
@@ -90,6 +93,11 @@ class Session {
   bool has_frame() const { return has_frame_; }
   std::vector<ShownFrame> TakeNewFrames() { return std::exchange(new_frames_, {}); }
   bool shown_changed() { return std::exchange(shown_changed_, false); }
+
+  // What the player should say at once (a part's process that died), taken once.
+  std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
+  // The data files the parts could not use: (part, message), each once, in order.
+  const std::vector<std::pair<int, std::string>>& data_faults() const { return data_faults_; }
 
   int part() const { return part_; }
   int part_count() const { return static_cast<int>(parts_.size()); }
@@ -153,6 +161,14 @@ class Session {
   std::vector<ShownFrame> new_frames_;
   std::int64_t frames_missed_ = 0;
   std::optional<pc::Ticks> display_off_at_;
+  std::vector<std::pair<int, std::string>> data_faults_;
+  void NoteDataFault(int part, std::string message);
+  // A live copy gone without saying it ended (killed, crashed): said, and the part plays
+  // on from the moment after the frame on show; a second death of a part ends the show.
+  void Revive();
+  std::string HowEnded(const Live& dead);
+  std::vector<std::string> notes_;
+  std::map<int, int> deaths_;  // by part
 };
 
 }  // namespace host::player

@@ -13,6 +13,7 @@
 #include "host/capture/sink_error.h"
 #include "host/run/standard_streams.h"
 #include "host/run/stop_signals.h"
+#include "pc/data_files.h"
 #include "pc/machine.h"
 
 #ifndef RETRACE_VERSION
@@ -100,6 +101,12 @@ int RunOnMachine(const Options& options, const std::string& program_name, const 
     }
   }
   backend->OnProgramEnd(status);
+  // A part served to a player has told it; here, after everything the program printed
+  // (and any screen it cleared), each data file it could not use is said once.
+  if (kind != BackendKind::kServed && !pc::DataFaults().empty()) {
+    for (const pc::DataFault& fault : pc::DataFaults()) Say(program_name, fault.message);
+    if (status == 0) status = kBadDataStatus;
+  }
   return status;
 }
 
@@ -183,10 +190,15 @@ int RunWithOwnCaptures(const std::string& program_name,
     status = CaptureFailure(e, program_name);
   }
   SetCaptureFinisher(nullptr);
+  // Bad data is the mildest failure: a stop, a lost standard output or a failed capture
+  // says more, and takes its place.
+  const bool bad_data = status == kBadDataStatus;
+  if (bad_data) status = 0;
   // A stop signal decides the status, however the program went on after it arrived.
   if (StopSignal() != 0) status = StopStatus();
   status = CheckStandardOutput(status, program_name);
   FinishCaptures(captures, program_name, &status);
+  if (bad_data && status == 0) status = kBadDataStatus;
   return status;
 }
 

@@ -13,6 +13,11 @@
 
 namespace host {
 
+// The status of a run that played on without a data file it could not use (missing or
+// damaged), when nothing worse happened: a body of RunWithCaptures returns it, and a stop,
+// a lost standard output or a failed capture takes its place.
+inline constexpr int kBadDataStatus = 4;
+
 // Runs `program` (the program's own entry routine) on a fresh emulated PC and returns
 // the process exit status.
 int Run(int argc, char** argv, const char* program_name, const std::function<int()>& program);

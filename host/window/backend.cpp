@@ -194,6 +194,7 @@ void WindowBackend::Pump(pc::Machine& machine) {
   if (now < next_poll_) return;
   next_poll_ = now + kPollInterval;
 
+  keys_.fullscreen = want_fullscreen_;
   const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll, &keys_);
   if (hooks_) {
     if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());
@@ -218,14 +219,24 @@ void WindowBackend::ApplyFullscreen(SteadyClock::time_point now) {
 
 // The window was placed inside the usable area, but its frame (known only once the window
 // manager has put it round the window) may still push the title bar above it.
+// The frame may also make the window, title bar included, taller or wider than the area:
+// then the scale is reduced until it fits, as a scale too large for the screen is.
 void WindowBackend::KeepTitleBarOnScreen() {
-  if (title_bar_checked_ || fullscreen_) return;
-  int top = 0;
-  if (SDL_GetWindowBordersSize(window_.get(), &top, nullptr, nullptr, nullptr) != 0 || top <= 0) return;
+  if (title_bar_checked_ || fullscreen_ || !usable_) return;
+  FrameExtents frame;
+  if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top <= 0)
+    return;
   title_bar_checked_ = true;
-  int x = 0, y = 0;
+  int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(window_.get(), &x, &y);
-  if (const auto inside = TitleBarInside(y, top, *usable_)) SDL_SetWindowPosition(window_.get(), x, *inside);
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  const int scale = std::max(1, FittingScale(width, height));
+  const auto fitted = FitWithFrame(scale, x, y, frame, *usable_);
+  if (!fitted) return;
+  if (fitted->scale != scale)
+    SDL_SetWindowSize(window_.get(), fitted->scale * pc::kScreenWidth, fitted->scale * pc::kScreenHeight);
+  SDL_SetWindowPosition(window_.get(), fitted->x, fitted->y);
 }
 
 }  // namespace

@@ -23,6 +23,18 @@ int OnConnectionLost(Display*) {
   std::_Exit(kDisplayLostStatus);  // not reached: the finisher ends the process
 }
 
+// A request the server refused. Xlib's own handler would print it and exit on the spot,
+// losing every capture; this one says it and ends the run through the same finisher.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  char text[160] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: the display refused a request (%s, request %d.%d)\n", g_program_name.c_str(), text,
+               error->request_code, error->minor_code);
+  g_finish(kDisplayLostStatus);
+  std::_Exit(kDisplayLostStatus);  // not reached: the finisher ends the process
+}
+
 }  // namespace
 
 void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver, void (*finish)(int status)) {
@@ -31,6 +43,7 @@ void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver
   g_finish = finish;
   // SDL talks to the server through the same Xlib, whose handler is one for the process.
   XSetIOErrorHandler(OnConnectionLost);
+  XSetErrorHandler(OnProtocolError);
 }
 
 std::optional<bool> X11DirectRendering(SDL_Window* window) {

@@ -35,16 +35,30 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
     case SDL_RENDER_DEVICE_RESET: requests->redraw = true; break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& keysym = event.key.keysym;
+      bool repeat = event.key.repeat != 0;
+      if (keysym.scancode >= 0 && keysym.scancode < SDL_NUM_SCANCODES) {
+        std::uint32_t& pressed_at = route->pressed_at[static_cast<std::size_t>(keysym.scancode)];
+        if (repeat && event.key.timestamp - pressed_at < kShortestRepeatDelayMs) repeat = false;
+        if (!repeat) pressed_at = event.key.timestamp;
+      }
       if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-        if (!event.key.repeat) ++requests->fullscreen_toggles;
+        if (!repeat) ++requests->fullscreen_toggles;
         break;
+      }
+      // Escape in full screen leaves it, as video players do; only in a window does it quit.
+      if (keysym.sym == SDLK_ESCAPE && !(keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+        if (route->fullscreen) {
+          if (!repeat) ++requests->fullscreen_toggles;
+          route->fullscreen = false;  // a second Escape in this batch quits
+          break;
+        }
       }
       // Ctrl+C in the window does what it does in the terminal.
       if (keysym.sym == SDLK_c && (keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT)) {
         std::raise(SIGINT);
         return Outcome::kEndBatch;
       }
-      if (route->hooks && route->hooks->TakeKey(ControlKeyPress(keysym, event.key.repeat != 0))) {
+      if (route->hooks && route->hooks->TakeKey(ControlKeyPress(keysym, repeat))) {
         route->swallow_text = keysym.sym >= 32 && keysym.sym < 127;
         break;
       }

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdint>
+
 #include "host/window/hooks.h"
 #include "pc/machine.h"
 
@@ -22,7 +25,15 @@ struct WindowRequests {
 struct KeyRoute {
   player::WindowHooks* hooks = nullptr;
   bool swallow_text = false;  // the text of a key the player took
+  bool fullscreen = false;    // the window is (or is going) full screen: Escape leaves it
+  // When each key (by scancode) was last pressed anew: a "repeat" sooner than any key
+  // repeat begins is a quick second press (X reports a release and a press within a
+  // millisecond or two as a repeat).
+  std::array<std::uint32_t, SDL_NUM_SCANCODES> pressed_at{};
 };
+
+// A key must be held at least this long before the system repeats it.
+inline constexpr std::uint32_t kShortestRepeatDelayMs = 200;
 
 // Takes at most `limit` waiting events: keys go to the machine's keyboard buffer, Ctrl+C
 // in the window raises SIGINT as in the terminal (and ends the batch), closing the window

@@ -85,10 +85,14 @@ class SurfacePresenter final : public Presenter {
     if (changed.empty()) return;
     if (UpdateColours(*picture->rgb) || picture->overlay) changed = RowSpan{};
     const PictureRect drawn = Draw(surface, *picture, changed);
-    if (drawn.width > 0) {
-      const SDL_Rect area{drawn.x, drawn.y, drawn.width, drawn.height};
-      SDL_UpdateWindowSurfaceRects(window_, &area, 1);
-    }
+    // Only the part inside the window is sent: a window smaller than the picture (down to
+    // one pixel) puts it partly outside, and SDL's X11 path sends an outside rectangle to
+    // MIT-SHM as a negative width, which the server refuses with an error that ends the
+    // process.
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    const SDL_Rect picture_area{drawn.x, drawn.y, drawn.width, drawn.height};
+    SDL_Rect area;
+    if (drawn.width > 0 && SDL_IntersectRect(&picture_area, &whole, &area)) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 
   void Redraw(const ShownPicture* picture) override {

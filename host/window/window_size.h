@@ -22,8 +22,15 @@ struct WindowSize {
 // usable area is reduced to the largest that fits (never below 1), with a note saying so.
 WindowSize ChooseWindowSize(int requested, std::optional<ScreenArea> usable);
 
-// Where a window placed at (x, y) with a frame `top` pixels tall above it must move so that
-// its title bar is inside `usable`; nothing when it already is.
-std::optional<int> TitleBarInside(int y, int top, const ScreenArea& usable);
+// The window manager's frame round a window, in pixels on each side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The scale and place at which a window of `scale` at (x, y), with `frame` round it, lies
+// on `usable` whole, title bar included: the scale reduced only as far as the frame needs
+// (never below 1), the window moved only as far as it must (a window made smaller is
+// centred again). Nothing when it already does.
+std::optional<WindowSize> FitWithFrame(int scale, int x, int y, FrameExtents frame, const ScreenArea& usable);
 
 }  // namespace host

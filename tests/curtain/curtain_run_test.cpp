@@ -213,10 +213,11 @@ std::vector<FailedLoadCase> FailedLoadCases() {
 
 class CurtainFailedLoad : public ::testing::TestWithParam<FailedLoadCase> {};
 
-TEST_P(CurtainFailedLoad, WritesTheMessageAndEndsWithStatusZero) {
+TEST_P(CurtainFailedLoad, WritesTheMessageAndEndsWithTheBadDataStatus) {
   const FailedLoadCase& c = GetParam();
   const CurtainRun run = RunCurtain(c.files);
-  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(run.result.status, test_support::kBadDataStatus) << run.result.err;
+  EXPECT_EQ(run.result.err.rfind("curtain: data file ", 0), 0u) << run.result.err;
   EXPECT_EQ(run.result.out, kMessage);
   const auto& frames = run.frames;
 
@@ -239,7 +240,7 @@ TEST(Curtain, RowsBelowThePictureShowColourZeroOfItsPalette) {
   WriteFile(dir / "presents.pcx", first.file());
   const auto result = test_support::RunProgram(test_support::ShowPath("curtain"),
                                                {"--headless", "--frames", (dir / "frames").string()}, dir.path());
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, test_support::kBadDataStatus) << result.err;  // without the second picture
   // Frame 0 is the drawn picture in black, frames 1..64 the fade-in; 200 is in the hold.
   const auto frame = test_support::ReadIndexedPng(dir / "frames" / "000200.png");
   ASSERT_EQ(frame.pixels.size(), 320u * 240u);

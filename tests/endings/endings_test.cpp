@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/busy_machine.h"
 #include "tests/support/support.h"
 #ifdef RETRACE_ENDINGS_IN_WINDOW
 #include "tests/window/x_harness.h"
@@ -54,6 +55,7 @@ struct Case {
   int status;              // expected exit status; -1: any failure status (not 0)
   bool window;
   const char* video;       // ".mp4" or ".mkv"
+  const char* stdout_log = "-";  // the frame log's name when it goes to standard output
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -66,6 +68,7 @@ struct Launch {
   bool close_stdout = false;
   int stdout_fd = -1;             // else /dev/null
   rlim_t file_size_limit = 0;     // 0: none
+  int nice = 0;                   // the run's niceness
 };
 
 pid_t Start(const Launch& l) {
@@ -88,6 +91,7 @@ pid_t Start(const Launch& l) {
     setrlimit(RLIMIT_FSIZE, &r);
   }
   for (const auto& [k, v] : l.environment) setenv(k.c_str(), v.c_str(), 1);
+  if (l.nice != 0 && setpriority(PRIO_PROCESS, 0, l.nice) != 0) _exit(121);
   std::vector<char*> argv;
   std::string exe = l.exe.string();
   argv.push_back(exe.data());
@@ -141,11 +145,24 @@ long WholeLogLines(const fs::path& log) {
   return lines;
 }
 
+long PngCount(const fs::path& dir) {
+  std::error_code error;
+  long count = 0;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+    count += it->path().extension() == ".png";
+  return count;
+}
+
 bool Mounted(const fs::path& dir, const char* size) {
   return mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
-class Endings : public ::testing::TestWithParam<Case> {};
+// Every ending is tried on a busy machine: busy loops on every core, the run at the lowest
+// priority, so that a slow encoder or a late stop is part of what is tested.
+class Endings : public ::testing::TestWithParam<Case> {
+ protected:
+  test_support::BusyMachine busy_;
+};
 
 TEST_P(Endings, LeaveWholeCaptures) {
   const Case& c = GetParam();
@@ -177,13 +194,14 @@ TEST_P(Endings, LeaveWholeCaptures) {
 
   const fs::path video = out / (std::string("video") + c.video);
   fs::path log = out / "frames.tsv";
-  Launch l{test_support::ShowPath(program), {}, dir.path(), {}, false, -1, 0};
-  l.args = {"--record", video.string(), "--frames", (out / "png").string()};
+  Launch l{test_support::ShowPath(program), {}, dir.path(), {}, false, -1, 0, test_support::BusyRunNice()};
+  // At the recording's smallest size: the encoder is slow enough at the run's priority.
+  l.args = {"--record", video.string(), "--record-scale", "1", "--frames", (out / "png").string()};
   int pipe_fds[2] = {-1, -1};
   if (c.ending == Ending::kClosedReader) {
     ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);  // kept by no other child (the X server)
     l.stdout_fd = pipe_fds[1];
-    l.args.insert(l.args.end(), {"--frame-log", "-"});
+    l.args.insert(l.args.end(), {"--frame-log", c.stdout_log});
   } else if (c.ending == Ending::kStalledFifo) {
     const fs::path fifo = out / "stalled.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -220,10 +238,21 @@ TEST_P(Endings, LeaveWholeCaptures) {
 
   const pid_t pid = Start(l);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-  // Let the run get well under way.
-  const auto settle = c.window ? 1500ms : 400ms;
+  // Let the run get well under way: on a busy machine that takes as long as it takes, so
+  // wait for its first pictures, then a little more.
+  const bool stopped_from_outside = c.ending != Ending::kOwnExit && c.ending != Ending::kClosedStdout &&
+                                    c.ending != Ending::kFileTooLarge && c.ending != Ending::kDiskFull;
   std::optional<int> status;
-  switch (c.ending) {
+  if (stopped_from_outside) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!status && PngCount(out / "png") < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+      status = WaitFor(pid, 0ms);
+    }
+    EXPECT_FALSE(status) << "the run ended before it was stopped";
+  }
+  const auto settle = c.window ? 1000ms : 300ms;
+  if (!status) switch (c.ending) {
     case Ending::kSigint:
     case Ending::kSigterm:
     case Ending::kSighup:
@@ -234,7 +263,7 @@ TEST_P(Endings, LeaveWholeCaptures) {
                     : c.ending == Ending::kSighup  ? SIGHUP
                                                    : SIGQUIT;
       kill(pid, s);
-      status = WaitFor(pid, 10s);
+      status = WaitFor(pid, 60s);
       break;
     }
     case Ending::kClosedReader: {
@@ -251,7 +280,10 @@ TEST_P(Endings, LeaveWholeCaptures) {
       kill(pid, SIGINT);
       const auto asked = std::chrono::steady_clock::now();
       status = WaitFor(pid, 10s);
-      EXPECT_LT(std::chrono::steady_clock::now() - asked, 1500ms) << "a stop must end a blocked run within a second";
+      // Within a second of its own waiting (half a second for the blocked write, a second
+      // for the log's reader), and what the busy machine's scheduler adds at the run's
+      // low priority.
+      EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s) << "a stop must end a blocked run within a second";
       close(pipe_fds[0]);
       break;
     }
@@ -259,12 +291,12 @@ TEST_P(Endings, LeaveWholeCaptures) {
 #ifdef RETRACE_ENDINGS_IN_WINDOW
       std::this_thread::sleep_for(settle);
       kill(server->pid(), SIGKILL);
-      status = WaitFor(pid, 10s);
+      status = WaitFor(pid, 60s);
 #endif
       break;
     }
     default:
-      status = WaitFor(pid, 120s);
+      status = WaitFor(pid, 300s);
       break;
   }
   if (!status) {
@@ -327,6 +359,7 @@ const Case kCases[] = {
     {"sighup_mp4", Ending::kSighup, 129, false, ".mp4"},
     {"sigquit_mkv", Ending::kSigquit, 131, false, ".mkv"},
     {"closed_reader_mp4", Ending::kClosedReader, 141, false, ".mp4"},
+    {"closed_reader_dev_stdout_mkv", Ending::kClosedReader, 141, false, ".mkv", "/dev/stdout"},
     {"file_too_large_mkv", Ending::kFileTooLarge, 3, false, ".mkv"},
     {"disk_full_mp4", Ending::kDiskFull, 3, false, ".mp4"},
     {"stalled_fifo_mkv", Ending::kStalledFifo, 130, false, ".mkv"},

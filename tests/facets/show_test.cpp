@@ -136,10 +136,13 @@ TEST(Show, WithoutObjectFilesEverySceneReportsAndTheShowStillEnds) {
   const auto log = empty / "frames.log";
   const test_support::RunResult run =
       test_support::RunProgram(test_support::ShowPath("facets"), {"--headless", "--frame-log", log.string()}, empty.path());
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, test_support::kBadDataStatus) << run.err;
   std::string expected;
   for (int i = 0; i < 12; i++) expected += "\n\nCannot open input file.\n";
   EXPECT_EQ(run.out, expected);
+  // After the run, each missing file once, on standard error.
+  for (const std::string& name : kObjectFiles)
+    EXPECT_NE(run.err.find("facets: data file " + name + " not found in "), std::string::npos) << run.err;
   const std::vector<test_support::FrameLogRow> rows = test_support::ReadFrameLog(log);
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFramesDisplayed));
   for (const auto& row : rows) ASSERT_EQ(row.pixels, rows[0].pixels) << "frame " << row.frame << " is not black";

@@ -175,6 +175,42 @@ TEST_F(Probe, FrameLogDashIsStandardOutput) {
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
+// A name of one of the run's own descriptors is written where that descriptor points, as
+// "-" is; a regular file there is never replaced by one of that name (which, for
+// /dev/stdout, would stand in /dev).
+TEST_F(Probe, DescriptorNamesAreWrittenAsTheirDescriptors) {
+  struct Case {
+    const char* log;
+    const char* redirect;
+    int status;
+  };
+  const Case cases[] = {
+      {"/dev/stdout", "> out.tsv", 0},
+      {"/dev/fd/1", "> out.tsv", 0},
+      {"/proc/self/fd/1", "> out.tsv", 0},
+      {"/dev/stderr", "2> out.tsv", 0},
+      {"/dev/fd/7", "7> out.tsv", 0},
+      {"/dev/fd/57", "> out.tsv", 2},  // not open
+  };
+  const std::filesystem::file_status dev_stdout = std::filesystem::symlink_status("/dev/stdout");
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "out.tsv");
+    const std::string command = std::string("exec '") + RETRACE_PROBE + "' --headless --frame-log " + c.log + " " +
+                                c.redirect;
+    setenv("PROBE_MODE", "draw", 1);
+    const auto r = RunProgram("/bin/sh", {"-c", command}, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.log << ": " << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(ReadFrameLog(dir / "out.tsv").size(), 7u) << c.log;
+    } else {
+      EXPECT_NE(r.err.find(std::string(c.log) + ": Bad file descriptor"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(std::filesystem::symlink_status("/dev/stdout").type(), dev_stdout.type());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
+}
+
 // Outputs take their names only when whole: runs on one path never mix, a reader never
 // sees half a file, and nothing temporary stays behind.
 TEST_F(Probe, RunsSharingALogPathLeaveOneWholeLog) {

@@ -169,8 +169,10 @@ TEST_P(HostilePictureRun, EndsWithTheMessageAsIfTheFileWereMissing) {
   if (c.picture.special) files.special[c.file] = *c.picture.special;
 
   const hostile::Run run = hostile::RunHeadless("curtain", files);
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.result.status, test_support::kBadDataStatus);
+  const std::vector<std::string> said = hostile::NonBlankLines(run.result.err);
+  ASSERT_EQ(said.size(), 1u) << run.result.err;
+  EXPECT_EQ(said[0].rfind("curtain: data file " + c.file + " ", 0), 0u) << said[0];
   EXPECT_EQ(run.result.out, "Sorry but couldn't load PCX file.\n\n");
 
   const hostile::Run& expected = ShowWithout(c.file);

@@ -130,8 +130,12 @@ void ExpectReportedWhilePreviousObjectPlaysOn(const std::string& program, const 
   if (c.special) files.special[c.file] = *c.special;
 
   const Run run = RunHeadless(program, files);
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  // The program's own line on standard output, and the host's on standard error: the file
+  // and the fault, once; the run says it was not whole.
+  EXPECT_EQ(run.result.status, test_support::kBadDataStatus);
+  const std::vector<std::string> said = NonBlankLines(run.result.err);
+  ASSERT_EQ(said.size(), 1u) << run.result.err;
+  EXPECT_EQ(said[0].rfind(program + ": data file " + c.file + " ", 0), 0u) << said[0];
   const std::vector<std::string> lines = NonBlankLines(run.result.out);
   ASSERT_EQ(lines.size(), 1u) << run.result.out;
   if (c.special == Special::Unreadable || c.special == Special::BrokenLink) {

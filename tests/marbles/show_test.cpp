@@ -234,7 +234,8 @@ TEST(Show, WithoutBallFilesReportsEachAndShowsBlackFrames) {
   const auto result = test_support::RunProgram(test_support::ShowPath("marbles"),
                                                {"--headless", "--frame-log", (empty / "log.tsv").string()},
                                                empty.path());
-  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.status, test_support::kBadDataStatus) << result.err;
+  EXPECT_NE(result.err.find("marbles: data file "), std::string::npos) << result.err;
   const std::string message = "\n\nCannot open input file.\n";
   EXPECT_EQ(result.out, message + message + message + message);
   const auto log = test_support::ReadFrameLog(empty / "log.tsv");

@@ -10,6 +10,9 @@
 
 namespace test_support {
 
+// The exit status of a run that played on without a data file it could not use.
+inline constexpr int kBadDataStatus = 4;
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal number when killed by a signal
   std::string out;

@@ -1,6 +1,9 @@
 // The window's size and place on screens of every kind.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "host/window/window_size.h"
 
 namespace {
@@ -45,12 +48,34 @@ TEST(ChooseWindowSizeTest, TheNoteSaysWhatWasAskedAndWhatIsUsed) {
             "--scale 5 (1600 x 1200) does not fit the screen's usable area (1920 x 1080): using scale 4");
 }
 
-TEST(TitleBarInsideTest, MovesDownOnlyWhenTheFrameWouldStickOut) {
-  const ScreenArea usable{0, 27, 1920, 1053};
-  EXPECT_EQ(host::TitleBarInside(60, 30, usable), std::nullopt);  // title bar from 30: inside
-  EXPECT_EQ(host::TitleBarInside(57, 30, usable), std::nullopt);  // exactly at the top
-  EXPECT_EQ(host::TitleBarInside(40, 30, usable), 57);
-  EXPECT_EQ(host::TitleBarInside(40, 0, usable), std::nullopt);   // no frame known
+TEST(FitWithFrameTest, TheWholeFrameLiesOnTheUsableArea) {
+  struct Case {
+    const char* name;
+    int scale, x, y;
+    host::FrameExtents frame;
+    ScreenArea usable;
+    std::optional<std::array<int, 3>> fitted;  // scale, x, y
+  };
+  const host::FrameExtents bar{2, 2, 30, 2};
+  const Case cases[] = {
+      {"inside", 1, 200, 60, bar, {0, 27, 1920, 1053}, std::nullopt},
+      {"title bar exactly at the top", 1, 200, 57, bar, {0, 27, 1920, 1053}, std::nullopt},
+      {"title bar above the top: moved down", 1, 200, 40, bar, {0, 27, 1920, 1053}, {{1, 200, 57}}},
+      {"bottom below the screen: moved up", 1, 200, 900, bar, {0, 0, 1280, 1024}, {{1, 200, 782}}},
+      {"past the right edge: moved left", 2, 900, 100, bar, {0, 0, 1280, 1024}, {{2, 638, 100}}},
+      // The screen the issue names: scale 2 fills 640 x 480 and leaves no room for the bar.
+      {"640 x 480: scale 2 with its bar does not fit", 2, 0, 0, bar, {0, 0, 640, 480}, {{1, 160, 134}}},
+      {"too small even at scale 1: scale 1, title bar on the screen", 1, 0, 0, bar, {0, 0, 300, 200}, {{1, 2, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fitted = host::FitWithFrame(c.scale, c.x, c.y, c.frame, c.usable);
+    ASSERT_EQ(fitted.has_value(), c.fitted.has_value());
+    if (!fitted) continue;
+    EXPECT_EQ(fitted->scale, (*c.fitted)[0]);
+    EXPECT_EQ(fitted->x, (*c.fitted)[1]);
+    EXPECT_EQ(fitted->y, (*c.fitted)[2]);
+  }
 }
 
 }  // namespace

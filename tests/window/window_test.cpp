@@ -240,6 +240,29 @@ TEST_F(WindowTest, ResizedWindowKeepsTheLargestWholeScaleCentred) {
   ExpectClosesWithStatus0();
 }
 
+// Any size works, down to a single pixel, while the picture changes every frame (a
+// picture larger than the window must not reach the window system as a rectangle outside
+// it): the run goes on, and its frame log is whole when the window is closed.
+TEST_F(WindowTest, AOnePixelWindowPlaysOn) {
+  const auto log = work_dir_ / "frames.tsv";
+  auto environment = DisplayEnvironment();
+  child_ = std::make_unique<Child>(test_support::ShowPath("nebula"),
+                                   std::vector<std::string>{"--scale", "2", "--frame-log", log.string()}, environment,
+                                   stderr_path());
+  const auto found = FindWindow(display(), "nebula", seconds(20));
+  ASSERT_TRUE(found) << Stderr();
+  window_ = *found;
+  for (const int size : {1, 2, 1}) {
+    Resize(display(), window_, size, size);
+    std::this_thread::sleep_for(milliseconds(400));
+    ASSERT_FALSE(child_->Wait(milliseconds(0))) << "ended at " << size << " x " << size << ": " << Stderr();
+  }
+  Resize(display(), window_, 640, 480);
+  std::this_thread::sleep_for(milliseconds(300));
+  ExpectClosesWithStatus0();
+  EXPECT_GT(test_support::ReadFrameLog(log).size(), 30u);
+}
+
 // A window placed so that its frame would stick out above the screen moves down until
 // the title bar is on it. The test plays the window manager: it tells the window its frame
 // (30 pixels above it) and places it 10 pixels from the top; the window then asks to have
@@ -267,6 +290,21 @@ TEST_F(WindowTest, FullscreenAsksForTheWholeScreenAndCentresThePicture) {
   Resize(display(), window_, 1280, 1024);
   ASSERT_NO_FATAL_FAILURE(ExpectPicture(1280, 1024, {0, 32, 4}));
   ExpectClosesWithStatus0();
+}
+
+// Escape leaves full screen, as video players do; in a window it quits.
+TEST_F(WindowTest, EscapeLeavesFullScreenBeforeItQuits) {
+  WatchRootMessages(display());
+  ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
+  ASSERT_TRUE(HasFullscreenState(display(), window_) || NextFullscreenRequest(display(), window_, seconds(5)) == 1);
+  SendKey(display(), window_, XK_Escape, 0);
+  EXPECT_EQ(NextFullscreenRequest(display(), window_, seconds(5)), 0);
+  EXPECT_FALSE(child_->Wait(milliseconds(300))) << "Escape in full screen quit: " << Stderr();
+  std::this_thread::sleep_for(milliseconds(600));  // full screen changes at most so often
+  SendKey(display(), window_, XK_Escape, 0);
+  const auto status = child_->Wait(seconds(10));
+  ASSERT_TRUE(status) << "still running after Escape in a window";
+  EXPECT_EQ(*status, 0) << Stderr();
 }
 
 TEST_F(WindowTest, AltEnterTogglesFullscreenWithoutAKeyPress) {

@@ -374,6 +374,27 @@ void SendKey(Display* display, Window window, KeySym keysym, unsigned state) {
   XSync(display, False);
 }
 
+void SendQuickKeys(Display* display, Window window, const std::vector<KeySym>& keysyms) {
+  // Times from an arbitrary base that only grows: the receiver compares them.
+  static Time time = 1'000'000;
+  for (const KeySym sym : keysyms) {
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      XKeyEvent& key = event.xkey;
+      key.type = type;
+      key.display = display;
+      key.window = window;
+      key.root = DefaultRootWindow(display);
+      key.subwindow = None;
+      key.time = ++time;
+      key.same_screen = True;
+      key.keycode = XKeysymToKeycode(display, sym);
+      XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+  }
+  XSync(display, False);
+}
+
 bool HasFullscreenState(Display* display, Window window) {
   const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
   const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);

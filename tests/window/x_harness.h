@@ -120,6 +120,10 @@ RgbImage Screenshot(Display* display, Window window);
 // Presses and releases the key of `keysym` in the window; the modifiers in `state` are
 // pressed before it and released after it, as a typist would.
 void SendKey(Display* display, Window window, KeySym keysym, unsigned state);
+// Presses and releases each key in turn as the quickest typist would: the events go
+// together, their times a millisecond apart (as xdotool's `key --delay 3` gives them),
+// so that a release and the next press of one key look like the key held down.
+void SendQuickKeys(Display* display, Window window, const std::vector<KeySym>& keysyms);
 // Moves the window, as a window manager placing it would.
 void Move(Display* display, Window window, int x, int y);
 // Where the window's top left corner is on the screen.
