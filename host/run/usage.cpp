@@ -14,9 +14,10 @@ constexpr std::size_t kWidth = 92;
 
 constexpr ExitStatus kExitStatuses[] = {
     {0, "the program's own end (its status, 0), the end of the show, or the window closed or quit"},
-    {1, "standard output could not be written, or the display was lost"},
+    {1, "standard output could not be written, the display was lost, or a part's process died twice"},
     {2, "bad options, an output that cannot be opened, or no window: before anything runs"},
     {3, "a capture failed during the run (the message names the file and the reason)"},
+    {4, "a data file was missing or damaged (the part played on without it; the message names it)"},
     {129, "SIGHUP"},
     {130, "Ctrl-C (SIGINT)"},
     {131, "SIGQUIT"},

@@ -55,10 +55,12 @@ TEST_P(EveryOption, IsAcceptedInBothForms) {
       const auto samples = Samples(dir.path());
       const auto sample = samples.find(std::string(spec.name));
       ASSERT_NE(sample, samples.end()) << spec.name << " has no sample value in this test";
-      // Headless and short, unless the option under test is one of those.
+      // Headless, short and with its data, unless the option under test is one of those.
       std::vector<std::string> args;
       if (spec.name != "--headless") args.push_back("--headless");
       if (spec.name != "--duration") args.insert(args.end(), {"--duration", "0.05"});
+      // The data files from the show folder (a run without them ends with status 4).
+      if (spec.name != "--data") args.insert(args.end(), {"--data", ShowPath("").string()});
       if (!spec.takes_value())
         args.emplace_back(spec.name);
       else if (inline_value)
