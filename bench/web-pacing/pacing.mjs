@@ -6,36 +6,13 @@
 // RETRACE_WEB_SITE: the assembled page (default build-web/site); RETRACE_PACING_SECONDS: the
 // span measured (default 20); RETRACE_PACING_PARTS: the parts, each measured on its own
 // (default facets and nebula; nebula lasts 19 s, so it is measured until it ends).
-import {createRequire} from 'node:module';
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const require = createRequire(path.join(repo, 'tests/web/package.json'));
-const {chromium} = require('playwright-core');
-const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
+import {launchBrowser, serveSite} from '../web-site.mjs';
 const seconds = Number(process.env.RETRACE_PACING_SECONDS ?? 20);
 const partNames = (process.env.RETRACE_PACING_PARTS ?? 'facets,nebula').split(',').filter(Boolean);
 const kShowHz = 25175000 / 420000;
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm', '.svg': 'image/svg+xml'};
-const server = http.createServer((request, response) => {
-  const relative = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.resolve(site, relative);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': types[path.extname(file)] ?? 'application/octet-stream'});
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const browser = await chromium.launch({executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-                                       args: ['--disable-gpu', '--no-first-run']});
+const server = await serveSite();
+const browser = await launchBrowser();
 async function measure(part) {
   const page = await browser.newPage({viewport: {width: 1000, height: 800}});
   page.on('crash', () => console.error('the page crashed'));

@@ -6,35 +6,12 @@
 //
 // RETRACE_WEB_SITE: the assembled page (default build-web/site); RETRACE_SEEK_TRIES: tries of
 // each seek (default 3); CHROMIUM: the browser (default /usr/bin/chromium).
-import {createRequire} from 'node:module';
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const require = createRequire(path.join(repo, 'tests/web/package.json'));
-const {chromium} = require('playwright-core');
-const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
+import {launchBrowser, serveSite} from '../web-site.mjs';
 const tries = Number(process.env.RETRACE_SEEK_TRIES ?? 3);
 const fractions = [0.1, 0.5, 0.95];
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png'};
-const server = http.createServer((request, response) => {
-  const relative = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.resolve(site, relative);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': types[path.extname(file)] ?? 'application/octet-stream'});
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const browser = await chromium.launch({executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-                                       args: ['--disable-gpu', '--no-first-run']});
+const server = await serveSite();
+const browser = await launchBrowser();
 try {
   const page = await browser.newPage({viewport: {width: 1000, height: 800}});
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));

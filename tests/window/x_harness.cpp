@@ -338,20 +338,29 @@ RgbImage Screenshot(Display* display, Window window) {
   return image;
 }
 
+namespace {
+
+// Sends one key event of `type` (KeyPress or KeyRelease) to the window.
+void SendKeyEvent(Display* display, Window window, KeySym sym, int type, unsigned held, Time time) {
+  XEvent event{};
+  XKeyEvent& key = event.xkey;
+  key.type = type;
+  key.display = display;
+  key.window = window;
+  key.root = DefaultRootWindow(display);
+  key.subwindow = None;
+  key.time = time;
+  key.same_screen = True;
+  key.state = held;
+  key.keycode = XKeysymToKeycode(display, sym);
+  XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+}  // namespace
+
 void SendKey(Display* display, Window window, KeySym keysym, unsigned state) {
   const auto send = [&](KeySym sym, int type, unsigned held) {
-    XEvent event{};
-    XKeyEvent& key = event.xkey;
-    key.type = type;
-    key.display = display;
-    key.window = window;
-    key.root = DefaultRootWindow(display);
-    key.subwindow = None;
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.state = held;
-    key.keycode = XKeysymToKeycode(display, sym);
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    SendKeyEvent(display, window, sym, type, held, CurrentTime);
   };
   struct Modifier {
     unsigned bit;
@@ -377,21 +386,8 @@ void SendKey(Display* display, Window window, KeySym keysym, unsigned state) {
 void SendQuickKeys(Display* display, Window window, const std::vector<KeySym>& keysyms) {
   // Times from an arbitrary base that only grows: the receiver compares them.
   static Time time = 1'000'000;
-  for (const KeySym sym : keysyms) {
-    for (const int type : {KeyPress, KeyRelease}) {
-      XEvent event{};
-      XKeyEvent& key = event.xkey;
-      key.type = type;
-      key.display = display;
-      key.window = window;
-      key.root = DefaultRootWindow(display);
-      key.subwindow = None;
-      key.time = ++time;
-      key.same_screen = True;
-      key.keycode = XKeysymToKeycode(display, sym);
-      XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    }
-  }
+  for (const KeySym sym : keysyms)
+    for (const int type : {KeyPress, KeyRelease}) SendKeyEvent(display, window, sym, type, 0, ++time);
   XSync(display, False);
 }
 
