@@ -59,9 +59,11 @@ TEST_F(PlayerWindow, OneWindowInFullScreenFromTheFirstPartToTheLast) {
 }
 
 TEST_F(PlayerWindow, ControlKeysNeverReachTheProgramAndOtherKeysDo) {
-  auto child = Launch(kEcho, {"--scale", "1"});
-  ASSERT_EQ(child->ReadLine(seconds(20)), "ready") << Stderr();
-  const auto window = FindWindow(display(), "window-picture", seconds(10));
+  // On a busy machine, with the player at the lower priority.
+  test_support::BusyMachine busy;
+  auto child = Launch("/usr/bin/nice", {"-n", std::to_string(test_support::BusyRunNice()), kEcho.string(), "--scale", "1"});
+  ASSERT_EQ(child->ReadLine(seconds(60)), "ready") << Stderr();
+  const auto window = FindWindow(display(), "window-picture", seconds(30));
   ASSERT_TRUE(window);
   // Every control but quit and the screenshot (which says where it went), then a key
   // that is the program's: it is the first the program reads.
@@ -73,14 +75,14 @@ TEST_F(PlayerWindow, ControlKeysNeverReachTheProgramAndOtherKeysDo) {
   SendKey(display(), *window, XK_x, 0);
   std::optional<std::string> line;
   do {
-    line = child->ReadLine(seconds(10));
+    line = child->ReadLine(seconds(30));
   } while (line == "ready");
   EXPECT_EQ(line, "key 120");
   // The program's keys that look like controls with Ctrl held stay the program's.
   SendKey(display(), *window, XK_p, kControl);
-  EXPECT_EQ(child->ReadLine(seconds(10)), "key 16");
+  EXPECT_EQ(child->ReadLine(seconds(30)), "key 16");
   SendKey(display(), *window, XK_Escape, 0);
-  const auto status = child->Wait(seconds(10));
+  const auto status = child->Wait(seconds(30));
   ASSERT_TRUE(status) << "still running after Escape";
   EXPECT_EQ(*status, 0) << Stderr();
 }
@@ -88,19 +90,21 @@ TEST_F(PlayerWindow, ControlKeysNeverReachTheProgramAndOtherKeysDo) {
 // While paused the keys act on the player only: a key for the program is dropped, so that
 // the picture plays on as it was paused (a stray key would end the credits).
 TEST_F(PlayerWindow, AProgramKeyWhilePausedIsDropped) {
-  auto child = Launch(kEcho, {"--scale", "1"});
-  ASSERT_EQ(child->ReadLine(seconds(20)), "ready") << Stderr();
-  const auto window = FindWindow(display(), "window-picture", seconds(10));
+  // On a busy machine, with the player at the lower priority.
+  test_support::BusyMachine busy;
+  auto child = Launch("/usr/bin/nice", {"-n", std::to_string(test_support::BusyRunNice()), kEcho.string(), "--scale", "1"});
+  ASSERT_EQ(child->ReadLine(seconds(60)), "ready") << Stderr();
+  const auto window = FindWindow(display(), "window-picture", seconds(30));
   ASSERT_TRUE(window);
   SendKey(display(), *window, XK_p, 0);
-  ASSERT_TRUE(FindWindow(display(), "window-picture, paused", seconds(10)));
+  ASSERT_TRUE(FindWindow(display(), "window-picture, paused", seconds(30)));
   SendKey(display(), *window, XK_x, 0);
   SendKey(display(), *window, XK_p, 0);
-  ASSERT_TRUE(FindWindow(display(), "window-picture", seconds(10)));
+  ASSERT_TRUE(FindWindow(display(), "window-picture", seconds(30)));
   SendKey(display(), *window, XK_y, 0);
-  EXPECT_EQ(child->ReadLine(seconds(10)), "key 121");
+  EXPECT_EQ(child->ReadLine(seconds(30)), "key 121");
   SendKey(display(), *window, XK_q, 0);
-  EXPECT_EQ(child->Wait(seconds(10)), 0);
+  EXPECT_EQ(child->Wait(seconds(30)), 0);
 }
 
 TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
