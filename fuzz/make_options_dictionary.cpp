@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs("# Host options and the shapes of their values.\n", out);
-  for (const host::OptionSpec& spec : host::OptionTable())
-    std::fprintf(out, "\"%.*s\"\n", static_cast<int>(spec.name.size()), spec.name.data());
+  for (const host::OptionEntry& entry : host::OptionTable())
+    std::fprintf(out, "\"%.*s\"\n", static_cast<int>(entry.name.size()), entry.name.data());
   for (const char* shape : {"=", ",", "@", ".", "\\x00", "16", "1099511627776", "fast", "share", "lossless",
                             ".mp4", ".mkv", "-"})
     std::fprintf(out, "\"%s\"\n", shape);

@@ -22,18 +22,18 @@ host::ParseResult Parse(const std::vector<std::string>& args) {
 // The command line that asks for exactly these options, by the option table.
 std::vector<std::string> CommandLine(const host::Options& o) {
   std::vector<std::string> args = {"program"};
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    const auto given = spec.given(o);
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    const auto given = entry.given(o);
     if (!given) continue;
-    args.emplace_back(spec.name);
-    if (spec.takes_value()) args.push_back(*given);
+    args.emplace_back(entry.name);
+    if (entry.takes_value()) args.push_back(*given);
   }
   return args;
 }
 
 bool Same(const host::Options& a, const host::Options& b) {
-  for (const host::OptionSpec& spec : host::OptionTable())
-    if (spec.given(a) != spec.given(b)) return false;
+  for (const host::OptionEntry& entry : host::OptionTable())
+    if (entry.given(a) != entry.given(b)) return false;
   return true;
 }
 

@@ -95,25 +95,25 @@ bool HoldsShowData(const std::filesystem::path& folder) {
 std::vector<std::string> PartArguments(const std::string& name, const host::Options& options, const KeysByPart& keys,
                                        const std::filesystem::path& here) {
   std::vector<std::string> args;
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (!spec.handed_to_parts) continue;
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (!entry.handed_to_parts) continue;
     std::string value;
-    if (spec.name == "--data") {
+    if (entry.name == "--data") {
       // The parts find their data where the user says, else beside the player in a build's
       // show folder (an installed show has it in ../share/retrace, which they look in).
       if (!options.data_dir.empty())
         value = std::filesystem::absolute(options.data_dir).string();
       else if (HoldsShowData(here))
         value = here.string();
-    } else if (spec.name == "--keys") {
+    } else if (entry.name == "--keys") {
       std::vector<std::string> items;
       for (const std::string& which : {std::string(), name})
         if (const auto it = keys.find(which); it != keys.end()) items.insert(items.end(), it->second.begin(), it->second.end());
       value = Joined(items);
-    } else if (const auto given = spec.given(options)) {
+    } else if (const auto given = entry.given(options)) {
       value = *given;
     }
-    if (!value.empty()) args.push_back(std::string(spec.name).append("=").append(value));
+    if (!value.empty()) args.push_back(std::string(entry.name).append("=").append(value));
   }
   return args;
 }
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   KeysByPart part_keys;
   std::vector<host::GivenOption> given;
   for (const host::GivenOption& option : read.options) {
-    if (option.spec->name != "--keys") {
+    if (option.entry->name != "--keys") {
       given.push_back(option);
       continue;
     }

@@ -56,15 +56,15 @@ std::string Sentence(std::string_view text, bool capital = true) {
 
 std::string Options(bool player) {
   std::string page = ".SH OPTIONS\n";
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (!spec.ShownTo(player)) continue;
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (!entry.ShownTo(player)) continue;
     page += ".TP\n";
-    if (spec.takes_value())
-      page += ".BI " + Roff(spec.name) + " \" " + Roff(spec.ValueFor(player)) + "\"\n";
+    if (entry.takes_value())
+      page += ".BI " + Roff(entry.name) + " \" " + Roff(entry.ValueFor(player)) + "\"\n";
     else
-      page += ".B " + Roff(spec.name) + "\n";
-    page += Roff(Sentence(spec.HelpFor(player), false)) + "\n";
-    if (!spec.default_value.empty()) page += "Default: " + Roff(spec.default_value) + ".\n";
+      page += ".B " + Roff(entry.name) + "\n";
+    page += Roff(Sentence(entry.HelpFor(player), false)) + "\n";
+    if (!entry.default_value.empty()) page += "Default: " + Roff(entry.default_value) + ".\n";
   }
   return page;
 }

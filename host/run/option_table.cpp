@@ -43,7 +43,7 @@ bool Fail(std::string* error, std::string text) {
 
 // The ways an option fills its field of the options, by the field.
 template <bool Options::*field>
-bool SetFlag(const OptionSpec&, std::string_view, Options* o, std::string*) {
+bool SetFlag(const OptionEntry&, std::string_view, Options* o, std::string*) {
   o->*field = true;
   return true;
 }
@@ -54,8 +54,8 @@ Given FlagOf(const Options& o) {
 
 // A value that names a file (FILE) or a folder (DIR): anything but nothing.
 template <std::string Options::*field>
-bool TakePath(const OptionSpec& spec, std::string_view v, Options* o, std::string* error) {
-  if (v.empty()) return Fail(error, std::string(spec.name).append(spec.value == "DIR" ? " needs a folder" : " needs a file name"));
+bool TakePath(const OptionEntry& entry, std::string_view v, Options* o, std::string* error) {
+  if (v.empty()) return Fail(error, std::string(entry.name).append(entry.value == "DIR" ? " needs a folder" : " needs a file name"));
   o->*field = v;
   return true;
 }
@@ -65,10 +65,10 @@ Given TextOf(const Options& o) {
 }
 
 template <int Options::*field>
-bool TakeScale(const OptionSpec& spec, std::string_view v, Options* o, std::string* error) {
+bool TakeScale(const OptionEntry& entry, std::string_view v, Options* o, std::string* error) {
   std::int64_t n;
   if (!ParseInt(v, 1, 16, &n))
-    return Fail(error, std::string(spec.name).append(" takes a whole number from 1 to 16: ").append(v));
+    return Fail(error, std::string(entry.name).append(" takes a whole number from 1 to 16: ").append(v));
   o->*field = static_cast<int>(n);
   return true;
 }
@@ -78,7 +78,7 @@ Given ScaleOf(const Options& o) {
   return o.*field ? Given(std::to_string(o.*field)) : std::nullopt;
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {.name = "--headless",
      .help = "no window; virtual clock, as fast as the machine allows",
      .take = SetFlag<&Options::headless>,
@@ -102,7 +102,7 @@ constexpr OptionSpec kOptions[] = {
      .player_value = "[PART@]MS[,...]",
      .player_help = "press the space key at that time of each part (or of PART)",
      .handed_to_parts = true,
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        if (ParseKeyTimes(v, &o->key_times_ms)) return true;
        return Fail(e, "--keys takes times in milliseconds, separated by commas: " + std::string(v));
      },
@@ -131,7 +131,7 @@ constexpr OptionSpec kOptions[] = {
      .value = "Q",
      .help = "fast (quickest, largest), share (small, >= 45 dB) or lossless (exact pixels, .mkv only)",
      .default_value = "share for .mp4, lossless for .mkv",
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        if (v != "fast" && v != "share" && v != "lossless")
          return Fail(e, "--record-quality takes fast, share or lossless: " + std::string(v));
        o->record_quality = v;
@@ -143,7 +143,7 @@ constexpr OptionSpec kOptions[] = {
      .help = "record on at most N cores at once",
      .default_value = "fit the cores and the memory",
      .player_help = "record the show in at most N processes at once",
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        std::int64_t n;
        if (!ParseInt(v, 1, 1024, &n)) return Fail(e, "--jobs takes a whole number from 1 to 1024: " + std::string(v));
        o->jobs = static_cast<int>(n);
@@ -165,7 +165,7 @@ constexpr OptionSpec kOptions[] = {
      .help = "show and capture from that display time on (the frames of an unbroken run)",
      .player_value = "[PART@]SECONDS",
      .player_help = "start there, counted from the show's start (or from PART's)",
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        if (!ParseStartPoint(v)) return Fail(e, "--start takes seconds, or PART@SECONDS: " + std::string(v));
        o->start = v;
        return true;
@@ -174,7 +174,7 @@ constexpr OptionSpec kOptions[] = {
     {.name = "--duration",
      .value = "SECONDS",
      .help = "end after that much display time",
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        const auto ticks = ParseSeconds(v);
        if (!ticks || *ticks <= 0) return Fail(e, "--duration takes seconds above 0: " + std::string(v));
        o->duration = v;
@@ -204,7 +204,7 @@ constexpr OptionSpec kOptions[] = {
      .value = "FD",
      .help = "run as a part served to a player over this socket",
      .user = OptionUser::kHidden,
-     .take = [](const OptionSpec&, std::string_view v, Options* o, std::string* e) {
+     .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        std::int64_t fd;
        if (!ParseInt(v, 0, 1 << 30, &fd)) return Fail(e, "--serve takes a descriptor");
        o->serve_fd = static_cast<int>(fd);
@@ -215,11 +215,11 @@ constexpr OptionSpec kOptions[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const OptionEntry> OptionTable() { return kOptions; }
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name == name) return &spec;
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 

@@ -18,7 +18,7 @@ enum class OptionUser {
   kHidden,        // how a player starts a part's processes; shown nowhere
 };
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name = {};           // "--frames"
   std::string_view value = {};          // the value's name in help ("DIR"); empty for a flag
   std::string_view help = {};           // what it does, lower case, no full stop
@@ -30,7 +30,7 @@ struct OptionSpec {
   // The player hands the option on to every process of the parts it names.
   bool handed_to_parts = false;
   // Takes the value (empty for a flag) into the options; false and a reason when it is wrong.
-  bool (*take)(const OptionSpec& self, std::string_view value, Options* options, std::string* error) = nullptr;
+  bool (*take)(const OptionEntry& self, std::string_view value, Options* options, std::string* error) = nullptr;
   // The value the options hold, as an argument gives it ("" for a flag that is set); none
   // when the option is not given.
   std::optional<std::string> (*given)(const Options& options) = nullptr;
@@ -44,8 +44,8 @@ struct OptionSpec {
   }
 };
 
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionEntry> OptionTable();
 // The entry of that name ("--frames"), or null.
-const OptionSpec* FindOption(std::string_view name);
+const OptionEntry* FindOption(std::string_view name);
 
 }  // namespace host

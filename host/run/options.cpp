@@ -21,14 +21,14 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
     }
     const auto eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
-    const OptionSpec* spec = FindOption(name);
-    if (!spec || (spec->user == OptionUser::kPlayer && !player)) {
+    const OptionEntry* entry = FindOption(name);
+    if (!entry || (entry->user == OptionUser::kPlayer && !player)) {
       read.error = "unknown option " + std::string(name);
-      if (spec) read.error += " (it is retrace's)";
+      if (entry) read.error += " (it is retrace's)";
       return read;
     }
-    GivenOption given{spec, {}};
-    if (!spec->takes_value()) {
+    GivenOption given{entry, {}};
+    if (!entry->takes_value()) {
       if (eq != std::string_view::npos) {
         read.error = std::string(name) + " takes no value";
         return read;
@@ -49,7 +49,7 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
 std::string TakeOptions(const std::vector<GivenOption>& given, Options* options) {
   for (const GivenOption& g : given) {
     std::string error;
-    if (!g.spec->take(*g.spec, g.value, options, &error)) return error;
+    if (!g.entry->take(*g.entry, g.value, options, &error)) return error;
   }
   return {};
 }

@@ -34,7 +34,7 @@ struct Options {
 
 // One option of a command line: its entry and its value ("" for a flag).
 struct GivenOption {
-  const OptionSpec* spec = nullptr;
+  const OptionEntry* entry = nullptr;
   std::string value;
 };
 

@@ -65,13 +65,13 @@ std::string_view OutputsNote() {
 
 std::string OptionsHelp(bool player) {
   std::string text;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (!spec.ShownTo(player)) continue;
+  for (const OptionEntry& entry : OptionTable()) {
+    if (!entry.ShownTo(player)) continue;
     std::string left = "  ";
-    left += spec.name;
-    if (spec.takes_value()) left.append(" ").append(spec.ValueFor(player));
-    std::string help(spec.HelpFor(player));
-    if (!spec.default_value.empty()) help.append(" (default: ").append(spec.default_value).append(")");
+    left += entry.name;
+    if (entry.takes_value()) left.append(" ").append(entry.ValueFor(player));
+    std::string help(entry.HelpFor(player));
+    if (!entry.default_value.empty()) help.append(" (default: ").append(entry.default_value).append(")");
     text += Wrapped(left, help, kHelpColumn);
   }
   return text;

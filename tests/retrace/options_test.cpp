@@ -48,32 +48,32 @@ class EveryOption : public testing::TestWithParam<std::string> {};
 TEST_P(EveryOption, IsAcceptedInBothForms) {
   const std::string program = GetParam();
   const bool player = program == "retrace";
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (!spec.ShownTo(player)) continue;
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (!entry.ShownTo(player)) continue;
     for (const bool inline_value : {false, true}) {
       TempDir dir;
       const auto samples = Samples(dir.path());
-      const auto sample = samples.find(std::string(spec.name));
-      ASSERT_NE(sample, samples.end()) << spec.name << " has no sample value in this test";
+      const auto sample = samples.find(std::string(entry.name));
+      ASSERT_NE(sample, samples.end()) << entry.name << " has no sample value in this test";
       // Headless, short and with its data, unless the option under test is one of those.
       std::vector<std::string> args;
-      if (spec.name != "--headless") args.push_back("--headless");
-      if (spec.name != "--duration") args.insert(args.end(), {"--duration", "0.05"});
+      if (entry.name != "--headless") args.push_back("--headless");
+      if (entry.name != "--duration") args.insert(args.end(), {"--duration", "0.05"});
       // The data files from the show folder (a run without them ends with status 4).
-      if (spec.name != "--data") args.insert(args.end(), {"--data", ShowPath("").string()});
-      if (!spec.takes_value())
-        args.emplace_back(spec.name);
+      if (entry.name != "--data") args.insert(args.end(), {"--data", ShowPath("").string()});
+      if (!entry.takes_value())
+        args.emplace_back(entry.name);
       else if (inline_value)
-        args.push_back(std::string(spec.name) + "=" + sample->second.value);
+        args.push_back(std::string(entry.name) + "=" + sample->second.value);
       else
-        args.insert(args.end(), {std::string(spec.name), sample->second.value});
+        args.insert(args.end(), {std::string(entry.name), sample->second.value});
       const auto run = RunProgram(ShowPath(program), args, dir.path());
-      const std::string form = std::string(spec.name) + (inline_value ? "=VALUE" : " VALUE");
+      const std::string form = std::string(entry.name) + (inline_value ? "=VALUE" : " VALUE");
       EXPECT_EQ(run.status, 0) << program << " " << form << ": " << run.err;
       if (!sample->second.leaves.empty()) {
         EXPECT_TRUE(std::filesystem::exists(sample->second.leaves)) << program << " " << form << " left nothing";
       }
-      if (!spec.takes_value()) break;  // a flag has one form
+      if (!entry.takes_value()) break;  // a flag has one form
     }
   }
 }
@@ -88,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryOption, testing::ValuesIn(Programs()),
                          [](const auto& info) { return info.param; });
 
 TEST(PlayerOnlyOptions, AreRefusedByThePartsPrograms) {
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (spec.user != host::OptionUser::kPlayer) continue;
-    const auto run = RunProgram(ShowPath(std::string(parts::kShow[0].name)), {"--headless", std::string(spec.name)},
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (entry.user != host::OptionUser::kPlayer) continue;
+    const auto run = RunProgram(ShowPath(std::string(parts::kShow[0].name)), {"--headless", std::string(entry.name)},
                                 ShowPath("").parent_path());
-    EXPECT_EQ(run.status, 2) << spec.name;
+    EXPECT_EQ(run.status, 2) << entry.name;
     EXPECT_NE(run.err.find("it is retrace's"), std::string::npos) << run.err;
   }
 }

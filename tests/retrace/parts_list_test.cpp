@@ -72,11 +72,11 @@ TEST(OptionTable, TheReadmesTablesAgree) {
   std::vector<std::string> rows;
   for (const std::string& line : Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md")))
     if (line.rfind("| `--", 0) == 0) rows.push_back(line.substr(0, line.find(" |", 2)));
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (spec.user == host::OptionUser::kHidden) continue;
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (entry.user == host::OptionUser::kHidden) continue;
     const std::string form =
-        spec.takes_value() ? Cat({"`", spec.name, " ", spec.ValueFor(spec.user == host::OptionUser::kPlayer), "`"})
-                           : Cat({"`", spec.name, "`"});
+        entry.takes_value() ? Cat({"`", entry.name, " ", entry.ValueFor(entry.user == host::OptionUser::kPlayer), "`"})
+                           : Cat({"`", entry.name, "`"});
     bool found = false;
     for (const std::string& row : rows) found = found || row.find(form) != std::string::npos;
     EXPECT_TRUE(found) << form << " is in no row of the README's option tables";
@@ -88,13 +88,13 @@ TEST(OptionTable, TheReadmesTablesAgree) {
     }
   }
   // A default of one word (a number) is said in the option's row.
-  for (const host::OptionSpec& spec : host::OptionTable()) {
-    if (spec.default_value.empty() || spec.default_value.find(' ') != std::string_view::npos) continue;
-    const std::string head = Cat({"| `", spec.name, " ", spec.value, "` | "});
+  for (const host::OptionEntry& entry : host::OptionTable()) {
+    if (entry.default_value.empty() || entry.default_value.find(' ') != std::string_view::npos) continue;
+    const std::string head = Cat({"| `", entry.name, " ", entry.value, "` | "});
     bool said = false;
     for (const std::string& line : Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md")))
-      said = said || (line.rfind(head, 0) == 0 && line.find(Cat({"default ", spec.default_value})) != std::string::npos);
-    EXPECT_TRUE(said) << spec.name << ": the README's row does not say its default " << spec.default_value;
+      said = said || (line.rfind(head, 0) == 0 && line.find(Cat({"default ", entry.default_value})) != std::string::npos);
+    EXPECT_TRUE(said) << entry.name << ": the README's row does not say its default " << entry.default_value;
   }
 }
 
@@ -116,11 +116,11 @@ TEST(ManPages, EachSaysEveryOptionItTakesAndEveryExitStatusAndRendersCleanly) {
     const std::string text = ReadFile(path);
     ASSERT_FALSE(text.empty()) << path;
     const bool player = page == "retrace";
-    for (const host::OptionSpec& spec : host::OptionTable()) {
-      const bool said = text.find(Cat({RoffName(spec.name), spec.takes_value() ? " \"" : "\n"})) != std::string::npos;
-      EXPECT_EQ(said, spec.ShownTo(player)) << page << ".6 and " << spec.name;
-      if (spec.ShownTo(player) && !spec.default_value.empty()) {
-        EXPECT_NE(text.find(Cat({"Default: ", RoffName(spec.default_value)})), std::string::npos) << page << " " << spec.name;
+    for (const host::OptionEntry& entry : host::OptionTable()) {
+      const bool said = text.find(Cat({RoffName(entry.name), entry.takes_value() ? " \"" : "\n"})) != std::string::npos;
+      EXPECT_EQ(said, entry.ShownTo(player)) << page << ".6 and " << entry.name;
+      if (entry.ShownTo(player) && !entry.default_value.empty()) {
+        EXPECT_NE(text.find(Cat({"Default: ", RoffName(entry.default_value)})), std::string::npos) << page << " " << entry.name;
       }
     }
     for (const host::ExitStatus& s : host::ExitStatuses())
