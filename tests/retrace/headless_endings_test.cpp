@@ -147,8 +147,10 @@ TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning)
   if (Capture("command -v ffmpeg && command -v ffprobe").empty()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
   TempDir dir;
   const fs::path video = dir / (std::string("show") + c.video), log = dir / "show.log", png = dir / "png";
-  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--frame-log", log.string(), "--frames",
-                                 png.string()},
+  // At scale 1 and on a few processes, so that the test stays light in memory and time
+  // (the ending path is the same at every size).
+  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "1", "--jobs", "4",
+                                 "--frame-log", log.string(), "--frames", png.string()},
                                 dir / "err.txt");
   const bool under_way = WaitUntilUnderWay(png, 60s);
   ASSERT_EQ(kill(c.to_group ? -pid : pid, c.signal), 0);
@@ -193,8 +195,9 @@ TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning)
 // log keeps its whole lines, the video is not left half made.
 TEST(ShowFailing, SaysSoOnceNamingTheUsersFile) {
   TempDir dir;
-  const fs::path video = dir / "show.mp4", log = dir / "show.log";
-  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "8", "--frame-log",
+  // Lossless frames reach the limit within the first segments, at a light scale.
+  const fs::path video = dir / "show.mkv", log = dir / "show.log";
+  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "1", "--frame-log",
                                  log.string(), "--duration", "60", "--jobs", "3"},
                                 dir / "err.txt", 1 << 20);
   const std::optional<int> status = WaitFor(pid, 120s);
