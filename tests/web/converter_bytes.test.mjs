@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {encodeGlb} from './glb.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
@@ -75,24 +76,6 @@ function tetrahedron() {
   return {doc, bin};
 }
 
-function glb(doc, bin) {
-  const pad = (b, fill) => Buffer.concat([b, Buffer.alloc((4 - (b.length % 4)) % 4, fill)]);
-  const json = pad(Buffer.from(JSON.stringify(doc)), 0x20);
-  const data = pad(bin, 0);
-  const chunk = (type, body) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32LE(body.length, 0);
-    head.writeUInt32LE(type, 4);
-    return Buffer.concat([head, body]);
-  };
-  const body = Buffer.concat([chunk(0x4e4f534a, json), chunk(0x004e4942, data)]);
-  const head = Buffer.alloc(12);
-  head.write('glTF', 0);
-  head.writeUInt32LE(2, 4);
-  head.writeUInt32LE(12 + body.length, 8);
-  return Buffer.concat([head, body]);
-}
-
 // Two quads on the red and the blue half of a picture (tests/retrace-data/fixtures).
 function textured(name) {
   return fs.readFileSync(path.join(repo, 'tests/retrace-data/fixtures/textured', name));
@@ -115,7 +98,7 @@ function fixtures() {
        'bow.obj': 'v 0 0 0\nv 1 1 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 1 1\nf 1 2 3 4\nf 1 3 5\nf 3 2 6\nf 1 5 4\n',
      }},
     {what: 'a glTF with its buffer beside it', files: {'tetra.gltf': JSON.stringify(separate), 'tetra.bin': bin}},
-    {what: 'a GLB', files: {'tetra.glb': glb(doc, bin)}},
+    {what: 'a GLB', files: {'tetra.glb': encodeGlb(doc, bin)}},
     {what: 'a GLB that holds its texture', files: {'quads.glb': textured('quads.glb')}},
     {what: 'an OBJ with its texture beside it',
      files: {'quads.obj': textured('quads.obj'), 'quads.mtl': textured('quads.mtl'), 'rb.png': textured('rb.png')}},

@@ -18,6 +18,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {encodeGlb} from './glb.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
@@ -719,7 +720,7 @@ function makeOwnData(dir) {
     const a = (i / 60) * 2 * Math.PI;
     points.push(`${(Math.cos(a) * 2).toFixed(3)} ${(Math.sin(a) * 2).toFixed(3)} ${(i / 30 - 1).toFixed(3)}`);
   }
-  fs.writeFileSync(path.join(dir, 'gem.glb'), encodeGlb());
+  fs.writeFileSync(path.join(dir, 'gem.glb'), gemGlb());
   // A torus of 24 x 16 quads, over the show's 300 polygons: simplified on the way.
   const torus = [];
   for (let i = 0; i < 24; ++i) {
@@ -740,7 +741,7 @@ function makeOwnData(dir) {
 
 // A GLB of a gem: an octahedron of two materials (one primitive each), placed by a node that
 // moves and scales it, with 16-bit indexes in the binary chunk.
-function encodeGlb() {
+function gemGlb() {
   const positions = new Float32Array([1, 0, 0, -1, 0, 0, 0, 1.5, 0, 0, -1.5, 0, 0, 0, 1, 0, 0, -1]);
   const upper = [0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0];
   const lower = [0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0, 3];
@@ -766,21 +767,7 @@ function encodeGlb() {
                   {buffer: 0, byteOffset: positions.byteLength, byteLength: indexes.byteLength}],
     buffers: [{byteLength: bin.length}],
   };
-  const pad = (buffer, fill) => Buffer.concat([buffer, Buffer.alloc((4 - (buffer.length % 4)) % 4, fill)]);
-  const json = pad(Buffer.from(JSON.stringify(gltf)), 0x20);
-  const body = pad(bin, 0);
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32LE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    return Buffer.concat([head, data]);
-  };
-  const chunks = Buffer.concat([chunk('JSON', json), chunk('BIN\0', body)]);
-  const header = Buffer.alloc(12);
-  header.write('glTF', 0, 'latin1');
-  header.writeUInt32LE(2, 4);
-  header.writeUInt32LE(12 + chunks.length, 8);
-  return Buffer.concat([header, chunks]);
+  return encodeGlb(gltf, bin);
 }
 
 // The native run of `program` with `file` converted by the native tool (`args`) in place of
