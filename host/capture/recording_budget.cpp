@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,34 +52,45 @@ EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores) {
 }
 
 std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBudget& budget) {
-  constexpr std::int64_t kProcess = 80 << 20;  // the emulated PC, FFmpeg's libraries, the queue
   const std::int64_t picture = PictureBytes(scale, quality);
-  if (quality == video::Quality::kLossless) return kProcess + picture * (2 + budget.threads);
-  // Measured on facets at scales 4 and 9 (135 and 388 MB with one thread, the look-ahead
-  // of 5 or 10 frames alike): x264 holds about 34 pictures' worth, and each slice thread
-  // past the first about 1.5 more.
-  return kProcess + picture * (340 + 15 * (budget.threads - 1)) / 10;
+  if (quality == video::Quality::kLossless) {
+    constexpr std::int64_t kProcess = 80 << 20;  // the emulated PC, FFmpeg's libraries, the queue
+    return kProcess + picture * (2 + budget.threads);
+  }
+  // Measured on the show's parts at scales 1 to 9: about 50 MB for the process and
+  // FFmpeg's libraries, x264's look-ahead and reference frames some 45 pictures' worth,
+  // and each slice thread past the first its own scratch of 2 to 3 MB.
+  constexpr std::int64_t kProcess = 52 << 20, kSliceThread = 5 << 19;
+  return kProcess + kSliceThread * (budget.threads - 1) + picture * 45;
 }
 
+namespace {
+
+// The cores one recording keeps busy with `threads` slice threads: measured at scale 9,
+// where a frame has rows enough for each (2.3 with 3 threads, 3.1 with 6, 3.4 with 8);
+// the rest of each frame's work is done by one thread.
+double CoresKeptBusy(int threads) { return 1 + 2.6 * (1 - std::pow(0.72, threads - 1)); }
+
+}  // namespace
+
 RecordingShare ShareMachine(int scale, video::Quality quality, int cores, int most_processes, std::int64_t memory) {
-  // The most recording for the cores and the memory: a process a core where they fit, and
-  // slice threads (worth less than a process of their own) for cores left over.
-  RecordingShare best;
-  double best_work = 0;
+  // A process a core where the memory holds them: processes share the work better than
+  // threads do. Where it holds fewer, each takes slice threads, as many as it takes to
+  // keep the cores busy between them, or as many as the memory and the picture allow.
   cores = std::max(1, cores);
-  for (int processes = 1; processes <= std::max(1, most_processes); ++processes) {
-    for (int threads = 1; threads == 1 || processes * threads <= cores; ++threads) {
-      EncoderBudget budget = BudgetEncoder(scale, quality, threads);
-      if (budget.threads != threads) break;
-      if (processes * RecordingMemory(scale, quality, budget) > memory && processes > 1) break;
-      const double work = processes * (1 + 0.6 * (threads - 1));
-      if (work > best_work) {
-        best_work = work;
-        best = {processes, threads};
-      }
-    }
+  const std::int64_t one = RecordingMemory(scale, quality, BudgetEncoder(scale, quality, 1));
+  const std::int64_t fit = one > 0 ? memory / one : most_processes;
+  RecordingShare share;
+  share.processes = static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(1, most_processes)));
+  if (share.processes >= cores) return share;
+  for (int threads = 2;; ++threads) {
+    const EncoderBudget budget = BudgetEncoder(scale, quality, threads);
+    if (budget.threads != threads) break;
+    if (share.processes * RecordingMemory(scale, quality, budget) > memory && share.processes > 1) break;
+    share.threads = threads;
+    if (share.processes * CoresKeptBusy(threads) >= cores) break;
   }
-  return best;
+  return share;
 }
 
 }  // namespace host

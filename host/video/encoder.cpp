@@ -85,17 +85,19 @@ class AvEncoder final : public Encoder {
         av_opt_set(codec_->priv_data, "preset", "ultrafast", 0);
         av_opt_set(codec_->priv_data, "crf", "16", 0);
       } else {
-        // Large flat areas and hard edges: the animation tuning (more reference frames,
-        // stronger deblocking off edges) halves the size at the same quality; the CRF
-        // was chosen by measuring the show's frames against the lossless recording.
+        // Large flat areas and hard edges: the animation tuning (stronger deblocking off
+        // edges, weaker adaptive quantisation) halves the size at the same quality; the
+        // CRF was chosen by measuring the show's frames against the lossless recording.
         av_opt_set(codec_->priv_data, "preset", kSharePreset, 0);
         av_opt_set(codec_->priv_data, "tune", "animation", 0);
         av_opt_set(codec_->priv_data, "crf", kShareCrf, 0);
         av_opt_set(codec_->priv_data, "profile", "high", 0);
       }
+      std::string params = settings_.quality == Quality::kShare ? kShareParams : "";
       // Threads share each frame in slices: a frame thread of its own would hold several
       // pictures more (tens of MB at scale 4, hundreds at scale 9) for a little more speed.
-      if (codec_->thread_count > 1) av_opt_set(codec_->priv_data, "x264-params", "sliced-threads=1", 0);
+      if (codec_->thread_count > 1) params += params.empty() ? "sliced-threads=1" : ":sliced-threads=1";
+      if (!params.empty()) av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     }
     Check(avcodec_open2(codec_.get(), codec, nullptr), "cannot open the encoder");
 
@@ -208,6 +210,11 @@ class AvEncoder final : public Encoder {
 
   static constexpr const char* kSharePreset = "veryfast";
   static constexpr const char* kShareCrf = "19";
+  // Measured on every part against its lossless recording at scale 4: three B-frames
+  // instead of the tuning's five, and the quickest sub-pixel search, give the same worst
+  // and mean PSNR and a fifth smaller files in 30 % less time. The pictures are large
+  // blocks of one colour, which a finer search does not predict better.
+  static constexpr const char* kShareParams = "bframes=3:subme=1";
 
   EncoderSettings settings_;
   WriteState write_;
