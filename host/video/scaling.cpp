@@ -38,11 +38,23 @@ constexpr auto kLumaLines = LumaLines(std::make_index_sequence<kMostScale>());
 
 std::uint8_t Average(int a, int b, int c, int d) { return static_cast<std::uint8_t>((a + b + c + d + 2) / 4); }
 
+// The two emulated columns under each 2 x 2 block of a chroma row (the same one at an
+// even scale), worked out once a picture rather than divided out for every sample.
+struct BlockColumns {
+  std::array<std::uint16_t, kWidth * kMostScale / 2> a{}, b{};
+  explicit BlockColumns(int scale) {
+    for (int cx = 0; cx < kWidth * scale / 2; ++cx) {
+      a[static_cast<std::size_t>(cx)] = static_cast<std::uint16_t>((2 * cx) / scale);
+      b[static_cast<std::size_t>(cx)] = static_cast<std::uint16_t>((2 * cx + 1) / scale);
+    }
+  }
+};
+
 // One chroma row from the emulated lines `top` and `bottom`. At an even scale each 2 x 2
 // block lies inside one emulated column, so a column's value is worked out once and
 // written scale / 2 times; at an odd scale a block may straddle two columns.
 void ChromaRow(const std::uint8_t* top, const std::uint8_t* bottom, const YuvPalette& yuv, int scale,
-               std::uint8_t* u_row, std::uint8_t* v_row) {
+               const BlockColumns& columns, std::uint8_t* u_row, std::uint8_t* v_row) {
   if (scale % 2 == 0) {
     const int run = scale / 2;
     for (int sx = 0; sx < kWidth; ++sx) {
@@ -58,7 +70,7 @@ void ChromaRow(const std::uint8_t* top, const std::uint8_t* bottom, const YuvPal
   }
   const int chroma_width = kWidth * scale / 2;
   for (int cx = 0; cx < chroma_width; ++cx) {
-    const int a = (2 * cx) / scale, b = (2 * cx + 1) / scale;
+    const int a = columns.a[static_cast<std::size_t>(cx)], b = columns.b[static_cast<std::size_t>(cx)];
     const YuvColour& p = yuv[top[a]];
     const YuvColour& q = yuv[top[b]];
     const YuvColour& r = yuv[bottom[a]];
@@ -99,6 +111,7 @@ void ScaleToYuv420(const std::uint8_t* pixels, const YuvPalette& yuv, const bool
   // Chroma: the average of each 2 x 2 block of recorded pixels. Rows made from the same
   // two emulated lines are equal, so each is worked out once and then copied.
   const std::size_t chroma_bytes = static_cast<std::size_t>(width / 2);
+  const BlockColumns columns(scale);
   int last_top = -1, last_bottom = -1;
   for (int cy = 0; cy < height / 2; ++cy) {
     const int top_line = (2 * cy) / scale, bottom_line = (2 * cy + 1) / scale;
@@ -109,7 +122,8 @@ void ScaleToYuv420(const std::uint8_t* pixels, const YuvPalette& yuv, const bool
       std::memcpy(Row(v, cy), Row(v, cy - 1), chroma_bytes);
       continue;
     }
-    ChromaRow(pixels + top_line * kWidth, pixels + bottom_line * kWidth, yuv, scale, Row(u, cy), Row(v, cy));
+    ChromaRow(pixels + top_line * kWidth, pixels + bottom_line * kWidth, yuv, scale, columns, Row(u, cy),
+              Row(v, cy));
     last_top = top_line;
     last_bottom = bottom_line;
   }
