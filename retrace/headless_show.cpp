@@ -96,7 +96,7 @@ class HeadlessShow {
     // that the show can be cut where its frames are.
     std::vector<std::unique_ptr<Job>> probes;
     for (std::size_t i = 0; i < parts_.size(); ++i) probes.push_back(MakeProbe(static_cast<int>(i)));
-    int status = RunJobs(probes, static_cast<int>(probes.size()), InOrder(probes));
+    int status = RunJobs(probes, static_cast<int>(probes.size()));
     if (status != 0 || host::StopSignal() != 0) return status;
     std::vector<PartLength> lengths;
     for (const auto& probe : probes) {
@@ -109,7 +109,7 @@ class HeadlessShow {
     plan_ = PlanShow(lengths, span_, SegmentRetraces(ShowRetraces(lengths), share.processes));
     threads_ = share.threads;
     for (const Segment& s : plan_.segments) segments_.push_back(MakeSegment(s));
-    status = RunJobs(segments_, share.processes, LongestFirst(segments_));
+    status = RunJobs(segments_, share.processes);
     Assemble(status);
     return status;
   }
@@ -189,27 +189,10 @@ class HeadlessShow {
     return args;
   }
 
-  static std::vector<std::size_t> InOrder(const std::vector<std::unique_ptr<Job>>& jobs) {
-    std::vector<std::size_t> order(jobs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    return order;
-  }
-
-  // The longest segments first, in the show's order among equals: the short ones left at
-  // the end (each part's last) then fill the cores while the last long ones finish,
-  // instead of a long one running on alone.
-  static std::vector<std::size_t> LongestFirst(const std::vector<std::unique_ptr<Job>>& jobs) {
-    std::vector<std::size_t> order = InOrder(jobs);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return jobs[a]->segment->retraces > jobs[b]->segment->retraces;
-    });
-    return order;
-  }
-
-  // Runs the jobs, `at_once` at a time, starting them in `order`; a stop signal is passed
-  // on to those running and starts no more; a job that fails stops the others. The
-  // status: 0, or the first failure's.
-  int RunJobs(std::vector<std::unique_ptr<Job>>& jobs, int at_once, const std::vector<std::size_t>& order) {
+  // Runs the jobs, `at_once` at a time, in order; a stop signal is passed on to those
+  // running and starts no more; a job that fails stops the others. The status: 0, or
+  // the first failure's.
+  int RunJobs(std::vector<std::unique_ptr<Job>>& jobs, int at_once) {
     int status = 0;
     std::size_t next = 0;
     bool stopping = false;
@@ -239,8 +222,8 @@ class HeadlessShow {
         }
       }
       PassOnMessages(jobs);
-      while (!stopping && next < order.size() && running < at_once) {
-        Job& j = *jobs[order[next++]];
+      while (!stopping && next < jobs.size() && running < at_once) {
+        Job& j = *jobs[next++];
         std::string error;
         if (!j.process.Start(JobArgs(j), j.out, j.err, &error)) {
           std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
@@ -251,7 +234,7 @@ class HeadlessShow {
         j.started = true;
         ++running;
       }
-      if (running == 0 && (stopping || next >= order.size())) break;
+      if (running == 0 && (stopping || next >= jobs.size())) break;
       if (stop_at && Clock::now() - *stop_at > kStopGrace) {
         for (auto& j : jobs)
           if (j->started) j->process.Signal(SIGKILL);
@@ -260,20 +243,17 @@ class HeadlessShow {
       std::this_thread::sleep_for(kPollInterval);
     }
     EndProgress();
-    PassOnMessages(jobs, /*all_ended=*/true);
+    PassOnMessages(jobs);
     return status;
   }
 
   // Each ended job's output, in the show's order, with the work folder's names replaced
   // by the user's. Every segment of a part plays it from its start, so it says again
   // what the segment before said: only what follows that is passed on. A length probe is
-  // heard only when it fails (its segments say the same). Once every job has ended, one
-  // that a stop left unstarted is passed over, so that what the later ones said (the
-  // failure that stopped the show among it) is still heard.
-  void PassOnMessages(std::vector<std::unique_ptr<Job>>& jobs, bool all_ended = false) {
+  // heard only when it fails (its segments say the same).
+  void PassOnMessages(std::vector<std::unique_ptr<Job>>& jobs) {
     for (auto& j : jobs) {
       if (j->reported) continue;
-      if (!j->started && all_ended) continue;
       if (!j->started || !j->process.status()) return;  // in order: wait for this one
       j->reported = true;
       const bool failed = j->process.status() != 0;
