@@ -36,8 +36,11 @@ struct PacketDeleter {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
-// Opens a part as MP4 or Matroska through its descriptor; nothing else is read.
-InputPtr OpenPart(const JoinInput& part, int* stream_index) {
+// Opens a part as MP4 or Matroska through its descriptor; nothing else is read. The
+// first look at a part reads its stream's parameters from its first frames as well; the
+// second only needs its packets, which the container's own header locates.
+enum class Look { kFirst, kAgain };
+InputPtr OpenPart(const JoinInput& part, Look look, int* stream_index) {
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) throw Failure{"out of memory"};
   AvioPtr io = OpenReader(part.fd, true);
@@ -55,8 +58,10 @@ InputPtr OpenPart(const JoinInput& part, int* stream_index) {
     throw Failure{part.path + ": not a recording (" + AvError(r) + ")"};
   }
   InputPtr input(raw);
-  if (const int r = avformat_find_stream_info(raw, nullptr); r < 0)
-    throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
+  if (look == Look::kFirst) {
+    if (const int r = avformat_find_stream_info(raw, nullptr); r < 0)
+      throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
+  }
   *stream_index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (*stream_index < 0) throw Failure{part.path + ": holds no video"};
   return input;
@@ -93,7 +98,7 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     std::int64_t end = 0, last_dts = INT64_MIN, chapter_start = 0;
     for (const JoinInput& part : parts) {
       int index = 0;
-      InputPtr input = OpenPart(part, &index);
+      InputPtr input = OpenPart(part, Look::kFirst, &index);
       const AVStream* stream = input->streams[index];
       if (placements.empty()) {
         avcodec_parameters_copy(reference, stream->codecpar);
@@ -182,7 +187,7 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     // Second pass: copy the packets.
     for (std::size_t i = 0; i < parts.size(); ++i) {
       int index = 0;
-      InputPtr input = OpenPart(parts[i], &index);
+      InputPtr input = OpenPart(parts[i], Look::kAgain, &index);
       const AVRational part_base = input->streams[index]->time_base;
       for (;;) {
         const int r = av_read_frame(input.get(), packet.get());
