@@ -89,6 +89,7 @@ class PlayerHooks final : public WindowHooks {
       DrawTextBox(texels, pitch, lines, Corner::kCentre);
     }
   }
+  bool HasOverlay() const override { return !faults_.empty() || !info_.empty() || !note_.empty() || help_; }
   std::optional<std::string> TakeTitle() override {
     if (title_ == shown_title_) return std::nullopt;
     shown_title_ = title_;
