@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 namespace host {
 
@@ -56,30 +55,46 @@ void ConvertRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const 
 
 namespace {
 
+// One pixel value of the target's format stored at `out`, kBytes bytes of it.
+template <int kBytes>
+void Store(std::uint8_t* out, std::uint32_t value) {
+  if constexpr (kBytes == 4) {
+    std::memcpy(out, &value, 4);
+  } else if constexpr (kBytes == 2) {
+    const auto v16 = static_cast<std::uint16_t>(value);
+    std::memcpy(out, &v16, 2);
+  } else {
+    // Three bytes a pixel: the value's bytes in memory order, low first.
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+    out[2] = static_cast<std::uint8_t>(value >> 16);
+  }
+}
+
 // One target row of source row `source`: `count` pixels from target pixel `skip` of the
-// picture on, each source pixel `scale` times.
+// picture on, each source pixel `scale` times. The whole row at scale 2 in four bytes a
+// pixel (a window at its usual size) writes each source pixel's pair at once.
 template <int kBytes>
 void ScaleRow(const std::uint8_t* source, const std::array<std::uint32_t, 256>& colours, int scale, int skip,
               int count, std::uint8_t* out) {
+  if constexpr (kBytes == 4) {
+    if (scale == 2 && skip == 0 && count == 2 * pc::kScreenWidth) {
+      for (int x = 0; x < pc::kScreenWidth; ++x, out += 8) {
+        const std::uint64_t pair = std::uint64_t{colours[source[x]]} * 0x1'0000'0001u;
+        std::memcpy(out, &pair, 8);
+      }
+      return;
+    }
+  }
   int x = skip / scale;
   int repeat = skip % scale;
-  for (int i = 0; i < count; ++i, out += kBytes) {
-    const std::uint32_t value = colours[source[x]];
-    if constexpr (kBytes == 4) {
-      std::memcpy(out, &value, 4);
-    } else if constexpr (kBytes == 2) {
-      const auto v16 = static_cast<std::uint16_t>(value);
-      std::memcpy(out, &v16, 2);
-    } else {
-      // Three bytes a pixel: the value's bytes in memory order, low first.
-      out[0] = static_cast<std::uint8_t>(value);
-      out[1] = static_cast<std::uint8_t>(value >> 8);
-      out[2] = static_cast<std::uint8_t>(value >> 16);
-    }
-    if (++repeat == scale) {
-      repeat = 0;
-      ++x;
-    }
+  // The first source pixel may be cut by the window's edge; the others are whole.
+  while (count > 0) {
+    const std::uint32_t value = colours[source[x++]];
+    const int n = std::min(scale - repeat, count);
+    for (int i = 0; i < n; ++i, out += kBytes) Store<kBytes>(out, value);
+    count -= n;
+    repeat = 0;
   }
 }
 
@@ -97,7 +112,7 @@ PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
   if (x0 >= x1 || y0 >= y1) return {};
 
   const int count = x1 - x0;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(count) * bytes);
+  const auto row_bytes = static_cast<std::size_t>(count) * bytes;
   auto* base = static_cast<std::uint8_t*>(target.pixels);
   for (int source_y = first_row; source_y < end_row; ++source_y) {
     const int top = std::max(y0, place.y + source_y * scale);
@@ -105,15 +120,15 @@ PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
     if (top >= bottom) continue;
     const std::uint8_t* source = pixels.data() + source_y * pc::kScreenWidth;
     const int skip = x0 - place.x;
+    // The first target row is drawn, the ones below it are copies of it.
+    std::uint8_t* first = base + static_cast<std::ptrdiff_t>(top) * target.pitch + x0 * bytes;
     switch (bytes) {
-      case 4: ScaleRow<4>(source, colours, scale, skip, count, row.data()); break;
-      case 3: ScaleRow<3>(source, colours, scale, skip, count, row.data()); break;
-      default: ScaleRow<2>(source, colours, scale, skip, count, row.data()); break;
+      case 4: ScaleRow<4>(source, colours, scale, skip, count, first); break;
+      case 3: ScaleRow<3>(source, colours, scale, skip, count, first); break;
+      default: ScaleRow<2>(source, colours, scale, skip, count, first); break;
     }
-    for (int y = top; y < bottom; ++y) {
-      std::memcpy(base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * bytes, row.data(),
-                  static_cast<std::size_t>(count) * bytes);
-    }
+    for (int y = top + 1; y < bottom; ++y)
+      std::memcpy(base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0 * bytes, first, row_bytes);
   }
   return {x0, y0, count, y1 - y0};
 }

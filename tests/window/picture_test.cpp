@@ -121,6 +121,8 @@ TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
   const Case cases[] = {
       {"scale 1, every row", 320, 240, 4, 0, 240},
       {"scale 2 in a wider window, some rows", 700, 500, 4, 17, 93},
+      {"scale 2 filling the window, every row", 640, 480, 4, 0, 240},
+      {"scale 4, some rows", 1280, 960, 4, 3, 201},
       {"scale 3, two bytes a pixel", 1000, 800, 2, 0, 240},
       {"scale 2, three bytes a pixel", 640, 480, 3, 230, 240},
       {"smaller than the picture: edges cut", 300, 200, 4, 0, 240},
