@@ -133,4 +133,66 @@ PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
   return {x0, y0, count, y1 - y0};
 }
 
+namespace {
+
+// Every pixel of the row that differs from `before`: its block of `scale` x `scale`
+// target pixels, at `out` for the row's first pixel. Widens [*left, *right) to the
+// pixels drawn; true when any was.
+template <int kBytes>
+bool DrawChangedInRow(const std::uint8_t* now, std::uint8_t* before, const std::array<std::uint32_t, 256>& colours,
+                      int scale, int pitch, std::uint8_t* out, int* left, int* right) {
+  bool any = false;
+  constexpr int kWord = 8;
+  for (int x0 = 0; x0 < pc::kScreenWidth; x0 += kWord) {
+    // Eight pixels compared at once: most of a picture of a few moving things is alike.
+    if (std::memcmp(now + x0, before + x0, kWord) == 0) continue;
+    for (int x = x0; x < x0 + kWord; ++x) {
+      if (now[x] == before[x]) continue;
+      before[x] = now[x];
+      const std::uint32_t value = colours[now[x]];
+      std::uint8_t* block = out + static_cast<std::ptrdiff_t>(x) * scale * kBytes;
+      for (int dy = 0; dy < scale; ++dy, block += pitch)
+        for (int dx = 0; dx < scale; ++dx) Store<kBytes>(block + dx * kBytes, value);
+      *left = std::min(*left, x);
+      *right = std::max(*right, x + 1);
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+PictureRect ScaleChangedPixels(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
+                               std::span<std::uint8_t, pc::kScreenPixels> before,
+                               const std::array<std::uint32_t, 256>& colours, PictureRect place, int first_row,
+                               int end_row, const PixelTarget& target) {
+  const int scale = place.width / pc::kScreenWidth;
+  const int bytes = target.bytes_per_pixel;
+  if (scale < 1 || (bytes != 2 && bytes != 3 && bytes != 4)) return {};
+  if (place.x < 0 || place.y < 0 || place.x + place.width > target.width || place.y + place.height > target.height)
+    return {};
+  first_row = std::max(first_row, 0);
+  end_row = std::min(end_row, pc::kScreenHeight);
+  int left = pc::kScreenWidth, right = 0, top = pc::kScreenHeight, bottom = 0;
+  auto* base = static_cast<std::uint8_t*>(target.pixels);
+  for (int y = first_row; y < end_row; ++y) {
+    const std::uint8_t* now = pixels.data() + y * pc::kScreenWidth;
+    std::uint8_t* was = before.data() + y * pc::kScreenWidth;
+    std::uint8_t* out = base + static_cast<std::ptrdiff_t>(place.y + y * scale) * target.pitch + place.x * bytes;
+    bool drawn = false;
+    switch (bytes) {
+      case 4: drawn = DrawChangedInRow<4>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+      case 3: drawn = DrawChangedInRow<3>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+      default: drawn = DrawChangedInRow<2>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+    }
+    if (drawn) {
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  if (left >= right) return {};
+  return {place.x + left * scale, place.y + top * scale, (right - left) * scale, (bottom - top) * scale};
+}
+
 }  // namespace host
