@@ -127,6 +127,7 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
     return 2;
   }
   Session session(request.parts);
+  session.KeepNewFrames(!captures.empty() || show_log != nullptr);
   if (!session.Start(request.start_part, request.start_at, false, &error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
