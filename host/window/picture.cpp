@@ -137,28 +137,35 @@ namespace {
 
 // Every pixel of the row that differs from `before`: its block of `scale` x `scale`
 // target pixels, at `out` for the row's first pixel. Widens [*left, *right) to the
-// pixels drawn; true when any was.
+// pixels drawn.
 template <int kBytes>
-bool DrawChangedInRow(const std::uint8_t* now, std::uint8_t* before, const std::array<std::uint32_t, 256>& colours,
+void DrawChangedInRow(const std::uint8_t* now, std::uint8_t* before, const std::array<std::uint32_t, 256>& colours,
                       int scale, int pitch, std::uint8_t* out, int* left, int* right) {
-  bool any = false;
   constexpr int kWord = 8;
   for (int x0 = 0; x0 < pc::kScreenWidth; x0 += kWord) {
     // Eight pixels compared at once: most of a picture of a few moving things is alike.
     if (std::memcmp(now + x0, before + x0, kWord) == 0) continue;
-    for (int x = x0; x < x0 + kWord; ++x) {
-      if (now[x] == before[x]) continue;
-      before[x] = now[x];
+    // From the first to the last pixel of the eight that differ: those between that do
+    // not are drawn again as they are, which costs less than asking each.
+    int first = x0, end = x0 + kWord;
+    while (now[first] == before[first]) ++first;
+    while (now[end - 1] == before[end - 1]) --end;
+    std::memcpy(before + first, now + first, static_cast<std::size_t>(end - first));
+    for (int x = first; x < end; ++x) {
       const std::uint32_t value = colours[now[x]];
       std::uint8_t* block = out + static_cast<std::ptrdiff_t>(x) * scale * kBytes;
+      if (kBytes == 4 && scale == 2) {
+        const std::uint64_t pair = std::uint64_t{value} * 0x1'0000'0001u;
+        std::memcpy(block, &pair, 8);
+        std::memcpy(block + pitch, &pair, 8);
+        continue;
+      }
       for (int dy = 0; dy < scale; ++dy, block += pitch)
         for (int dx = 0; dx < scale; ++dx) Store<kBytes>(block + dx * kBytes, value);
-      *left = std::min(*left, x);
-      *right = std::max(*right, x + 1);
-      any = true;
     }
+    *left = std::min(*left, first);
+    *right = std::max(*right, end);
   }
-  return any;
 }
 
 }  // namespace
@@ -176,19 +183,36 @@ PictureRect ScaleChangedPixels(std::span<const std::uint8_t, pc::kScreenPixels> 
   end_row = std::min(end_row, pc::kScreenHeight);
   int left = pc::kScreenWidth, right = 0, top = pc::kScreenHeight, bottom = 0;
   auto* base = static_cast<std::uint8_t*>(target.pixels);
+  const auto row_bytes = static_cast<std::size_t>(pc::kScreenWidth) * scale * bytes;
   for (int y = first_row; y < end_row; ++y) {
     const std::uint8_t* now = pixels.data() + y * pc::kScreenWidth;
     std::uint8_t* was = before.data() + y * pc::kScreenWidth;
+    if (std::memcmp(now, was, pc::kScreenWidth) == 0) continue;
     std::uint8_t* out = base + static_cast<std::ptrdiff_t>(place.y + y * scale) * target.pitch + place.x * bytes;
-    bool drawn = false;
-    switch (bytes) {
-      case 4: drawn = DrawChangedInRow<4>(now, was, colours, scale, target.pitch, out, &left, &right); break;
-      case 3: drawn = DrawChangedInRow<3>(now, was, colours, scale, target.pitch, out, &left, &right); break;
-      default: drawn = DrawChangedInRow<2>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+    top = std::min(top, y);
+    bottom = y + 1;
+    // A row much of which changed is drawn whole, which is quicker than block by block.
+    int words_changed = 0;
+    for (int x = 0; x < pc::kScreenWidth; x += 8) words_changed += std::memcmp(now + x, was + x, 8) != 0;
+    if (words_changed > pc::kScreenWidth / 8 / 4) {
+      int first = 0, end = pc::kScreenWidth;
+      while (now[first] == was[first]) ++first;
+      while (now[end - 1] == was[end - 1]) --end;
+      left = std::min(left, first);
+      right = std::max(right, end);
+      switch (bytes) {
+        case 4: ScaleRow<4>(now, colours, scale, 0, pc::kScreenWidth * scale, out); break;
+        case 3: ScaleRow<3>(now, colours, scale, 0, pc::kScreenWidth * scale, out); break;
+        default: ScaleRow<2>(now, colours, scale, 0, pc::kScreenWidth * scale, out); break;
+      }
+      for (int dy = 1; dy < scale; ++dy) std::memcpy(out + static_cast<std::ptrdiff_t>(dy) * target.pitch, out, row_bytes);
+      std::memcpy(was, now, pc::kScreenWidth);
+      continue;
     }
-    if (drawn) {
-      top = std::min(top, y);
-      bottom = y + 1;
+    switch (bytes) {
+      case 4: DrawChangedInRow<4>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+      case 3: DrawChangedInRow<3>(now, was, colours, scale, target.pitch, out, &left, &right); break;
+      default: DrawChangedInRow<2>(now, was, colours, scale, target.pitch, out, &left, &right); break;
     }
   }
   if (left >= right) return {};

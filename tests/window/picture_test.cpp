@@ -170,13 +170,22 @@ TEST(ScaleChangedPixelsTest, TheTargetEndsAsAWholeDrawingAndTheDrawnAreaIsTight)
     int first_row, end_row;
     PictureRect expected;  // in source pixels: x, y, width, height
   };
+  std::vector<std::size_t> most_of_a_row;  // drawn as a whole row
+  for (std::size_t x = 5; x < 301; ++x) most_of_a_row.push_back(70 * 320 + x);
+  std::vector<std::size_t> most_of_a_row_and_a_pixel = most_of_a_row;
+  most_of_a_row_and_a_pixel.push_back(71 * 320 + 318);
   const Case cases[] = {
       {"nothing changed", 640, 480, 4, {}, 0, 240, {0, 0, 0, 0}},
+      {"most of a row, scale 2", 640, 480, 4, most_of_a_row, 0, 240, {5, 70, 296, 1}},
+      {"most of a row and a pixel below, scale 3, three bytes", 1000, 800, 3, most_of_a_row_and_a_pixel, 0, 240,
+       {5, 70, 314, 2}},
       {"one pixel, scale 2", 640, 480, 4, {100 * 320 + 7}, 0, 240, {7, 100, 1, 1}},
       {"the corners, scale 2 in a wider window", 700, 500, 4, {0, 319, 239 * 320, 239 * 320 + 319}, 0, 240,
        {0, 0, 320, 240}},
       {"a run across a word's edge, scale 3, two bytes", 1000, 800, 2, {50 * 320 + 6, 50 * 320 + 9, 51 * 320 + 8}, 0,
        240, {6, 50, 4, 2}},
+      {"scale 2, pixels with alike ones between", 640, 480, 4, {60 * 320 + 3, 60 * 320 + 5, 60 * 320 + 12, 61 * 320 + 4},
+       0, 240, {3, 60, 10, 2}},
       {"scale 1, three bytes", 320, 240, 3, {5 * 320 + 300, 9 * 320 + 20}, 0, 240, {20, 5, 281, 5}},
       {"a change outside the rows asked for is left", 640, 480, 4, {10 * 320 + 1, 30 * 320 + 2}, 20, 240,
        {2, 30, 1, 1}},
