@@ -181,9 +181,17 @@ void PrintShare(const Share& s) {
   }
 }
 
+// With arguments, only the cases whose name contains one of them run.
+bool Wanted(const Case& c, int argc, char** argv) {
+  if (argc < 2) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(c.what).find(argv[i]) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::string error;
   auto server = Xvfb::Start(&error);
   if (!server) {
@@ -214,6 +222,7 @@ int main() {
   std::printf("%-34s %16s %16s %16s %9s\n", "program", "held", "moving", "all", "X server");
   bool all_ran = true;
   for (const Case& c : cases) {
+    if (!Wanted(c, argc, argv)) continue;
     const auto f = Measure(c, *server, stderr_file);
     if (!f) {
       all_ran = false;

@@ -89,6 +89,7 @@ class PlayerHooks final : public WindowHooks {
       DrawTextBox(texels, pitch, lines, Corner::kCentre);
     }
   }
+  bool HasOverlay() const override { return !faults_.empty() || !info_.empty() || !note_.empty() || help_; }
   std::optional<std::string> TakeTitle() override {
     if (title_ == shown_title_) return std::nullopt;
     shown_title_ = title_;
@@ -126,6 +127,7 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
     return 2;
   }
   Session session(request.parts);
+  session.KeepNewFrames(!captures.empty() || show_log != nullptr);
   if (!session.Start(request.start_part, request.start_at, false, &error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;

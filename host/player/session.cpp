@@ -155,6 +155,9 @@ struct Session::Live {
   std::int64_t read = 0;
   pc::Ticks granted = 0;
   bool waiting = false;  // its clock stands at the grant
+  // The frame composed at the grant is read: until it is granted more, the copy only goes
+  // on to its wait, and nothing it says is wanted before the next retrace.
+  bool delivered = false;
   bool ended = false;
   int status = 0;
   std::int64_t last_retrace = -1;
@@ -330,6 +333,7 @@ void Session::Grant(pc::Ticks t) {
   if (!live_ || live_->ended || t <= live_->granted) return;
   live_->granted = t;
   live_->waiting = false;
+  live_->delivered = false;
   const CommandMessage grant{Command::kGrant, 0, t};
   SendMessage(live_->socket.get(), &grant, sizeof grant);
 }
@@ -352,14 +356,14 @@ bool Session::ReadLive(bool wait) {
       const int lane = r.value / kSlotsPerLane, slot = r.value % kSlotsPerLane;
       if (lane != live_->lane || slot < 0) break;
       const FrameSlot& s = frames_->slots[lane][slot];
-      ShownFrame f;
+      ShownFrame& f = queue_.emplace_back();
       f.part = part_;
       f.index = s.index;
       f.retrace = s.retrace;
       f.start = s.start;
       std::memcpy(f.pixels.data(), s.pixels, f.pixels.size());
       std::memcpy(f.dac.data(), s.dac, f.dac.size());
-      queue_.push_back(std::move(f));
+      if (pc::CompositionTime(f.retrace) >= live_->granted) live_->delivered = true;
       ++live_->read;
       const CommandMessage ack{Command::kAck, static_cast<std::int32_t>(live_->read), 0};
       SendMessage(live_->socket.get(), &ack, sizeof ack);
@@ -391,7 +395,7 @@ bool Session::AwaitFrame() {
 
 void Session::Show(ShownFrame frame, bool count_missed) {
   (void)count_missed;
-  new_frames_.push_back(frame);
+  if (keep_new_frames_) new_frames_.push_back(frame);
   display_off_at_.reset();
   shown_ = std::move(frame);
   has_frame_ = true;
@@ -487,10 +491,10 @@ void Session::Service(RealTime now) {
   std::int64_t behind = -1;
   while (!queue_.empty() && pc::RetraceStart(queue_.front().retrace) <= position_) {
     if (took) ++behind;
-    ShownFrame f = std::move(queue_.front());
+    // A frame is some 77 kB: copied only where it is wanted.
+    if (keep_new_frames_) new_frames_.push_back(queue_.front());
+    shown_ = std::move(queue_.front());
     queue_.pop_front();
-    new_frames_.push_back(f);
-    shown_ = std::move(f);
     has_frame_ = true;
     shown_changed_ = true;
     display_off_at_.reset();
@@ -507,7 +511,10 @@ void Session::Service(RealTime now) {
 
 void Session::Wait(std::chrono::milliseconds longest) {
   std::vector<pollfd> fds;
-  if (live_ && live_->socket) fds.push_back({live_->socket.get(), POLLIN, 0});
+  // A live copy at its grant, or past the frame it was granted, says nothing that cannot
+  // wait for the next retrace: it is read then, and sleeping on it would only wake the
+  // player once more a frame.
+  if (live_ && live_->socket && !live_->waiting && !live_->delivered) fds.push_back({live_->socket.get(), POLLIN, 0});
   int timeout = static_cast<int>(longest.count());
   if (!paused_) {
     // Until the next retrace, when the next frame is due (a new frame wakes the poll).

@@ -92,6 +92,8 @@ class Session {
   const ShownFrame& shown() const { return shown_; }
   bool has_frame() const { return has_frame_; }
   std::vector<ShownFrame> TakeNewFrames() { return std::exchange(new_frames_, {}); }
+  // Whether frames are kept for TakeNewFrames (a window without captures takes none).
+  void KeepNewFrames(bool keep) { keep_new_frames_ = keep; }
   bool shown_changed() { return std::exchange(shown_changed_, false); }
 
   // What the player should say at once (a part's process that died), taken once.
@@ -159,6 +161,7 @@ class Session {
   bool has_frame_ = false;
   bool shown_changed_ = false;
   std::vector<ShownFrame> new_frames_;
+  bool keep_new_frames_ = true;
   std::int64_t frames_missed_ = 0;
   std::optional<pc::Ticks> display_off_at_;
   std::vector<std::pair<int, std::string>> data_faults_;

@@ -122,6 +122,7 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   pc::RgbPalette shown_rgb_{};
   ShownPicture picture_{shown_pixels_, &shown_rgb_};
   player::WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
+  bool overlay_shown_ = false;            // the picture on show has an overlay on it
   KeyRoute keys_;
 
   SteadyClock::time_point next_poll_{};
@@ -141,7 +142,6 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   if (!video_.Start(&why)) return fail(why);
   hooks_ = options.hooks;
   keys_.hooks = hooks_;
-  picture_.overlay = hooks_;
   FinishRunWhenDisplayLost(options.title.c_str(), SDL_GetCurrentVideoDriver(), host_.finish_captures_and_exit);
 
   usable_ = UsableArea();
@@ -173,11 +173,14 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
   if (frame.behind) return;
   // A program waiting on the retrace shows the same picture again and again: it is shown
   // once. Otherwise only the rows that changed go to the window, all of them when the
-  // colours did.
+  // colours did, or when a player's overlay is put on the picture or taken off it (a
+  // player shows a frame again when its overlay changed).
+  const bool overlay = hooks_ && hooks_->HasOverlay();
+  const bool whole = overlay || overlay_shown_;
   const bool same_colours = std::ranges::equal(frame.dac, shown_dac_);
-  const RowSpan changed = showing_picture_ && same_colours ? ChangedRows(frame.pixels, shown_pixels_) : RowSpan{};
-  // A player shows a frame again when its overlay changed.
-  if (showing_picture_ && changed.empty() && !hooks_) return;
+  const RowSpan changed =
+      showing_picture_ && same_colours && !whole ? ChangedRows(frame.pixels, shown_pixels_) : RowSpan{};
+  if (showing_picture_ && changed.empty()) return;
   const auto first = static_cast<std::ptrdiff_t>(changed.first) * pc::kScreenWidth;
   const auto end = static_cast<std::ptrdiff_t>(changed.end) * pc::kScreenWidth;
   std::copy(frame.pixels.begin() + first, frame.pixels.begin() + end, shown_pixels_.begin() + first);
@@ -186,7 +189,9 @@ void WindowBackend::OnFrame(const pc::Frame& frame) {
     shown_rgb_ = *frame.rgb;
   }
   showing_picture_ = true;
-  presenter_->Show(&picture_, hooks_ ? RowSpan{} : changed);
+  picture_.overlay = overlay ? hooks_ : nullptr;
+  overlay_shown_ = overlay;
+  presenter_->Show(&picture_, changed);
 }
 
 void WindowBackend::Pump(pc::Machine& machine) {

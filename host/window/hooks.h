@@ -18,6 +18,9 @@ class WindowHooks {
   virtual bool TakeKey(const KeyPress& key) = 0;
   // Draws on the 320 x 240 picture (0x00RRGGBB, `pitch` bytes a row) about to be shown.
   virtual void PaintOverlay(void* texels, int pitch) = 0;
+  // Whether PaintOverlay would draw anything: without an overlay only the rows that
+  // changed need drawing, not the whole picture.
+  virtual bool HasOverlay() const = 0;
   // A new window title, when it changed.
   virtual std::optional<std::string> TakeTitle() = 0;
   // The whole scale at which the picture is shown.

@@ -64,4 +64,14 @@ PictureRect ScaleRows(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
                       const std::array<std::uint32_t, 256>& colours, PictureRect place, int first_row,
                       int end_row, const PixelTarget& target);
 
+// For a target that shows `before` at `place` in the same `colours`, drawn by ScaleRows:
+// draws only the pixels of rows [first_row, end_row) that differ from it, and makes those
+// rows of `before` the frame's. A picture of a few moving things costs a few blocks, not
+// the whole picture. `place` must lie inside the target (else nothing is drawn). Returns
+// the smallest part of the target that holds every pixel drawn (empty: none differed).
+PictureRect ScaleChangedPixels(std::span<const std::uint8_t, pc::kScreenPixels> pixels,
+                               std::span<std::uint8_t, pc::kScreenPixels> before,
+                               const std::array<std::uint32_t, 256>& colours, PictureRect place, int first_row,
+                               int end_row, const PixelTarget& target);
+
 }  // namespace host

@@ -70,7 +70,9 @@ class TexturePresenter final : public Presenter {
   SdlPtr<SDL_Texture> texture_;
 };
 
-// Straight into the window's pixels: only the changed rows are scaled and sent.
+// Straight into the window's pixels: only what changed is scaled and sent. The presenter
+// keeps the frame its pixels show, so that of the rows that changed only the pixels that
+// did are drawn.
 class SurfacePresenter final : public Presenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
@@ -83,8 +85,9 @@ class SurfacePresenter final : public Presenter {
       return;
     }
     if (changed.empty()) return;
-    if (UpdateColours(*picture->rgb) || picture->overlay) changed = RowSpan{};
-    const PictureRect drawn = Draw(surface, *picture, changed);
+    const bool new_colours = UpdateColours(*picture->rgb);
+    if (new_colours || picture->overlay) changed = RowSpan{};
+    const PictureRect drawn = Draw(surface, *picture, changed, shows_drawn_ && !new_colours);
     // Only the part inside the window is sent: a window smaller than the picture (down to
     // one pixel) puts it partly outside, and SDL's X11 path sends an outside rectangle to
     // MIT-SHM as a negative width, which the server refuses with an error that ends the
@@ -99,6 +102,7 @@ class SurfacePresenter final : public Presenter {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     if (surface != surface_ || surface->format->format != format_) colours_from_.reset();
+    shows_drawn_ = false;
     surface_ = surface;
     width_ = surface->w;
     height_ = surface->h;
@@ -106,7 +110,7 @@ class SurfacePresenter final : public Presenter {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (picture) {
       UpdateColours(*picture->rgb);
-      Draw(surface, *picture, RowSpan{});
+      Draw(surface, *picture, RowSpan{}, false);
     }
     SDL_UpdateWindowSurface(window_);
   }
@@ -123,14 +127,34 @@ class SurfacePresenter final : public Presenter {
     return true;
   }
 
-  PictureRect Draw(SDL_Surface* surface, const ShownPicture& picture, RowSpan rows) {
-    if (picture.overlay) return DrawWithOverlay(surface, picture);
+  // Draws `rows` of the picture; with `changed_pixels_only`, over the frame the surface
+  // shows in the same colours, only the pixels that differ from it.
+  PictureRect Draw(SDL_Surface* surface, const ShownPicture& picture, RowSpan rows, bool changed_pixels_only) {
+    if (picture.overlay) {
+      shows_drawn_ = false;
+      return DrawWithOverlay(surface, picture);
+    }
     const bool lock = SDL_MUSTLOCK(surface);
-    if (lock && SDL_LockSurface(surface) != 0) return {};
+    if (lock && SDL_LockSurface(surface) != 0) {
+      shows_drawn_ = false;
+      return {};
+    }
     const PixelTarget target{surface->pixels, surface->w, surface->h, surface->pitch,
                              surface->format->BytesPerPixel};
-    const PictureRect drawn =
-        ScaleRows(picture.pixels, colours_, LetterboxRect(surface->w, surface->h), rows.first, rows.end, target);
+    const PictureRect place = LetterboxRect(surface->w, surface->h);
+    // A window smaller than the picture cuts it; its rows are drawn whole.
+    const bool inside = place.x >= 0 && place.y >= 0;
+    PictureRect drawn;
+    if (changed_pixels_only && inside) {
+      drawn = ScaleChangedPixels(picture.pixels, drawn_, colours_, place, rows.first, rows.end, target);
+    } else {
+      drawn = ScaleRows(picture.pixels, colours_, place, rows.first, rows.end, target);
+      const auto first = static_cast<std::ptrdiff_t>(rows.first) * pc::kScreenWidth;
+      const auto end = static_cast<std::ptrdiff_t>(rows.end) * pc::kScreenWidth;
+      std::copy(picture.pixels.begin() + first, picture.pixels.begin() + end, drawn_.begin() + first);
+      // Rows drawn over a frame it did not show leave others of unknown pixels.
+      shows_drawn_ = shows_drawn_ || rows == RowSpan{};
+    }
     if (lock) SDL_UnlockSurface(surface);
     return drawn;
   }
@@ -159,6 +183,9 @@ class SurfacePresenter final : public Presenter {
   Uint32 format_ = 0;
   std::array<std::uint32_t, 256> colours_{};
   std::optional<pc::RgbPalette> colours_from_;
+  // The frame the surface shows, in colours_, without an overlay, when shows_drawn_.
+  std::array<std::uint8_t, pc::kScreenPixels> drawn_{};
+  bool shows_drawn_ = false;
 };
 
 // Mesa's and others' rasterisers that run on the CPU, by the names their GL reports.

@@ -1,5 +1,6 @@
 // The picture's way into the window: scale and place in windows of every shape, and the
 // conversion of colour indexes through the DAC into texture rows.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -121,6 +122,8 @@ TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
   const Case cases[] = {
       {"scale 1, every row", 320, 240, 4, 0, 240},
       {"scale 2 in a wider window, some rows", 700, 500, 4, 17, 93},
+      {"scale 2 filling the window, every row", 640, 480, 4, 0, 240},
+      {"scale 4, some rows", 1280, 960, 4, 3, 201},
       {"scale 3, two bytes a pixel", 1000, 800, 2, 0, 240},
       {"scale 2, three bytes a pixel", 640, 480, 3, 230, 240},
       {"smaller than the picture: edges cut", 300, 200, 4, 0, 240},
@@ -151,6 +154,91 @@ TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
       }
     }
   }
+}
+
+// Drawing only the pixels that changed leaves the target as drawing the whole new frame
+// would, within the rows asked for; rows outside them keep the old picture, and the area
+// said to be drawn is the least that holds every pixel that changed.
+TEST(ScaleChangedPixelsTest, TheTargetEndsAsAWholeDrawingAndTheDrawnAreaIsTight) {
+  const std::vector<std::uint8_t> old_frame = Pattern();
+  std::array<std::uint32_t, 256> colours;
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i % 3 + 1) | i * 0x010101u;
+  struct Case {
+    const char* name;
+    int width, height, bytes;
+    std::vector<std::size_t> changed;  // pixel offsets
+    int first_row, end_row;
+    PictureRect expected;  // in source pixels: x, y, width, height
+  };
+  std::vector<std::size_t> most_of_a_row;  // drawn as a whole row
+  for (std::size_t x = 5; x < 301; ++x) most_of_a_row.push_back(70 * 320 + x);
+  std::vector<std::size_t> most_of_a_row_and_a_pixel = most_of_a_row;
+  most_of_a_row_and_a_pixel.push_back(71 * 320 + 318);
+  const Case cases[] = {
+      {"nothing changed", 640, 480, 4, {}, 0, 240, {0, 0, 0, 0}},
+      {"most of a row, scale 2", 640, 480, 4, most_of_a_row, 0, 240, {5, 70, 296, 1}},
+      {"most of a row and a pixel below, scale 3, three bytes", 1000, 800, 3, most_of_a_row_and_a_pixel, 0, 240,
+       {5, 70, 314, 2}},
+      {"one pixel, scale 2", 640, 480, 4, {100 * 320 + 7}, 0, 240, {7, 100, 1, 1}},
+      {"the corners, scale 2 in a wider window", 700, 500, 4, {0, 319, 239 * 320, 239 * 320 + 319}, 0, 240,
+       {0, 0, 320, 240}},
+      {"a run across a word's edge, scale 3, two bytes", 1000, 800, 2, {50 * 320 + 6, 50 * 320 + 9, 51 * 320 + 8}, 0,
+       240, {6, 50, 4, 2}},
+      {"scale 2, pixels with alike ones between", 640, 480, 4, {60 * 320 + 3, 60 * 320 + 5, 60 * 320 + 12, 61 * 320 + 4},
+       0, 240, {3, 60, 10, 2}},
+      {"scale 1, three bytes", 320, 240, 3, {5 * 320 + 300, 9 * 320 + 20}, 0, 240, {20, 5, 281, 5}},
+      {"a change outside the rows asked for is left", 640, 480, 4, {10 * 320 + 1, 30 * 320 + 2}, 20, 240,
+       {2, 30, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> now = old_frame;
+    for (const std::size_t at : c.changed) now[at] ^= 0x5A;
+    const int pitch = c.width * c.bytes + 8;
+    const PictureRect place = host::LetterboxRect(c.width, c.height);
+    const int scale = place.width / 320;
+    std::vector<std::uint8_t> target(static_cast<std::size_t>(pitch) * c.height, 0xAB);
+    const host::PixelTarget into{target.data(), c.width, c.height, pitch, c.bytes};
+    host::ScaleRows(Frame(old_frame), colours, place, 0, 240, into);
+    // What drawing the new frame's rows whole gives, for comparison.
+    std::vector<std::uint8_t> expected = target;
+    host::ScaleRows(Frame(now), colours, place, c.first_row, c.end_row,
+                    {expected.data(), c.width, c.height, pitch, c.bytes});
+
+    std::vector<std::uint8_t> before = old_frame;
+    const PictureRect drawn = host::ScaleChangedPixels(
+        Frame(now), std::span<std::uint8_t, pc::kScreenPixels>(before.data(), pc::kScreenPixels), colours, place,
+        c.first_row, c.end_row, into);
+    EXPECT_TRUE(target == expected);
+    const PictureRect tight = c.expected.width == 0 ? PictureRect{}
+                                                    : PictureRect{place.x + c.expected.x * scale,
+                                                                  place.y + c.expected.y * scale,
+                                                                  c.expected.width * scale, c.expected.height * scale};
+    EXPECT_EQ(drawn, tight);
+    // The old frame's record now holds the new frame in the rows asked for, and only there.
+    for (int y = 0; y < 240; ++y) {
+      const auto row = static_cast<std::ptrdiff_t>(y) * 320;
+      const bool asked = y >= c.first_row && y < c.end_row;
+      ASSERT_TRUE(std::equal(before.begin() + row, before.begin() + row + 320,
+                             (asked ? now : old_frame).begin() + row))
+          << "row " << y;
+    }
+  }
+}
+
+// A window smaller than the picture cuts it: nothing is drawn, so that the caller draws rows.
+TEST(ScaleChangedPixelsTest, APictureCutByTheWindowIsNotDrawn) {
+  const std::vector<std::uint8_t> old_frame = Pattern();
+  std::vector<std::uint8_t> now = old_frame, before = old_frame;
+  now[0] ^= 1;
+  std::array<std::uint32_t, 256> colours{};
+  std::vector<std::uint8_t> target(300 * 200 * 4, 0xAB);
+  const PictureRect drawn = host::ScaleChangedPixels(
+      Frame(now), std::span<std::uint8_t, pc::kScreenPixels>(before.data(), pc::kScreenPixels), colours,
+      host::LetterboxRect(300, 200), 0, 240, {target.data(), 300, 200, 300 * 4, 4});
+  EXPECT_EQ(drawn.width, 0);
+  EXPECT_TRUE(before == old_frame);
+  EXPECT_TRUE(std::all_of(target.begin(), target.end(), [](std::uint8_t b) { return b == 0xAB; }));
 }
 
 }  // namespace

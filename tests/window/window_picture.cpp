@@ -1,7 +1,8 @@
 // A known picture for the window test: colour bars, a checker board and single pixels at
 // the corners and along a diagonal, shown first in one palette and then, in two steps,
 // in another. Prints "ready" once the final picture is up, then waits on the retrace and
-// echoes every key it reads as "key N"; the key 't' switches to text mode.
+// echoes every key it reads as "key N"; the key 't' switches to text mode, the key 'd' puts
+// a few dots on the picture and says "dots".
 #include <cstdio>
 
 #include "host/run/run.h"
@@ -77,6 +78,14 @@ int main() {
         x_text_mode();
         text_mode = true;
         Say("text");
+      }
+      if (c == 'd' && !text_mode) {
+        // A few pixels far apart, some next to each other, over bars and checks.
+        for (int i = 0; i < 5; ++i) x_put_pix(37 + i * 61, 13 + i * 47, 0, 20);
+        x_put_pix(201, 150, 0, 1);
+        x_put_pix(202, 150, 0, 2);
+        x_put_pix(203, 151, 0, 3);
+        Say("dots");
       }
     }
   }

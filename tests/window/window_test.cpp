@@ -211,6 +211,18 @@ TEST_P(WindowDrawingTest, AHeldPictureIsNotDrawnAgain) {
   ExpectClosesWithStatus0();
 }
 
+// A few pixels changed on a shown picture reach the window, each where it belongs.
+TEST_P(WindowDrawingTest, AFewChangedPixelsAreDrawnWhereTheyBelong) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}, GetParam()));
+  ASSERT_NO_FATAL_FAILURE(ExpectPicture(640, 480, {0, 0, 2}));
+  SendKey(display(), window_, XK_d, 0);
+  ASSERT_EQ(child_->ReadLine(seconds(5)), "key 100");
+  ASSERT_EQ(child_->ReadLine(seconds(5)), "dots");
+  std::this_thread::sleep_for(milliseconds(200));  // frames with the dots are captured
+  ASSERT_NO_FATAL_FAILURE(ExpectPicture(640, 480, {0, 0, 2}));
+  ExpectClosesWithStatus0();
+}
+
 // Hundreds of full-screen toggles (with no window manager to answer them) and key
 // presses waiting at once must not keep Ctrl-C from ending the program.
 TEST_P(WindowDrawingTest, CtrlCEndsTheProgramUnderAFloodOfEvents) {
