@@ -79,6 +79,14 @@ std::vector<std::uint8_t> Pattern() {
   return pixels;
 }
 
+// Distinct colours with a top byte that differs too, so a pixel written with the wrong
+// byte count shows.
+std::array<std::uint32_t, 256> TestColours() {
+  std::array<std::uint32_t, 256> colours;
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i % 3 + 1) | i * 0x010101u;
+  return colours;
+}
+
 std::span<const std::uint8_t, pc::kScreenPixels> Frame(const std::vector<std::uint8_t>& pixels) {
   return std::span<const std::uint8_t, pc::kScreenPixels>(pixels.data(), pc::kScreenPixels);
 }
@@ -112,8 +120,7 @@ TEST(ChangedRowsTest, FromTheFirstToTheLastRowThatDiffers) {
 // the scale; outside the rows asked for and outside the picture the target stays as it was.
 TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
   const std::vector<std::uint8_t> pixels = Pattern();
-  std::array<std::uint32_t, 256> colours;
-  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i % 3 + 1) | i * 0x010101u;
+  const std::array<std::uint32_t, 256> colours = TestColours();
   struct Case {
     const char* name;
     int width, height, bytes;
@@ -161,8 +168,7 @@ TEST(ScaleRowsTest, EveryTargetPixelIsItsSourcePixelAndNothingElseIsTouched) {
 // said to be drawn is the least that holds every pixel that changed.
 TEST(ScaleChangedPixelsTest, TheTargetEndsAsAWholeDrawingAndTheDrawnAreaIsTight) {
   const std::vector<std::uint8_t> old_frame = Pattern();
-  std::array<std::uint32_t, 256> colours;
-  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0x01000000u * (i % 3 + 1) | i * 0x010101u;
+  const std::array<std::uint32_t, 256> colours = TestColours();
   struct Case {
     const char* name;
     int width, height, bytes;
