@@ -284,8 +284,10 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         shown_part = session.part();
         black = false;
       }
-      // Paused, nothing changes but by a key; a control still queued is taken at once.
-      if (hooks.inputs_.empty()) session.Wait(std::chrono::milliseconds(15));
+      // Playing, the window's keys are looked at with every retrace; paused, nothing
+      // changes but by a key, looked for every 15 ms. A control still queued is taken at once.
+      if (hooks.inputs_.empty())
+        session.Wait(session.paused() ? std::chrono::milliseconds(15) : std::chrono::milliseconds(100));
     }
   } catch (const pc::ProgramExit& e) {
     status = e.status;

@@ -40,7 +40,7 @@ struct SharedFrames {
 
 enum class Command : std::int32_t {
   kHello,   // the first message: carries the shared frames; ticks: the scout's first grant
-  kGrant,   // ticks: the live copy may run until then
+  kGrant,   // ticks: the live copy may run until then; value: frames read so far (as kAck)
   kKey,     // ticks: when; value: the character
   kAck,     // value: frames read so far
   kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`,

@@ -96,6 +96,8 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   int lane_ = 0;
   std::int64_t published_ = 0;
   std::int64_t acked_ = 0;
+  int slot_ = 0;                     // the slot of the last frame published
+  bool published_previous_ = false;  // the frame before this one was published
   bool told_waiting_ = false;
   std::deque<pc::ScriptedKey> keys_;
   std::int64_t last_retrace_ = -1;
@@ -162,6 +164,7 @@ void ServedBackend::ReadCommand() {
   if (!ReceiveMessage(socket_, &c, sizeof c)) _exit(0);
   switch (c.kind) {
     case Command::kGrant:
+      acked_ = std::max<std::int64_t>(acked_, c.value);  // a grant acknowledges the frames read
       if (c.ticks > grant_) {
         grant_ = c.ticks;
         told_waiting_ = false;
@@ -176,17 +179,25 @@ void ServedBackend::ReadCommand() {
 void ServedBackend::OnFrame(const pc::Frame& frame) {
   last_retrace_ = frame.retrace;
   frames_seen_ = frame.index + 1;
+  const bool follows_published = published_previous_;
+  published_previous_ = false;
   if (role_ != Role::kLive || pc::RetraceStart(frame.retrace) < show_from_) return;
-  while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
-  const int slot = static_cast<int>(published_ % kSlotsPerLane);
-  FrameSlot& s = frames_->slots[lane_][slot];
+  // A picture the same as the frame before is in that frame's slot already (the player has
+  // read that frame: every frame waits for it), so only its numbers change.
+  if (!frame.same_as_previous || !follows_published) {
+    while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
+    slot_ = static_cast<int>(published_ % kSlotsPerLane);
+    FrameSlot& s = frames_->slots[lane_][slot_];
+    s.start = frame.start;
+    std::memcpy(s.pixels, frame.pixels.data(), pc::kScreenPixels);
+    std::memcpy(s.dac, frame.dac.data(), pc::kPaletteBytes);
+  }
+  FrameSlot& s = frames_->slots[lane_][slot_];
   s.index = frame.index;
   s.retrace = frame.retrace;
-  s.start = frame.start;
-  std::memcpy(s.pixels, frame.pixels.data(), pc::kScreenPixels);
-  std::memcpy(s.dac, frame.dac.data(), pc::kPaletteBytes);
   ++published_;
-  const ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot, frame.retrace, 0};
+  published_previous_ = true;
+  const ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot_, frame.retrace, 0};
   if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
   // The program goes on once the player has the frame: what it prints next comes out
   // after the frame is shown and captured, as in a run of its own.

@@ -158,7 +158,12 @@ struct Session::Live {
   // The frame composed at the grant is read: until it is granted more, the copy only goes
   // on to its wait, and nothing it says is wanted before the next retrace.
   bool delivered = false;
+  // That frame is not acknowledged yet: the copy waits for the next grant, which carries
+  // the acknowledgement, and so wakes once a frame rather than twice.
+  bool ack_owed = false;
   bool ended = false;
+  // Nothing more comes from it until it is granted more time.
+  bool at_grant() const { return waiting || ack_owed; }
   int status = 0;
   std::int64_t last_retrace = -1;
 };
@@ -235,7 +240,7 @@ void Session::Revive() {
   const Live& dead = *live_;
   const int part = dead.part;
   const pc::Ticks at =
-      has_frame_ && shown_.part == part ? pc::RetraceStart(shown_.retrace + 1) : std::max<pc::Ticks>(0, position_);
+      has_frame_ && shown_->part == part ? pc::RetraceStart(shown_->retrace + 1) : std::max<pc::Ticks>(0, position_);
   const long long ms = at * 1000 / pc::kTicksPerSecond;
   char when[32];
   std::snprintf(when, sizeof when, "%lld.%03lld s", ms / 1000, ms % 1000);
@@ -244,7 +249,7 @@ void Session::Revive() {
   if (++deaths_[part] >= 2) {
     notes_.push_back(what + ", again: the show ends");
     live_.reset();
-    queue_.clear();
+    ClearQueue();
     finished_ = true;
     status_ = 1;
     return;
@@ -311,7 +316,7 @@ bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_fr
   auto it = s.snapshots.upper_bound(at_or_before);
   if (it != s.snapshots.begin()) --it;
   live_.reset();
-  queue_.clear();
+  ClearQueue();
   auto live = std::make_unique<Live>();
   live->lane = lane_counter_++ % kLanes;
   const CommandMessage resume{Command::kResume, live->lane, show_from, print_from};
@@ -334,7 +339,8 @@ void Session::Grant(pc::Ticks t) {
   live_->granted = t;
   live_->waiting = false;
   live_->delivered = false;
-  const CommandMessage grant{Command::kGrant, 0, t};
+  live_->ack_owed = false;
+  const CommandMessage grant{Command::kGrant, static_cast<std::int32_t>(live_->read), t};
   SendMessage(live_->socket.get(), &grant, sizeof grant);
 }
 
@@ -356,17 +362,23 @@ bool Session::ReadLive(bool wait) {
       const int lane = r.value / kSlotsPerLane, slot = r.value % kSlotsPerLane;
       if (lane != live_->lane || slot < 0) break;
       const FrameSlot& s = frames_->slots[lane][slot];
-      ShownFrame& f = queue_.emplace_back();
-      f.part = part_;
-      f.index = s.index;
-      f.retrace = s.retrace;
-      f.start = s.start;
-      std::memcpy(f.pixels.data(), s.pixels, f.pixels.size());
-      std::memcpy(f.dac.data(), s.dac, f.dac.size());
-      if (pc::CompositionTime(f.retrace) >= live_->granted) live_->delivered = true;
+      FramePtr f = NewFrame();
+      f->part = part_;
+      f->index = s.index;
+      f->retrace = s.retrace;
+      f->start = s.start;
+      std::memcpy(f->pixels.data(), s.pixels, f->pixels.size());
+      std::memcpy(f->dac.data(), s.dac, f->dac.size());
+      const pc::Ticks composed = pc::CompositionTime(f->retrace);
+      queue_.push_back(std::move(f));
       ++live_->read;
-      const CommandMessage ack{Command::kAck, static_cast<std::int32_t>(live_->read), 0};
-      SendMessage(live_->socket.get(), &ack, sizeof ack);
+      if (composed >= live_->granted) {
+        live_->delivered = true;
+        live_->ack_owed = true;
+      } else {
+        const CommandMessage ack{Command::kAck, static_cast<std::int32_t>(live_->read), 0};
+        SendMessage(live_->socket.get(), &ack, sizeof ack);
+      }
       break;
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
@@ -387,17 +399,32 @@ bool Session::ReadLive(bool wait) {
 bool Session::AwaitFrame() {
   while (queue_.empty()) {
     if (!live_ || live_->ended) return false;
-    if (live_->waiting) Grant(live_->granted + pc::kTicksPerSecond);
+    if (live_->at_grant()) Grant(live_->granted + pc::kTicksPerSecond);
     if (!ReadLive(true) && (!live_ || live_->ended) && queue_.empty()) return false;
   }
   return true;
 }
 
-void Session::Show(ShownFrame frame, bool count_missed) {
-  (void)count_missed;
-  if (keep_new_frames_) new_frames_.push_back(frame);
+Session::FramePtr Session::NewFrame() {
+  if (spare_.empty()) return std::make_unique<ShownFrame>();
+  FramePtr f = std::move(spare_.back());
+  spare_.pop_back();
+  return f;
+}
+
+void Session::Recycle(FramePtr frame) {
+  if (frame && spare_.size() < kSlotsPerLane) spare_.push_back(std::move(frame));
+}
+
+void Session::ClearQueue() {
+  for (FramePtr& f : queue_) Recycle(std::move(f));
+  queue_.clear();
+}
+
+void Session::Show(FramePtr frame) {
+  if (keep_new_frames_) new_frames_.push_back(*frame);
   display_off_at_.reset();
-  shown_ = std::move(frame);
+  Recycle(std::exchange(shown_, std::move(frame)));
   has_frame_ = true;
   shown_changed_ = true;
 }
@@ -408,10 +435,10 @@ bool Session::Seek(int part, pc::Ticks at) {
     if (!ResumeSnapshot(part, at, at, at)) continue;
     Grant(pc::CompositionTime(std::max<std::int64_t>(1, FirstRetraceFrom(at))));
     if (AwaitFrame()) {
-      ShownFrame f = std::move(queue_.front());
+      FramePtr f = std::move(queue_.front());
       queue_.pop_front();
-      position_ = pc::RetraceStart(f.retrace);
-      Show(std::move(f), false);
+      position_ = pc::RetraceStart(f->retrace);
+      Show(std::move(f));
       return true;
     }
     status_ = live_ ? live_->status : status_;
@@ -427,20 +454,21 @@ bool Session::SeekBefore(int part, std::int64_t retrace) {
       if (!ResumeSnapshot(part, from, 0, pc::RetraceStart(retrace))) return false;
       const pc::Ticks snapshot_at = live_->granted;
       Grant(pc::CompositionTime(retrace - 1));
-      std::optional<ShownFrame> last;
+      FramePtr last;
       for (;;) {
         while (!queue_.empty()) {
-          if (queue_.front().retrace < retrace) last = std::move(queue_.front());
+          if (queue_.front()->retrace < retrace) Recycle(std::exchange(last, std::move(queue_.front())));
+          else Recycle(std::move(queue_.front()));
           queue_.pop_front();
         }
-        if (live_->ended || live_->waiting) break;
+        if (live_->ended || live_->at_grant()) break;
         if (!ReadLive(true) && live_->ended && queue_.empty()) break;
       }
       if (last) {
         part_ = part;
         last->part = part;
         position_ = pc::RetraceStart(last->retrace);
-        Show(std::move(*last), false);
+        Show(std::move(last));
         return true;
       }
       if (snapshot_at <= s.snapshots.begin()->first) break;  // nothing before in this part
@@ -484,16 +512,16 @@ void Session::Service(RealTime now) {
   // run of its own. Only a live copy that has used its time is granted more, and the
   // scout of a part without end is let on as the position nears its horizon: messages
   // never pile up on a process that is not reading.
-  if (live_ && live_->waiting) Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
+  if (live_ && live_->at_grant()) Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
   Scout& scout = *scouts_[part_];
   if (scout.waiting && position_ + kScoutHorizon / 2 > scout.granted) scout.Grant(position_ + kScoutHorizon);
   bool took = false;
   std::int64_t behind = -1;
-  while (!queue_.empty() && pc::RetraceStart(queue_.front().retrace) <= position_) {
+  while (!queue_.empty() && pc::RetraceStart(queue_.front()->retrace) <= position_) {
     if (took) ++behind;
     // A frame is some 77 kB: copied only where it is wanted.
-    if (keep_new_frames_) new_frames_.push_back(queue_.front());
-    shown_ = std::move(queue_.front());
+    if (keep_new_frames_) new_frames_.push_back(*queue_.front());
+    Recycle(std::exchange(shown_, std::move(queue_.front())));
     queue_.pop_front();
     has_frame_ = true;
     shown_changed_ = true;
@@ -503,7 +531,7 @@ void Session::Service(RealTime now) {
   if (behind > 0) frames_missed_ += behind;
   // The part is over once its last frame has been on show for its whole frame time.
   if (live_ && live_->ended && queue_.empty() &&
-      position_ >= pc::RetraceStart(std::max(live_->last_retrace, shown_.retrace) + 1)) {
+      position_ >= pc::RetraceStart(std::max(live_->last_retrace, shown_->retrace) + 1)) {
     NextPartOrFinish();
     Anchor(now);
   }
@@ -515,16 +543,17 @@ void Session::Wait(std::chrono::milliseconds longest) {
   // wait for the next retrace: it is read then, and sleeping on it would only wake the
   // player once more a frame.
   if (live_ && live_->socket && !live_->waiting && !live_->delivered) fds.push_back({live_->socket.get(), POLLIN, 0});
-  int timeout = static_cast<int>(longest.count());
+  std::int64_t timeout_ns = std::chrono::nanoseconds(longest).count();
   if (!paused_) {
-    // Until the next retrace, when the next frame is due (a new frame wakes the poll).
+    // Until the next retrace, when the next frame is due (a new frame wakes the poll), to
+    // the nanosecond: a wake a little early would only have to sleep again.
     const pc::Ticks next = queue_.empty() ? pc::RetraceStart(position_ / pc::kTicksPerFrame + 1)
-                                          : pc::RetraceStart(queue_.front().retrace);
-    const pc::Ticks due = next - position_;
-    timeout = std::clamp<int>(static_cast<int>((due * 1000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond), 0,
-                              timeout);
+                                          : pc::RetraceStart(queue_.front()->retrace);
+    const pc::Ticks due = std::max<pc::Ticks>(0, next - position_);
+    timeout_ns = std::min<std::int64_t>(timeout_ns, (due * 1'000'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond);
   }
-  poll(fds.data(), fds.size(), timeout);
+  const timespec timeout{static_cast<time_t>(timeout_ns / 1'000'000'000), static_cast<long>(timeout_ns % 1'000'000'000)};
+  ppoll(fds.data(), fds.size(), &timeout, nullptr);
 }
 
 void Session::SetPaused(bool paused, RealTime now) {
@@ -537,12 +566,12 @@ void Session::SetPaused(bool paused, RealTime now) {
 void Session::StepForward() {
   paused_ = true;
   if (finished_) return;
-  if (queue_.empty() && live_ && !live_->ended) Grant(pc::CompositionTime(shown_.retrace + 1));
+  if (queue_.empty() && live_ && !live_->ended) Grant(pc::CompositionTime(shown_->retrace + 1));
   if (AwaitFrame()) {
-    ShownFrame f = std::move(queue_.front());
+    FramePtr f = std::move(queue_.front());
     queue_.pop_front();
-    position_ = pc::RetraceStart(f.retrace);
-    Show(std::move(f), false);
+    position_ = pc::RetraceStart(f->retrace);
+    Show(std::move(f));
   } else if (part_ + 1 < part_count()) {
     Seek(part_ + 1, 0);
   }
@@ -552,7 +581,7 @@ void Session::StepBack() {
   paused_ = true;
   if (!has_frame_) return;
   finished_ = false;
-  SeekBefore(part_, shown_.retrace);
+  SeekBefore(part_, shown_->retrace);
 }
 
 void Session::SeekShow(pc::Ticks show_ticks, RealTime now) {

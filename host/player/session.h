@@ -89,7 +89,7 @@ class Session {
 
   // What is on show; new_frames() hands out (once) every frame taken since the last call,
   // in order, for the captures.
-  const ShownFrame& shown() const { return shown_; }
+  const ShownFrame& shown() const { return *shown_; }
   bool has_frame() const { return has_frame_; }
   std::vector<ShownFrame> TakeNewFrames() { return std::exchange(new_frames_, {}); }
   // Whether frames are kept for TakeNewFrames (a window without captures takes none).
@@ -135,7 +135,13 @@ class Session {
   bool ReadLive(bool wait);
   // Reads until a frame comes or the part ends; false at the end.
   bool AwaitFrame();
-  void Show(ShownFrame frame, bool count_missed);
+  // Frames live on the heap and are handed on by pointer: a frame is some 77 kB, and the
+  // player takes one each retrace. Frames done with are kept for the next ones.
+  using FramePtr = std::unique_ptr<ShownFrame>;
+  FramePtr NewFrame();
+  void Recycle(FramePtr frame);
+  void ClearQueue();
+  void Show(FramePtr frame);
   void NextPartOrFinish();
   void Anchor(RealTime now);
   void PollScouts(bool wait_for_one);
@@ -156,8 +162,9 @@ class Session {
   std::optional<RealTime> last_service_;  // the last Service while playing
   static constexpr std::chrono::milliseconds kStoodStill{250};
   pc::Ticks anchor_position_ = 0;
-  std::deque<ShownFrame> queue_;
-  ShownFrame shown_;
+  std::deque<FramePtr> queue_;
+  FramePtr shown_ = std::make_unique<ShownFrame>();
+  std::vector<FramePtr> spare_;
   bool has_frame_ = false;
   bool shown_changed_ = false;
   std::vector<ShownFrame> new_frames_;
