@@ -270,11 +270,14 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         hooks.faults_ = std::move(faults);
         overlay_changed = true;
       }
+      const bool picture_changed = session.picture_changed();
       if (session.display_off()) {
         if (!black) display->OnDisplayOff();
         black = true;
         session.shown_changed();
-      } else if (((session.shown_changed() && (black || !SameAsShown(session.shown(), shown_pixels, shown_dac))) || overlay_changed || (info && session.part() != shown_part)) &&
+      } else if (((session.shown_changed() &&
+                   (black || (picture_changed && !SameAsShown(session.shown(), shown_pixels, shown_dac)))) ||
+                  overlay_changed || (info && session.part() != shown_part)) &&
           session.has_frame()) {
         const ShownFrame& f = session.shown();
         const pc::RgbPalette rgb = pc::ExpandDac(f.dac);

@@ -31,7 +31,11 @@ bool SendMessage(int socket, const void* data, std::size_t size, int fd) {
   }
 }
 
-bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd) {
+namespace {
+
+// One message of exactly `size` bytes, its descriptor to *fd (or closed); -1 when none
+// was there (MSG_DONTWAIT), 0 on end of stream or a malformed message, else 1.
+int Receive(int socket, void* data, std::size_t size, int* fd, int flags) {
   iovec io{data, size};
   msghdr msg{};
   msg.msg_iov = &io;
@@ -41,8 +45,9 @@ bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd) {
   msg.msg_controllen = sizeof control;
   ssize_t n;
   do {
-    n = recvmsg(socket, &msg, MSG_CMSG_CLOEXEC);
+    n = recvmsg(socket, &msg, MSG_CMSG_CLOEXEC | flags);
   } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
   int passed = -1;
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&passed, CMSG_DATA(c), sizeof passed);
@@ -57,7 +62,21 @@ bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd) {
     close(*fd);
     *fd = -1;
   }
-  return ok;
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd) {
+  return Receive(socket, data, size, fd, 0) == 1;
+}
+
+Receipt ReceiveMessageIfAny(int socket, void* data, std::size_t size) {
+  switch (Receive(socket, data, size, nullptr, MSG_DONTWAIT)) {
+    case 1: return Receipt::kMessage;
+    case -1: return Receipt::kNone;
+    default: return Receipt::kGone;
+  }
 }
 
 }  // namespace host::player

@@ -72,6 +72,7 @@ struct ReportMessage {
   std::int64_t ticks;
   std::int64_t frames = 0;  // kEnded: frames displayed
   char text[240] = {};      // kDataFault: the message, cut short if need be, always ended
+  bool same_picture = false;  // kFrame: the picture (pixels, start, DAC) of the frame before
 };
 
 // One message, optionally with a descriptor; false when the peer is gone.
@@ -79,5 +80,8 @@ bool SendMessage(int socket, const void* data, std::size_t size, int fd = -1);
 // Blocks for one message of exactly `size` bytes; a passed descriptor goes to *fd (if
 // given, else it is closed). False on end of stream or a malformed message.
 bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd = nullptr);
+// Takes one message if one is there, without waiting for one.
+enum class Receipt { kMessage, kNone, kGone };
+Receipt ReceiveMessageIfAny(int socket, void* data, std::size_t size);
 
 }  // namespace host::player

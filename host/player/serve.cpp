@@ -184,7 +184,8 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
   if (role_ != Role::kLive || pc::RetraceStart(frame.retrace) < show_from_) return;
   // A picture the same as the frame before is in that frame's slot already (the player has
   // read that frame: every frame waits for it), so only its numbers change.
-  if (!frame.same_as_previous || !follows_published) {
+  const bool same_picture = frame.same_as_previous && follows_published;
+  if (!same_picture) {
     while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
     slot_ = static_cast<int>(published_ % kSlotsPerLane);
     FrameSlot& s = frames_->slots[lane_][slot_];
@@ -197,7 +198,8 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
   s.retrace = frame.retrace;
   ++published_;
   published_previous_ = true;
-  const ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot_, frame.retrace, 0};
+  ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot_, frame.retrace, 0};
+  report.same_picture = same_picture;
   if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
   // The program goes on once the player has the frame: what it prints next comes out
   // after the frame is shown and captured, as in a run of its own.

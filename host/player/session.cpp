@@ -346,12 +346,11 @@ void Session::Grant(pc::Ticks t) {
 
 bool Session::ReadLive(bool wait) {
   if (!live_ || !live_->socket) return false;
-  if (!wait) {
-    pollfd p{live_->socket.get(), POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return false;
-  }
   ReportMessage r{};
-  if (!ReceiveMessage(live_->socket.get(), &r, sizeof r)) {
+  const Receipt receipt = wait ? (ReceiveMessage(live_->socket.get(), &r, sizeof r) ? Receipt::kMessage : Receipt::kGone)
+                               : ReceiveMessageIfAny(live_->socket.get(), &r, sizeof r);
+  if (receipt == Receipt::kNone) return false;
+  if (receipt == Receipt::kGone) {
     live_->socket = Fd();
     live_->ended = true;
     if (!live_->said_end) Revive();
@@ -367,6 +366,7 @@ bool Session::ReadLive(bool wait) {
       f->index = s.index;
       f->retrace = s.retrace;
       f->start = s.start;
+      f->same_picture = r.same_picture;
       std::memcpy(f->pixels.data(), s.pixels, f->pixels.size());
       std::memcpy(f->dac.data(), s.dac, f->dac.size());
       const pc::Ticks composed = pc::CompositionTime(f->retrace);
@@ -425,6 +425,7 @@ void Session::Show(FramePtr frame) {
   if (keep_new_frames_) new_frames_.push_back(*frame);
   display_off_at_.reset();
   Recycle(std::exchange(shown_, std::move(frame)));
+  picture_changed_ = true;
   has_frame_ = true;
   shown_changed_ = true;
 }
@@ -521,6 +522,7 @@ void Session::Service(RealTime now) {
     if (took) ++behind;
     // A frame is some 77 kB: copied only where it is wanted.
     if (keep_new_frames_) new_frames_.push_back(*queue_.front());
+    if (!queue_.front()->same_picture) picture_changed_ = true;
     Recycle(std::exchange(shown_, std::move(queue_.front())));
     queue_.pop_front();
     has_frame_ = true;

@@ -38,6 +38,8 @@ struct ShownFrame {
   std::uint16_t start = 0;
   std::array<std::uint8_t, pc::kScreenPixels> pixels{};
   std::array<std::uint8_t, pc::kPaletteBytes> dac{};
+  // Its picture is that of the frame read before it from the same run.
+  bool same_picture = false;
 };
 
 // A descriptor closed when the object goes.
@@ -95,6 +97,9 @@ class Session {
   // Whether frames are kept for TakeNewFrames (a window without captures takes none).
   void KeepNewFrames(bool keep) { keep_new_frames_ = keep; }
   bool shown_changed() { return std::exchange(shown_changed_, false); }
+  // Whether the picture on show may differ from the one on show at the last call: false
+  // only when every frame taken since has the picture of the one before it.
+  bool picture_changed() { return std::exchange(picture_changed_, false); }
 
   // What the player should say at once (a part's process that died), taken once.
   std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
@@ -167,6 +172,7 @@ class Session {
   std::vector<FramePtr> spare_;
   bool has_frame_ = false;
   bool shown_changed_ = false;
+  bool picture_changed_ = false;
   std::vector<ShownFrame> new_frames_;
   bool keep_new_frames_ = true;
   std::int64_t frames_missed_ = 0;
