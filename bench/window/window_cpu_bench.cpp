@@ -7,8 +7,8 @@
 // before (the X server's DAMAGE reports say so), else as "moving". The figures are the
 // CPU time of the program's whole process tree (a window is a player: the program, the
 // part's processes it serves from, the live copy and the scout with its stopped copies,
-// all their threads, and the children they have reaped) over each kind of stretch, and the X server's over the whole
-// measured time.
+// all their threads, and the children they have reaped; living threads to the nanosecond)
+// over each kind of stretch, and the X server's over the whole measured time.
 #include <signal.h>
 #include <unistd.h>
 
@@ -69,6 +69,22 @@ bool IsServedPart(const std::string& pid, const std::filesystem::path& program) 
   return std::string(buffer, n).find(std::string("--serve\0", 8)) != std::string::npos;
 }
 
+// The CPU seconds of the threads `pid` has now, to the nanosecond, from the scheduler's
+// statistics (the process's own count is in clock ticks, 10 ms, as much as a held
+// picture's share of a second).
+double ThreadCpuSeconds(const std::filesystem::path& process) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(process / "task", ec)) {
+    std::FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!f) continue;
+    unsigned long long ns = 0;
+    if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+    std::fclose(f);
+  }
+  return total;
+}
+
 // user, system and reaped children's CPU seconds of the player's whole tree: every
 // process below `root` (and it), and the part processes it serves from, from /proc.
 double TreeCpuSeconds(pid_t root, const std::filesystem::path& program) {
@@ -90,12 +106,15 @@ double TreeCpuSeconds(pid_t root, const std::filesystem::path& program) {
     if (close_paren == std::string::npos) continue;
     std::stringstream fields(stat.substr(close_paren + 2));
     std::string field;
-    double seconds = 0;
+    double own = 0, reaped = 0;
     pid_t ppid = 0;
     for (int i = 3; i <= 17 && fields >> field; ++i) {
       if (i == 4) ppid = static_cast<pid_t>(std::stol(field));
-      if (i >= 14) seconds += std::stod(field) / tick;  // utime, stime, cutime, cstime
+      if (i == 14 || i == 15) own += std::stod(field) / tick;     // utime, stime
+      if (i == 16 || i == 17) reaped += std::stod(field) / tick;  // cutime, cstime
     }
+    // The ticks also hold threads that have ended: the larger of the two counts.
+    const double seconds = std::max(own, ThreadCpuSeconds(entry.path())) + reaped;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
     parent[pid] = IsServedPart(name, program) ? root : ppid;
     cpu[pid] = seconds;
