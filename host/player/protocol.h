@@ -80,8 +80,9 @@ bool SendMessage(int socket, const void* data, std::size_t size, int fd = -1);
 // Blocks for one message of exactly `size` bytes; a passed descriptor goes to *fd (if
 // given, else it is closed). False on end of stream or a malformed message.
 bool ReceiveMessage(int socket, void* data, std::size_t size, int* fd = nullptr);
-// Takes one message if one is there, without waiting for one.
 enum class Receipt { kMessage, kNone, kGone };
+// Takes one message of exactly `size` bytes if one is there, without waiting for one;
+// kGone on end of stream or a malformed message.
 Receipt ReceiveMessageIfAny(int socket, void* data, std::size_t size);
 
 }  // namespace host::player
