@@ -31,6 +31,11 @@ class Backend {
   virtual pc::EventSource* events() = 0;
   // The program has ended with `status` (a served part tells its player).
   virtual void OnProgramEnd(int /*status*/) {}
+  // A descriptor that turns readable when the window has input, so that a player can sleep
+  // until a key comes; -1 when there is none.
+  virtual int input_descriptor() { return -1; }
+  // Input already taken off that descriptor and not yet delivered (it would not wake a sleeper).
+  virtual bool input_waiting() { return false; }
 };
 
 enum class BackendKind {

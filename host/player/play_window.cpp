@@ -138,6 +138,9 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
 
   StopWatch interrupt(backend->events());
   pc::FrameSink* display = backend->display();
+  // The window's connection: while the picture stands the player sleeps on it, not on a
+  // timer every retrace.
+  const int input = backend->input_descriptor();
   SteadyClock::time_point note_until{};
   bool info = false;
   int status = 0;
@@ -287,10 +290,15 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         shown_part = session.part();
         black = false;
       }
-      // Playing, the window's keys are looked at with every retrace; paused, nothing
-      // changes but by a key, looked for every 15 ms. A control still queued is taken at once.
-      if (hooks.inputs_.empty())
-        session.Wait(session.paused() ? std::chrono::milliseconds(15) : std::chrono::milliseconds(100));
+      // Playing, the window's keys are looked at with every retrace. Paused, or while a
+      // standing picture is paced by the live copy, the player wakes when a key comes (or
+      // every 15 ms, paused, in a window it cannot sleep on). A control still queued, or
+      // input read already, is taken at once.
+      session.AllowPacing(input >= 0 && captures.empty() && show_log == nullptr && !request.duration && !info);
+      const bool sleeps_on_input = input >= 0 && (session.paused() || session.pacing());
+      if (hooks.inputs_.empty() && !(sleeps_on_input && backend->input_waiting()))
+        session.Wait(session.paused() && input < 0 ? std::chrono::milliseconds(15) : std::chrono::milliseconds(100),
+                     input);
     }
   } catch (const pc::ProgramExit& e) {
     status = e.status;

@@ -6,6 +6,10 @@
 // snapshot (a forked copy, stopped) every few seconds; a snapshot asked to resume forks a
 // live copy, which runs on a virtual clock that may advance only as far as the player
 // grants, and publishes its frames from a given display time on.
+//
+// While a picture stands, the player may let the live copy pace itself: the copy grants
+// itself each retrace as the real clock reaches it and says only a frame whose picture
+// changed, so that neither wakes the other while nothing changes.
 #pragma once
 
 #include <sys/types.h>
@@ -46,6 +50,10 @@ enum class Command : std::int32_t {
   kResume,  // to a snapshot: fork a live copy that publishes from `ticks`, on lane `value`,
             // and prints from `print_from`
   kHowEnded,  // to a snapshot: how its live copy `value` (a pid) ended; answered by kEndedAs
+  kPace,  // the copy grants itself each retrace when the real clock reaches it (the display is
+          // at `anchor` at `anchor_ns` on the steady clock), up to `ticks`, and says only a frame
+          // whose picture changed, which ends the pacing; value: frames read so far (as kAck)
+  kHold,  // ends the pacing; answered by kHeld; value: frames read so far
 };
 
 struct CommandMessage {
@@ -53,6 +61,8 @@ struct CommandMessage {
   std::int32_t value;
   std::int64_t ticks;
   std::int64_t print_from = 0;  // kResume: what the program prints before then is not shown again
+  pc::Ticks anchor = 0;         // kPace
+  std::int64_t anchor_ns = 0;   // kPace: nanoseconds of std::chrono::steady_clock
 };
 
 enum class Report : std::int32_t {
@@ -64,6 +74,8 @@ enum class Report : std::int32_t {
   kDisplayOff,  // ticks: when the display left Mode X
   kDataFault,   // text: a data file the part cannot use, and why
   kEndedAs,     // a snapshot's answer to kHowEnded: value: the wait status (-1: unknown)
+  kHeld,        // the answer to kHold, after the last frame composed (said now if it was not):
+                // ticks: the grant; value: 1 when the clock stands at it
 };
 
 struct ReportMessage {

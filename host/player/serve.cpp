@@ -1,12 +1,14 @@
 #include "host/player/serve.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +78,8 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
 
  private:
   void ReadCommand();
+  bool PaceOn();
+  void AnswerHold();
   void TakeSnapshot();
   void ServeAsSnapshot(int socket);  // returns only in a live copy
   void Mute();
@@ -99,6 +103,12 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   int slot_ = 0;                     // the slot of the last frame published
   bool published_previous_ = false;  // the frame before this one was published
   bool told_waiting_ = false;
+  // Pacing (kPace): the grant follows the real clock, retrace by retrace, up to pace_until_.
+  bool pacing_ = false;
+  pc::Ticks pace_until_ = 0;
+  pc::Ticks pace_anchor_ = 0;
+  std::int64_t pace_anchor_ns_ = 0;
+  bool unsaid_ = false;  // the last frame composed was not said (its picture was on show)
   std::deque<pc::ScriptedKey> keys_;
   std::int64_t last_retrace_ = -1;
   std::int64_t frames_seen_ = 0;
@@ -147,6 +157,7 @@ void ServedBackend::SleepToward(pc::Ticks t) {
     if (role_ == Role::kScout) target = std::min(target, next_snapshot_);
   }
   while (grant_ <= now_) {
+    if (pacing_ && PaceOn()) continue;
     if (!told_waiting_) {
       const ReportMessage waiting{Report::kWaiting, 0, now_, 0};
       if (!SendMessage(socket_, &waiting, sizeof waiting)) _exit(0);
@@ -156,6 +167,51 @@ void ServedBackend::SleepToward(pc::Ticks t) {
   }
   now_ = std::min(target, grant_);
   UnmuteWhenDue();
+}
+
+// Waits, reading commands, until the real clock reaches the next retrace, and grants its
+// composition then: as the player would, one retrace at a time, so that a frame is composed
+// at its grant. True when something changed (a grant taken, a command read); false at the
+// pace's limit.
+bool ServedBackend::PaceOn() {
+  const std::int64_t retrace =
+      grant_ < pc::kActiveDisplayDelay ? 0 : (grant_ - pc::kActiveDisplayDelay) / pc::kTicksPerFrame + 1;
+  const pc::Ticks next = pc::CompositionTime(retrace);
+  if (next > pace_until_) return false;
+  const pc::Ticks ahead = pc::RetraceStart(retrace) - pace_anchor_;
+  const std::int64_t due_ns = pace_anchor_ns_ + (ahead > 0 ? pc::NanosecondsFromTicks(ahead) : 0);
+  const std::int64_t now_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now_ns >= due_ns) {
+    grant_ = next;
+    told_waiting_ = false;
+    return true;
+  }
+  const std::int64_t wait_ns = due_ns - now_ns;
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000), static_cast<long>(wait_ns % 1'000'000'000)};
+  pollfd p{socket_, POLLIN, 0};
+  if (ppoll(&p, 1, &timeout, nullptr) > 0) ReadCommand();
+  return true;
+}
+
+// The player takes back the grants: it is told the last frame composed (its picture is the
+// one on show, in the slot it was read from) and where the clock stands.
+void ServedBackend::AnswerHold() {
+  pacing_ = false;
+  if (unsaid_) {
+    unsaid_ = false;
+    FrameSlot& s = frames_->slots[lane_][slot_];
+    s.index = frames_seen_ - 1;
+    s.retrace = last_retrace_;
+    ++published_;
+    ReportMessage report{Report::kFrame, lane_ * kSlotsPerLane + slot_, last_retrace_, 0};
+    report.same_picture = true;
+    if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
+  }
+  const bool at_grant = now_ >= grant_;
+  const ReportMessage held{Report::kHeld, at_grant ? 1 : 0, grant_, 0};
+  if (!SendMessage(socket_, &held, sizeof held)) _exit(0);
+  if (at_grant) told_waiting_ = true;
 }
 
 void ServedBackend::ReadCommand() {
@@ -172,6 +228,19 @@ void ServedBackend::ReadCommand() {
       break;
     case Command::kKey: keys_.push_back({std::max(c.ticks, now_), static_cast<std::uint8_t>(c.value)}); break;
     case Command::kAck: acked_ = std::max<std::int64_t>(acked_, c.value); break;
+    case Command::kPace:
+      acked_ = std::max<std::int64_t>(acked_, c.value);
+      // Sent before the player read a frame said since: the pacing that frame ended stays ended.
+      if (c.value < published_) break;
+      pacing_ = true;
+      pace_until_ = c.ticks;
+      pace_anchor_ = c.anchor;
+      pace_anchor_ns_ = c.anchor_ns;
+      break;
+    case Command::kHold:
+      acked_ = std::max<std::int64_t>(acked_, c.value);
+      AnswerHold();
+      break;
     default: break;
   }
 }
@@ -185,6 +254,15 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
   // A picture the same as the frame before is in that frame's slot already (the player has
   // read that frame: every frame waits for it), so only its numbers change.
   const bool same_picture = frame.same_as_previous && follows_published;
+  if (pacing_ && same_picture) {
+    // The player shows this picture already: nothing to say, and the slot still holds it.
+    published_previous_ = true;
+    unsaid_ = true;
+    return;
+  }
+  // The first frame said ends the pacing: the player grants again from this one on.
+  pacing_ = false;
+  unsaid_ = false;
   if (!same_picture) {
     while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
     slot_ = static_cast<int>(published_ % kSlotsPerLane);

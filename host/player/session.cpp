@@ -17,10 +17,13 @@ namespace host::player {
 
 namespace {
 
-
-pc::Ticks TicksOf(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * pc::kTicksPerSecond / 1'000'000'000;
+std::int64_t NanosecondsOf(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
+
+// Exact for centuries: the product of nanoseconds and ticks a second would overflow after
+// six minutes of play.
+pc::Ticks TicksOf(std::chrono::steady_clock::duration d) { return pc::TicksFromNanoseconds(NanosecondsOf(d)); }
 
 }  // namespace
 
@@ -162,8 +165,12 @@ struct Session::Live {
   // the acknowledgement, and so wakes once a frame rather than twice.
   bool ack_owed = false;
   bool ended = false;
+  // It grants itself time by the real clock (kPace) until it says a frame, up to pace_until.
+  bool pacing = false;
+  pc::Ticks pace_until = 0;
+  bool holding = false;  // told kHold, not yet answered
   // Nothing more comes from it until it is granted more time.
-  bool at_grant() const { return waiting || ack_owed; }
+  bool at_grant() const { return !pacing && (waiting || ack_owed); }
   int status = 0;
   std::int64_t last_retrace = -1;
 };
@@ -239,8 +246,10 @@ std::string Session::HowEnded(const Live& dead) {
 void Session::Revive() {
   const Live& dead = *live_;
   const int part = dead.part;
-  const pc::Ticks at =
+  pc::Ticks at =
       has_frame_ && shown_->part == part ? pc::RetraceStart(shown_->retrace + 1) : std::max<pc::Ticks>(0, position_);
+  // A pacing copy did not say the frames with the picture on show: it played on to the moment.
+  if (dead.pacing) at = std::max(at, pc::RetraceStart(position_ / pc::kTicksPerFrame + 1));
   const long long ms = at * 1000 / pc::kTicksPerSecond;
   char when[32];
   std::snprintf(when, sizeof when, "%lld.%03lld s", ms / 1000, ms % 1000);
@@ -334,6 +343,35 @@ bool Session::ResumeSnapshot(int part, pc::Ticks at_or_before, pc::Ticks show_fr
   return true;
 }
 
+bool Session::pacing() const { return live_ && live_->pacing && !live_->ended; }
+
+void Session::Pace() {
+  live_->pacing = true;
+  live_->waiting = false;
+  live_->delivered = false;
+  live_->ack_owed = false;
+  live_->pace_until = position_ + kPaceAhead;
+  pace_anchor_real_ = anchor_real_;
+  CommandMessage pace{Command::kPace, static_cast<std::int32_t>(live_->read), live_->pace_until};
+  pace.anchor = anchor_position_;
+  pace.anchor_ns = NanosecondsOf(anchor_real_.time_since_epoch());
+  SendMessage(live_->socket.get(), &pace, sizeof pace);
+}
+
+void Session::Hold() {
+  if (!pacing() || !live_->socket) return;
+  live_->holding = true;
+  const CommandMessage hold{Command::kHold, static_cast<std::int32_t>(live_->read), 0};
+  SendMessage(live_->socket.get(), &hold, sizeof hold);
+  // A copy that died or ended answers no more (a dead one is replaced, not holding).
+  while (live_ && live_->holding && !live_->ended) ReadLive(true);
+  // The frames it said are the moment on show: what it played while paced had this picture.
+  while (!queue_.empty()) {
+    position_ = std::max(position_, pc::RetraceStart(queue_.front()->retrace));
+    TakeDueFrames();
+  }
+}
+
 void Session::Grant(pc::Ticks t) {
   if (!live_ || live_->ended || t <= live_->granted) return;
   live_->granted = t;
@@ -371,6 +409,11 @@ bool Session::ReadLive(bool wait) {
       std::memcpy(f->dac.data(), s.dac, f->dac.size());
       const pc::Ticks composed = pc::CompositionTime(f->retrace);
       queue_.push_back(std::move(f));
+      // A pacing copy says a frame composed at its own grant, and then waits for grants again.
+      if (live_->pacing) {
+        live_->pacing = false;
+        live_->granted = composed;
+      }
       ++live_->read;
       if (composed >= live_->granted) {
         live_->delivered = true;
@@ -382,6 +425,12 @@ bool Session::ReadLive(bool wait) {
       break;
     }
     case Report::kWaiting: live_->waiting = r.ticks >= live_->granted; break;
+    case Report::kHeld:
+      live_->holding = false;
+      live_->pacing = false;
+      live_->granted = r.ticks;
+      live_->waiting = r.value != 0;
+      break;
     case Report::kDisplayOff: display_off_at_ = r.ticks; break;
     case Report::kDataFault: NoteDataFault(part_, std::string(r.text, strnlen(r.text, sizeof r.text))); break;
     case Report::kEnded:
@@ -426,8 +475,29 @@ void Session::Show(FramePtr frame) {
   display_off_at_.reset();
   Recycle(std::exchange(shown_, std::move(frame)));
   picture_changed_ = true;
+  held_frames_ = 0;
   has_frame_ = true;
   shown_changed_ = true;
+}
+
+void Session::TakeDueFrames() {
+  bool took = false;
+  std::int64_t behind = -1;
+  while (!queue_.empty() && pc::RetraceStart(queue_.front()->retrace) <= position_) {
+    if (took) ++behind;
+    // A frame is some 77 kB: copied only where it is wanted.
+    if (keep_new_frames_) new_frames_.push_back(*queue_.front());
+    const bool same = queue_.front()->same_picture;
+    if (!same) picture_changed_ = true;
+    held_frames_ = same ? held_frames_ + 1 : 0;
+    Recycle(std::exchange(shown_, std::move(queue_.front())));
+    queue_.pop_front();
+    has_frame_ = true;
+    shown_changed_ = true;
+    display_off_at_.reset();
+    took = true;
+  }
+  if (behind > 0) frames_missed_ += behind;
 }
 
 bool Session::Seek(int part, pc::Ticks at) {
@@ -513,24 +583,21 @@ void Session::Service(RealTime now) {
   // run of its own. Only a live copy that has used its time is granted more, and the
   // scout of a part without end is let on as the position nears its horizon: messages
   // never pile up on a process that is not reading.
-  if (live_ && live_->at_grant()) Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
+  //
+  // A picture that has stood for a while lets the live copy pace itself instead: it says
+  // the next frame that differs, and otherwise the player is renewed its pace's limit
+  // (with the anchor, which a stand-still moves) now and then.
+  const bool may_pace = pacing_allowed_ && !keep_new_frames_;
+  if (pacing() && !may_pace) Hold();
+  if (pacing()) {
+    if (position_ + kPaceAhead / 2 > live_->pace_until || anchor_real_ != pace_anchor_real_) Pace();
+  } else if (live_ && live_->at_grant()) {
+    if (may_pace && !live_->ended && live_->socket && queue_.empty() && held_frames_ >= kPaceAfter) Pace();
+    else Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
+  }
   Scout& scout = *scouts_[part_];
   if (scout.waiting && position_ + kScoutHorizon / 2 > scout.granted) scout.Grant(position_ + kScoutHorizon);
-  bool took = false;
-  std::int64_t behind = -1;
-  while (!queue_.empty() && pc::RetraceStart(queue_.front()->retrace) <= position_) {
-    if (took) ++behind;
-    // A frame is some 77 kB: copied only where it is wanted.
-    if (keep_new_frames_) new_frames_.push_back(*queue_.front());
-    if (!queue_.front()->same_picture) picture_changed_ = true;
-    Recycle(std::exchange(shown_, std::move(queue_.front())));
-    queue_.pop_front();
-    has_frame_ = true;
-    shown_changed_ = true;
-    display_off_at_.reset();
-    took = true;
-  }
-  if (behind > 0) frames_missed_ += behind;
+  TakeDueFrames();
   // The part is over once its last frame has been on show for its whole frame time.
   if (live_ && live_->ended && queue_.empty() &&
       position_ >= pc::RetraceStart(std::max(live_->last_retrace, shown_->retrace) + 1)) {
@@ -539,14 +606,17 @@ void Session::Service(RealTime now) {
   }
 }
 
-void Session::Wait(std::chrono::milliseconds longest) {
+void Session::Wait(std::chrono::milliseconds longest, int input) {
   std::vector<pollfd> fds;
+  const bool paced = pacing();
   // A live copy at its grant, or past the frame it was granted, says nothing that cannot
   // wait for the next retrace: it is read then, and sleeping on it would only wake the
-  // player once more a frame.
-  if (live_ && live_->socket && !live_->waiting && !live_->delivered) fds.push_back({live_->socket.get(), POLLIN, 0});
+  // player once more a frame. A pacing copy says only what cannot wait.
+  if (live_ && live_->socket && (paced || (!live_->waiting && !live_->delivered)))
+    fds.push_back({live_->socket.get(), POLLIN, 0});
+  if (input >= 0 && (paused_ || paced)) fds.push_back({input, POLLIN, 0});
   std::int64_t timeout_ns = std::chrono::nanoseconds(longest).count();
-  if (!paused_) {
+  if (!paused_ && !paced) {
     // Until the next retrace, when the next frame is due (a new frame wakes the poll), to
     // the nanosecond: a wake a little early would only have to sleep again.
     const pc::Ticks next = queue_.empty() ? pc::RetraceStart(position_ / pc::kTicksPerFrame + 1)
@@ -560,12 +630,14 @@ void Session::Wait(std::chrono::milliseconds longest) {
 
 void Session::SetPaused(bool paused, RealTime now) {
   if (paused == paused_) return;
+  if (paused) Hold();
   if (!paused) Anchor(now);
   paused_ = paused;
   shown_changed_ = true;
 }
 
 void Session::StepForward() {
+  Hold();
   paused_ = true;
   if (finished_) return;
   if (queue_.empty() && live_ && !live_->ended) Grant(pc::CompositionTime(shown_->retrace + 1));
@@ -580,6 +652,7 @@ void Session::StepForward() {
 }
 
 void Session::StepBack() {
+  Hold();
   paused_ = true;
   if (!has_frame_) return;
   finished_ = false;

@@ -103,6 +103,10 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
     presenter_->Show(nullptr, RowSpan{});
   }
   void Pump(pc::Machine& machine) override;
+  int input_descriptor() override { return X11ConnectionDescriptor(window_.get()); }
+  bool input_waiting() override {
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || X11EventsQueued(window_.get());
+  }
 
  private:
   void ApplyFullscreen(SteadyClock::time_point now);

@@ -46,15 +46,36 @@ void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver
   XSetErrorHandler(OnProtocolError);
 }
 
-std::optional<bool> X11DirectRendering(SDL_Window* window) {
+namespace {
+
+Display* X11Display(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+std::optional<bool> X11DirectRendering(SDL_Window* window) {
+  Display* display = X11Display(window);
+  if (!display) return std::nullopt;
   int opcode = 0, event = 0, error = 0;
   for (const char* extension : {"DRI3", "DRI2"}) {
-    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+    if (XQueryExtension(display, extension, &opcode, &event, &error)) return true;
   }
   return false;
+}
+
+int X11ConnectionDescriptor(SDL_Window* window) {
+  Display* display = X11Display(window);
+  return display ? ConnectionNumber(display) : -1;
+}
+
+bool X11EventsQueued(SDL_Window* window) {
+  Display* display = X11Display(window);
+  // Flushed first, so that every request made is on its way before the player sleeps.
+  return display && XEventsQueued(display, QueuedAfterFlush) > 0;
 }
 
 }  // namespace host

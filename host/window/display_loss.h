@@ -1,5 +1,5 @@
-// What the window needs from Xlib itself, beyond SDL: a lost display, and whether the X
-// server can hand GL to a GPU at all.
+// What the window needs from Xlib itself, beyond SDL: a lost display, whether the X server
+// can hand GL to a GPU at all, and the connection a player sleeps on.
 #pragma once
 
 #include <optional>
@@ -21,5 +21,12 @@ void FinishRunWhenDisplayLost(const char* program_name, const char* video_driver
 // Whether the window's X server offers direct rendering (DRI2 or DRI3), without which GL
 // can only run on the CPU; nothing when the window is not on X.
 std::optional<bool> X11DirectRendering(SDL_Window* window);
+
+// The descriptor of the window's connection to the X server (readable when events come);
+// -1 when the window is not on X.
+int X11ConnectionDescriptor(SDL_Window* window);
+// Whether events were read off that connection already (a drawing call that waited for a
+// reply reads them) and wait in Xlib's queue, where no sleeper on the descriptor sees them.
+bool X11EventsQueued(SDL_Window* window);
 
 }  // namespace host

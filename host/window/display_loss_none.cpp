@@ -8,5 +8,7 @@ namespace host {
 // and a renderer is tried wherever the window is.
 void FinishRunWhenDisplayLost(const char*, const char*, void (*)(int)) {}
 std::optional<bool> X11DirectRendering(SDL_Window*) { return std::nullopt; }
+int X11ConnectionDescriptor(SDL_Window*) { return -1; }
+bool X11EventsQueued(SDL_Window*) { return false; }
 
 }  // namespace host

@@ -157,3 +157,86 @@ TEST(SessionPause, TimeTheProcessStoodStillIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SamePicture(const FrameLogRow& a, const FrameLogRow& b) {
+  return a.start == b.start && a.pixels == b.pixels && a.dac == b.dac;
+}
+
+// Curtain's first picture that stands for more than two seconds: its first frame and the
+// first frame of the next picture.
+std::pair<std::size_t, std::size_t> StandingPicture() {
+  const auto& log = UnbrokenLog("curtain");
+  for (std::size_t first = 0; first < log.size();) {
+    std::size_t end = first + 1;
+    while (end < log.size() && SamePicture(log[end], log[first])) ++end;
+    if (end - first > 120 && end < log.size()) return {first, end};
+    first = end;
+  }
+  ADD_FAILURE() << "curtain holds no picture for two seconds";
+  return {0, 0};
+}
+
+std::unique_ptr<Session> PlayPaced(pc::Ticks from) {
+  auto session = OpenAt("curtain", from);
+  session->KeepNewFrames(false);
+  session->AllowPacing(true);
+  session->SetPaused(false, Clock::now());
+  return session;
+}
+
+// While a picture stands the live copy paces itself and says only the next picture: the
+// first frame of the next picture is said exactly, and after a pause the next frame is one
+// step on.
+TEST(SessionPacing, AStandingPictureIsPacedAndTheNextPictureComesExactly) {
+  const auto& log = UnbrokenLog("curtain");
+  const auto [first, changed] = StandingPicture();
+  ASSERT_GT(changed, first);
+  // Half a second before the change, in real time.
+  auto session = PlayPaced(pc::RetraceStart(log[changed].retrace) - 500 * kMs);
+  bool paced = false;
+  std::optional<std::int64_t> first_new;
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < until && !session->finished()) {
+    session->Service(Clock::now());
+    paced = paced || session->pacing();
+    const std::int64_t index = session->shown().index;
+    if (!first_new && index >= static_cast<std::int64_t>(changed)) first_new = index;
+    if (first_new && session->position() > pc::RetraceStart(log[changed].retrace) + 300 * kMs) break;
+    session->Wait(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(paced) << "the standing picture was not paced";
+  ASSERT_TRUE(first_new) << "the next picture never came";
+  EXPECT_EQ(*first_new, static_cast<std::int64_t>(changed)) << "the first frame of the next picture was not said";
+  session->SetPaused(true, Clock::now());
+  EXPECT_FALSE(session->pacing());
+  const ShownFrame paused_on = session->shown();
+  ExpectRow(paused_on, RowOfFrame("curtain", paused_on.index));
+  session->StepForward();
+  ExpectRow(session->shown(), RowOfFrame("curtain", paused_on.index + 1));
+}
+
+// Paused while paced, the frame on show is the moment the copy came to, not the last
+// frame it said.
+TEST(SessionPacing, APauseWhilePacedShowsTheMomentReached) {
+  const auto& log = UnbrokenLog("curtain");
+  const auto [first, changed] = StandingPicture();
+  ASSERT_GT(changed, first + 100);
+  auto session = PlayPaced(pc::RetraceStart(log[first].retrace));
+  const auto until = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < until) {
+    session->Service(Clock::now());
+    session->Wait(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(session->pacing());
+  session->SetPaused(true, Clock::now());
+  const ShownFrame f = session->shown();
+  ExpectRow(f, RowOfFrame("curtain", f.index));
+  // A second and a half on: far past the quarter second of frames said before pacing began.
+  EXPECT_GT(f.index, static_cast<std::int64_t>(first) + 45);
+  session->StepForward();
+  ExpectRow(session->shown(), RowOfFrame("curtain", f.index + 1));
+}
+
+}  // namespace
