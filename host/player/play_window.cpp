@@ -138,8 +138,8 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
 
   StopWatch interrupt(backend->events());
   pc::FrameSink* display = backend->display();
-  // The window's connection: while the picture stands the player sleeps on it, not on a
-  // timer every retrace.
+  // The window's connection: paused or paced, the player sleeps on it, not on a timer
+  // every retrace.
   const int input = backend->input_descriptor();
   SteadyClock::time_point note_until{};
   bool info = false;
@@ -290,10 +290,10 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
         shown_part = session.part();
         black = false;
       }
-      // Playing, the window's keys are looked at with every retrace. Paused, or while a
-      // standing picture is paced by the live copy, the player wakes when a key comes (or
-      // every 15 ms, paused, in a window it cannot sleep on). A control still queued, or
-      // input read already, is taken at once.
+      // Playing, the window's keys are looked at with every retrace. Paused, or while the
+      // live copy paces itself, the player wakes when a key or a new picture comes (or every
+      // 15 ms, paused, in a window it cannot sleep on). A control still queued, or input
+      // read already, is taken at once.
       session.AllowPacing(input >= 0 && captures.empty() && show_log == nullptr && !request.duration && !info);
       const bool sleeps_on_input = input >= 0 && (session.paused() || session.pacing());
       if (hooks.inputs_.empty() && !(sleeps_on_input && backend->input_waiting()))

@@ -7,9 +7,9 @@
 // live copy, which runs on a virtual clock that may advance only as far as the player
 // grants, and publishes its frames from a given display time on.
 //
-// While a picture stands, the player may let the live copy pace itself: the copy grants
-// itself each retrace as the real clock reaches it and says only a frame whose picture
-// changed, so that neither wakes the other while nothing changes.
+// A window without captures lets the live copy pace itself: the copy grants itself each
+// retrace as the real clock reaches it and says only a frame whose picture changed, so
+// that the player wakes once for each new picture and not at all while one stands.
 #pragma once
 
 #include <sys/types.h>
@@ -52,7 +52,7 @@ enum class Command : std::int32_t {
   kHowEnded,  // to a snapshot: how its live copy `value` (a pid) ended; answered by kEndedAs
   kPace,  // the copy grants itself each retrace when the real clock reaches it (the display is
           // at `anchor` at `anchor_ns` on the steady clock), up to `ticks`, and says only a frame
-          // whose picture changed, which ends the pacing; value: frames read so far (as kAck)
+          // whose picture changed, without waiting for it to be read; value: frames read so far
   kHold,  // ends the pacing; answered by kHeld; value: frames read so far
 };
 

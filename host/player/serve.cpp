@@ -1,10 +1,10 @@
 #include "host/player/serve.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +78,8 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
 
  private:
   void ReadCommand();
+  bool ReadCommandIfAny();
+  void Obey(const CommandMessage& c);
   bool PaceOn();
   void AnswerHold();
   void TakeSnapshot();
@@ -103,7 +105,8 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   int slot_ = 0;                     // the slot of the last frame published
   bool published_previous_ = false;  // the frame before this one was published
   bool told_waiting_ = false;
-  // Pacing (kPace): the grant follows the real clock, retrace by retrace, up to pace_until_.
+  // Pacing (kPace): the grant follows the real clock, retrace by retrace, up to pace_until_;
+  // frames are said without waiting for the player, commands read at each retrace.
   bool pacing_ = false;
   pc::Ticks pace_until_ = 0;
   pc::Ticks pace_anchor_ = 0;
@@ -169,11 +172,15 @@ void ServedBackend::SleepToward(pc::Ticks t) {
   UnmuteWhenDue();
 }
 
-// Waits, reading commands, until the real clock reaches the next retrace, and grants its
-// composition then: as the player would, one retrace at a time, so that a frame is composed
-// at its grant. True when something changed (a grant taken, a command read); false at the
-// pace's limit.
+// Sleeps until the real clock reaches the next retrace and grants its composition then: as
+// the player would, one retrace at a time, so that a frame is composed at its grant. The
+// commands that came meanwhile are read first: a key lands where it would have landed on
+// the player's grant (at the clock's moment or its own, whichever is later), and the player's
+// acknowledgements, which come with every frame, never wake the copy. True when something
+// changed (a grant taken, a sleep done, a command read); false at the pace's limit.
 bool ServedBackend::PaceOn() {
+  while (ReadCommandIfAny())
+    if (!pacing_) return true;
   const std::int64_t retrace =
       grant_ < pc::kActiveDisplayDelay ? 0 : (grant_ - pc::kActiveDisplayDelay) / pc::kTicksPerFrame + 1;
   const pc::Ticks next = pc::CompositionTime(retrace);
@@ -182,15 +189,14 @@ bool ServedBackend::PaceOn() {
   const std::int64_t due_ns = pace_anchor_ns_ + (ahead > 0 ? pc::NanosecondsFromTicks(ahead) : 0);
   const std::int64_t now_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (now_ns >= due_ns) {
-    grant_ = next;
-    told_waiting_ = false;
+  if (now_ns < due_ns) {
+    // The steady clock is CLOCK_MONOTONIC, the player's and this copy's alike.
+    const timespec due{static_cast<time_t>(due_ns / 1'000'000'000), static_cast<long>(due_ns % 1'000'000'000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
     return true;
   }
-  const std::int64_t wait_ns = due_ns - now_ns;
-  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000), static_cast<long>(wait_ns % 1'000'000'000)};
-  pollfd p{socket_, POLLIN, 0};
-  if (ppoll(&p, 1, &timeout, nullptr) > 0) ReadCommand();
+  grant_ = next;
+  told_waiting_ = false;
   return true;
 }
 
@@ -200,6 +206,9 @@ void ServedBackend::AnswerHold() {
   pacing_ = false;
   if (unsaid_) {
     unsaid_ = false;
+    // Its slot is rewritten once the player has read every frame said before (it reads on
+    // until the answer, acknowledging each).
+    while (acked_ < published_) ReadCommand();
     FrameSlot& s = frames_->slots[lane_][slot_];
     s.index = frames_seen_ - 1;
     s.retrace = last_retrace_;
@@ -218,6 +227,19 @@ void ServedBackend::ReadCommand() {
   CommandMessage c{};
   // The player has gone or let this copy go: nothing of it is wanted any more.
   if (!ReceiveMessage(socket_, &c, sizeof c)) _exit(0);
+  Obey(c);
+}
+
+bool ServedBackend::ReadCommandIfAny() {
+  CommandMessage c{};
+  const Receipt receipt = ReceiveMessageIfAny(socket_, &c, sizeof c);
+  if (receipt == Receipt::kGone) _exit(0);
+  if (receipt == Receipt::kNone) return false;
+  Obey(c);
+  return true;
+}
+
+void ServedBackend::Obey(const CommandMessage& c) {
   switch (c.kind) {
     case Command::kGrant:
       acked_ = std::max<std::int64_t>(acked_, c.value);  // a grant acknowledges the frames read
@@ -230,8 +252,6 @@ void ServedBackend::ReadCommand() {
     case Command::kAck: acked_ = std::max<std::int64_t>(acked_, c.value); break;
     case Command::kPace:
       acked_ = std::max<std::int64_t>(acked_, c.value);
-      // Sent before the player read a frame said since: the pacing that frame ended stays ended.
-      if (c.value < published_) break;
       pacing_ = true;
       pace_until_ = c.ticks;
       pace_anchor_ = c.anchor;
@@ -260,8 +280,6 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
     unsaid_ = true;
     return;
   }
-  // The first frame said ends the pacing: the player grants again from this one on.
-  pacing_ = false;
   unsaid_ = false;
   if (!same_picture) {
     while (published_ - acked_ >= kSlotsPerLane) ReadCommand();
@@ -280,7 +298,9 @@ void ServedBackend::OnFrame(const pc::Frame& frame) {
   report.same_picture = same_picture;
   if (!SendMessage(socket_, &report, sizeof report)) _exit(0);
   // The program goes on once the player has the frame: what it prints next comes out
-  // after the frame is shown and captured, as in a run of its own.
+  // after the frame is shown and captured, as in a run of its own. Paced (no captures), it
+  // goes on at once: the frame is shown as it comes.
+  if (pacing_) return;
   while (acked_ < published_) ReadCommand();
 }
 

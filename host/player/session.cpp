@@ -165,7 +165,7 @@ struct Session::Live {
   // the acknowledgement, and so wakes once a frame rather than twice.
   bool ack_owed = false;
   bool ended = false;
-  // It grants itself time by the real clock (kPace) until it says a frame, up to pace_until.
+  // It grants itself time by the real clock (kPace), up to pace_until, until told kHold.
   bool pacing = false;
   pc::Ticks pace_until = 0;
   bool holding = false;  // told kHold, not yet answered
@@ -365,7 +365,7 @@ void Session::Hold() {
   SendMessage(live_->socket.get(), &hold, sizeof hold);
   // A copy that died or ended answers no more (a dead one is replaced, not holding).
   while (live_ && live_->holding && !live_->ended) ReadLive(true);
-  // The frames it said are the moment on show: what it played while paced had this picture.
+  // The last frame it said is the moment on show (those it did not say had its picture).
   while (!queue_.empty()) {
     position_ = std::max(position_, pc::RetraceStart(queue_.front()->retrace));
     TakeDueFrames();
@@ -409,13 +409,9 @@ bool Session::ReadLive(bool wait) {
       std::memcpy(f->dac.data(), s.dac, f->dac.size());
       const pc::Ticks composed = pc::CompositionTime(f->retrace);
       queue_.push_back(std::move(f));
-      // A pacing copy says a frame composed at its own grant, and then waits for grants again.
-      if (live_->pacing) {
-        live_->pacing = false;
-        live_->granted = composed;
-      }
       ++live_->read;
-      if (composed >= live_->granted) {
+      // A pacing copy goes on without waiting; it reads the acknowledgement at its next retrace.
+      if (composed >= live_->granted && !live_->pacing) {
         live_->delivered = true;
         live_->ack_owed = true;
       } else {
@@ -475,7 +471,6 @@ void Session::Show(FramePtr frame) {
   display_off_at_.reset();
   Recycle(std::exchange(shown_, std::move(frame)));
   picture_changed_ = true;
-  held_frames_ = 0;
   has_frame_ = true;
   shown_changed_ = true;
 }
@@ -487,9 +482,7 @@ void Session::TakeDueFrames() {
     if (took) ++behind;
     // A frame is some 77 kB: copied only where it is wanted.
     if (keep_new_frames_) new_frames_.push_back(*queue_.front());
-    const bool same = queue_.front()->same_picture;
-    if (!same) picture_changed_ = true;
-    held_frames_ = same ? held_frames_ + 1 : 0;
+    if (!queue_.front()->same_picture) picture_changed_ = true;
     Recycle(std::exchange(shown_, std::move(queue_.front())));
     queue_.pop_front();
     has_frame_ = true;
@@ -584,15 +577,16 @@ void Session::Service(RealTime now) {
   // scout of a part without end is let on as the position nears its horizon: messages
   // never pile up on a process that is not reading.
   //
-  // A picture that has stood for a while lets the live copy pace itself instead: it says
-  // the next frame that differs, and otherwise the player is renewed its pace's limit
-  // (with the anchor, which a stand-still moves) now and then.
+  // Without captures the live copy may pace itself instead: it grants itself each retrace
+  // as the real clock reaches it and says each frame whose picture changed, so that the
+  // player wakes only for those. Its limit is renewed now and then, with the anchor, which
+  // a stand-still moves.
   const bool may_pace = pacing_allowed_ && !keep_new_frames_;
   if (pacing() && !may_pace) Hold();
   if (pacing()) {
     if (position_ + kPaceAhead / 2 > live_->pace_until || anchor_real_ != pace_anchor_real_) Pace();
   } else if (live_ && live_->at_grant()) {
-    if (may_pace && !live_->ended && live_->socket && queue_.empty() && held_frames_ >= kPaceAfter) Pace();
+    if (may_pace && !live_->ended && live_->socket && queue_.empty()) Pace();
     else Grant(pc::CompositionTime(position_ / pc::kTicksPerFrame));
   }
   Scout& scout = *scouts_[part_];
@@ -611,7 +605,7 @@ void Session::Wait(std::chrono::milliseconds longest, int input) {
   const bool paced = pacing();
   // A live copy at its grant, or past the frame it was granted, says nothing that cannot
   // wait for the next retrace: it is read then, and sleeping on it would only wake the
-  // player once more a frame. A pacing copy says only what cannot wait.
+  // player once more a frame. A pacing copy says only what is to be shown at once.
   if (live_ && live_->socket && (paced || (!live_->waiting && !live_->delivered)))
     fds.push_back({live_->socket.get(), POLLIN, 0});
   if (input >= 0 && (paused_ || paced)) fds.push_back({input, POLLIN, 0});

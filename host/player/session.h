@@ -76,11 +76,10 @@ class Session {
   void Service(RealTime now);
   // Waits until something may have to be done (a report, the next frame's time), at
   // most `longest`. `input`, a descriptor that turns readable when the window has input,
-  // is watched while the picture stands (paused, or paced), when nothing else wakes the
-  // player each retrace.
+  // is watched while paused or paced, when nothing else wakes the player each retrace.
   void Wait(std::chrono::milliseconds longest, int input = -1);
-  // Whether the live copy may pace itself while its picture stands (see kPace): only for
-  // a window that wakes on its input, and takes no captures.
+  // Whether the live copy may pace itself (see kPace): only for a window that wakes on its
+  // input, and takes no captures.
   void AllowPacing(bool allow) { pacing_allowed_ = allow; }
   bool pacing() const;
 
@@ -184,12 +183,9 @@ class Session {
   bool picture_changed_ = false;
   std::vector<ShownFrame> new_frames_;
   bool keep_new_frames_ = true;
-  // Pacing starts once this many frames in a row had the picture of the one before.
-  static constexpr int kPaceAfter = 15;
   // How far a pacing copy may run ahead of what the player last said, should it stop.
   static constexpr pc::Ticks kPaceAhead = pc::kTicksPerSecond;
   bool pacing_allowed_ = false;
-  int held_frames_ = 0;  // frames taken in a row that had the picture of the one before
   RealTime pace_anchor_real_{};  // the anchor the pacing copy was given
   std::int64_t frames_missed_ = 0;
   std::optional<pc::Ticks> display_off_at_;

@@ -186,9 +186,8 @@ std::unique_ptr<Session> PlayPaced(pc::Ticks from) {
   return session;
 }
 
-// While a picture stands the live copy paces itself and says only the next picture: the
-// first frame of the next picture is said exactly, and after a pause the next frame is one
-// step on.
+// A standing picture paced: the live copy says only the next picture, whose first frame is
+// said exactly, and after a pause the next frame is one step on.
 TEST(SessionPacing, AStandingPictureIsPacedAndTheNextPictureComesExactly) {
   const auto& log = UnbrokenLog("curtain");
   const auto [first, changed] = StandingPicture();
@@ -215,6 +214,36 @@ TEST(SessionPacing, AStandingPictureIsPacedAndTheNextPictureComesExactly) {
   ExpectRow(paused_on, RowOfFrame("curtain", paused_on.index));
   session->StepForward();
   ExpectRow(session->shown(), RowOfFrame("curtain", paused_on.index + 1));
+}
+
+// A moving picture paced: every frame on show is its own frame of the unbroken run (a slot
+// written again before the player read it would show another's picture), each later than
+// the one before, and the player keeps up with the display.
+TEST(SessionPacing, AMovingPictureIsShownFrameByFrame) {
+  auto session = OpenAt("facets", 40'000 * kMs);
+  session->KeepNewFrames(false);
+  session->AllowPacing(true);
+  const auto t0 = Clock::now();
+  session->SetPaused(false, t0);
+  std::int64_t last = -1;
+  int shown = 0;
+  while (Clock::now() < t0 + std::chrono::seconds(1)) {
+    session->Service(Clock::now());
+    const ShownFrame& f = session->shown();
+    if (f.index != last) {
+      ASSERT_GT(f.index, last);
+      ExpectRow(f, RowOfFrame("facets", f.index));
+      last = f.index;
+      ++shown;
+    }
+    session->Wait(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(session->pacing());
+  EXPECT_GT(shown, 20);
+  session->SetPaused(true, Clock::now());
+  const ShownFrame f = session->shown();
+  ExpectRow(f, RowOfFrame("facets", f.index));
+  EXPECT_GE(pc::RetraceStart(f.retrace) + 100 * kMs, session->position()) << "the picture fell behind the display";
 }
 
 // Paused while paced, the frame on show is the moment the copy came to, not the last
