@@ -156,6 +156,21 @@ TEST(SessionPause, TimeTheProcessStoodStillIsLeftOut) {
   EXPECT_EQ(session->frames_missed(), 0);
 }
 
+// The display time is counted exactly however long a part plays (the credits wait for a
+// key): past six minutes too, where nanoseconds times ticks a second would overflow.
+TEST(SessionPause, TheDisplayTimeKeepsCountingPastSixMinutes) {
+  auto session = OpenAt("epilogue", 0);
+  const pc::Ticks from = session->position();
+  auto t = Clock::now();
+  session->SetPaused(false, t);
+  for (int i = 0; i < 2'000; ++i) {  // 400 s of playing, a service every 200 ms
+    t += std::chrono::milliseconds(200);
+    session->Service(t);
+  }
+  ASSERT_FALSE(session->finished());
+  EXPECT_EQ(session->position(), from + 400 * pc::kTicksPerSecond);
+}
+
 }  // namespace
 
 namespace {
