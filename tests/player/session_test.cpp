@@ -235,6 +235,8 @@ TEST(SessionPacing, AStandingPictureIsPacedAndTheNextPictureComesExactly) {
 // written again before the player read it would show another's picture), each later than
 // the one before, and the player keeps up with the display.
 TEST(SessionPacing, AMovingPictureIsShownFrameByFrame) {
+  // Made before the play: a pause of the player longer than a quarter second is left out.
+  ASSERT_FALSE(UnbrokenLog("facets").empty());
   auto session = OpenAt("facets", 40'000 * kMs);
   session->KeepNewFrames(false);
   session->AllowPacing(true);
