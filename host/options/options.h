@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 
 namespace host {
 
@@ -58,7 +58,5 @@ struct ParseResult {
 ParseResult ParseOptions(int argc, const char* const* argv);
 // Takes the options read into `options`, in order; the first refused value's reason.
 std::string TakeOptions(const std::vector<GivenOption>& given, Options* options);
-
-std::string UsageText(const std::string& program_name);
 
 }  // namespace host
