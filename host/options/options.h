@@ -1,4 +1,4 @@
-// The host options every program takes (host/run/option_table.h lists them). The program
+// The host options every program takes (host/options/option_table.h lists them). The program
 // itself reads no arguments.
 #pragma once
 
@@ -24,7 +24,7 @@ struct Options {
   int jobs = 0;                 // --jobs N: cores' worth of work at once (0: fit the machine)
   bool help = false;
   bool version = false;
-  // Playing from a moment and for a while (see host/run/time_span.h).
+  // Playing from a moment and for a while (see host/base/time_span.h).
   std::string start;            // --start SECONDS (the player also takes PART@SECONDS)
   std::string duration;         // --duration SECONDS
   std::string data_dir;         // --data DIR: where data files are looked for first
