@@ -25,7 +25,6 @@ namespace host {
 
 namespace {
 
-
 // Prints a host message once; the program's own text is flushed first so the two keep
 // their order on a terminal.
 void Say(const std::string& program_name, const std::string& message) {

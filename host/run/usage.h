@@ -2,7 +2,6 @@
 // window, how outputs are written, and the exit statuses.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
