@@ -8,9 +8,9 @@
 // object. Each conversion runs in a fresh instance of the tool, in a worker
 // (converter-worker.js), with the dropped files in its file system and the tool's own
 // messages kept for the page.
-'use strict';
+import './pam.js';  // self.RetracePam, which the worker loads too
 
-window.RetraceConverter = (() => {
+export const RetraceConverter = (() => {
   const kModel = /\.(obj|gltf|glb)$/i;
   const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
   const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
