@@ -141,11 +141,13 @@ export function useBrowser() {
   });
 }
 
-export async function openPage(query) {
+// `waitUntil` as page.goto takes it (by default the load event, which a program's script that
+// the page inserts early holds back).
+export async function openPage(query, waitUntil = 'load') {
   const page = await browser.newPage({viewport: {width: 1100, height: 860}});
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(`${base}/${query}`);
+  await page.goto(`${base}/${query}`, {waitUntil});
   return {page, problems};
 }
 

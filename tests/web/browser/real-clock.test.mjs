@@ -40,7 +40,8 @@ describe('on the real clock', () => {
 
   test('a part chosen while another loads is the only one that plays', {timeout: 60_000}, async () => {
     delayed.set('nebula.js', 1500);
-    const {page, problems} = await openPage('#nebula');
+    // Not waiting for the load event, which waits for nebula.js too: the page is seen loading it.
+    const {page, problems} = await openPage('#nebula', 'domcontentloaded');
     try {
       await page.waitForFunction(() => window.retrace.program === 'nebula' && window.retrace.state === 'loading');
       await page.click('#parts button[data-program="marbles"]');
