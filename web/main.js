@@ -28,15 +28,23 @@ import {Session, optionsOf} from './session.js';
 import {SnapshotMaker} from './snapshot-maker.js';
 import {Store} from './snapshots.js';
 import {Transport} from './transport.js';
-import {partsOf} from './timing.js';
+import {kTicksPerSecond, partsOf} from './timing.js';
 import {YourData} from './your-data.js';
 
 const $ = (id) => document.getElementById(id);
 
+// How far a snapshot of part-and-data `key` at `ticks` lies from the moment shown, in seconds
+// of the show: the snapshots farthest from it give way first.
+function distanceFromViewer(session, key, ticks) {
+  const part = session.parts.find((candidate) => key.startsWith(`${candidate.name}:`));
+  return Math.abs((part?.start ?? 0) + ticks / kTicksPerSecond - session.showTime());
+}
+
 // The player's parts, each given what it needs.
 function makePlayer() {
-  const p = {session: new Session(optionsOf(location.search)), snapshots: new Store(), ownData: new OwnData(),
-             pacing: new Pacing(), screen: new Screen($('screen'), $('stage')), toast: new Toast()};
+  const session = new Session(optionsOf(location.search));
+  const p = {session, snapshots: new Store({distance: (key, ticks) => distanceFromViewer(session, key, ticks)}),
+             ownData: new OwnData(), pacing: new Pacing(), screen: new Screen($('screen'), $('stage')), toast: new Toast()};
   const playerElement = $('player');
   const say = (text) => p.toast.say(text);
   const play = (index) => {

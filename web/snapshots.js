@@ -3,6 +3,8 @@
 // (host/web/retrace_library.js makes and restores them). A seek restores the latest one at or
 // before its moment in a fresh instance and replays only the rest. How far apart they lie
 // follows what replaying the part costs: a part that takes longer to compute is kept more often.
+// Their bytes are bounded: past kCapBytes the snapshots farthest from the viewer's moment give
+// way first, so that the page's memory stays flat however long it plays.
 // Pure (tested in tests/web/unit/).
 import {kTicksPerSecond} from './timing.js';
 
@@ -11,6 +13,15 @@ import {kTicksPerSecond} from './timing.js';
 export const kSnapshotTicks = 2 * kTicksPerSecond;
 const kReplayBudgetMs = 35;
 const kSpacingTicks = [1.5 * kTicksPerSecond, 10 * kTicksPerSecond];
+export const kCapBytes = 96 * 1024 * 1024;
+
+// The bytes a snapshot holds: its memory pages, its files and the frame it shows.
+export function sizeOf(snapshot) {
+  const state = snapshot.state ?? {};
+  let bytes = (state.data?.byteLength ?? 0) + (state.pages?.byteLength ?? 0) + (snapshot.shown?.pixels?.byteLength ?? 0);
+  for (const file of state.files ?? []) bytes += file.contents?.byteLength ?? 0;
+  return bytes;
+}
 
 // The spacing of a part's snapshots, in ticks, when replaying it costs `msPerTick`.
 export function spacingFor(msPerTick) {
@@ -18,8 +29,12 @@ export function spacingFor(msPerTick) {
 }
 
 export class Store {
-  constructor(everyTicks = kSnapshotTicks) {
-    this.everyTicks = everyTicks;  // until a part's cost is known
+  // `distance(key, ticks)`: how far a snapshot lies from what the viewer sees (in any unit);
+  // the farthest is dropped first once the snapshots hold more than `capBytes`.
+  constructor({everyTicks = kSnapshotTicks, capBytes = kCapBytes, distance = (key, ticks) => ticks} = {}) {
+    Object.assign(this, {everyTicks, capBytes, distance});  // everyTicks: until a part's cost is known
+    this.bytes = 0;
+    this.sizes = new WeakMap();  // snapshot -> its bytes
     this.spacings = new Map();  // key -> ticks between snapshots
     this.lists = new Map();  // key -> [{ticks, state, shown}] by ticks
     this.complete = new Set();  // keys whose whole part has been seen
@@ -54,7 +69,25 @@ export class Store {
     if (!this.lists.has(key)) this.lists.set(key, []);
     const list = this.lists.get(key);
     const at = list.findIndex((s) => s.ticks > snapshot.ticks);
+    this.sizes.set(snapshot, sizeOf(snapshot));
     list.splice(at < 0 ? list.length : at, 0, snapshot);
+    this.bytes += this.sizes.get(snapshot);
+    this.trim();
+  }
+
+  // Drops the snapshots farthest from the viewer until the rest fit in the cap.
+  trim() {
+    if (this.bytes <= this.capBytes) return;
+    const all = [];
+    for (const [key, list] of this.lists) for (const snapshot of list) all.push({key, snapshot, far: this.distance(key, snapshot.ticks)});
+    all.sort((a, b) => b.far - a.far);
+    const dropped = new Set();
+    for (const {snapshot} of all) {
+      if (this.bytes <= this.capBytes) break;
+      dropped.add(snapshot);
+      this.bytes -= this.sizes.get(snapshot);
+    }
+    for (const [key, list] of this.lists) this.lists.set(key, list.filter((s) => !dropped.has(s)));
   }
 
   // Keeps instance `r` (a run or the snapshot maker's), waiting at `wait`, when its part has
@@ -70,7 +103,11 @@ export class Store {
 
   // Every snapshot of a part, whatever data it played (its data changed).
   forget(name) {
-    for (const key of [...this.lists.keys()]) if (key.startsWith(`${name}:`)) this.lists.delete(key);
+    for (const key of [...this.lists.keys()]) {
+      if (!key.startsWith(`${name}:`)) continue;
+      for (const snapshot of this.lists.get(key)) this.bytes -= this.sizes.get(snapshot);
+      this.lists.delete(key);
+    }
     for (const key of [...this.complete]) if (key.startsWith(`${name}:`)) this.complete.delete(key);
     for (const key of [...this.spacings.keys()]) if (key.startsWith(`${name}:`)) this.spacings.delete(key);
   }
