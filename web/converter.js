@@ -2,13 +2,13 @@
 // retrace-data itself, compiled to WebAssembly (retrace-data.js), into the file one of the
 // programs reads, here in the page: nothing is sent anywhere.
 //
-// Models (OBJ with its .mtl, glTF with its .bin, GLB) go to facets in place of its first
-// object, pictures (anything the browser decodes: PNG, JPEG, WebP, GIF...) to curtain in
-// place of its first picture, point lists (x y z text) to marbles in place of its first
-// object. Each conversion runs in a fresh instance of the tool, in a worker
+// Models (OBJ with its .mtl, glTF with its .bin, GLB), pictures (anything the browser decodes:
+// PNG, JPEG, WebP, GIF...) and point lists (x y z text) each go to the part that the parts list
+// names for them (own_data), in place of the file it names. Each conversion runs in a fresh instance of the tool, in a worker
 // (converter-worker.js), with the dropped files in its file system and the tool's own
 // messages kept for the page.
 import './pam.js';  // self.RetracePam, which the worker loads too
+import {siteFile} from './site-files.js';
 
 const kModel = /\.(obj|gltf|glb)$/i;
 const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
@@ -16,12 +16,15 @@ const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
 const kCompanion = /\.(mtl|bin|png|jpe?g|webp|gif|bmp)$/i;
 const kCompanionPicture = /\.(png|jpe?g|webp|gif|bmp)$/i;
 
-// The part each kind plays in, and the file of the part it takes the place of.
-const kKinds = {
-  model: {program: 'facets', file: '3dflag.tsl'},
-  picture: {program: 'curtain', file: 'presents.pcx'},
-  points: {program: 'marbles', file: 'man.dot'},
-};
+// The part each kind plays in, and the file of the part it takes the place of, from the
+// parts list (programs.json): {kind: {program, file}}.
+function kindsOf(parts) {
+  const kinds = {};
+  for (const [program, entry] of Object.entries(parts?.programs ?? {})) {
+    for (const [kind, file] of Object.entries(entry.own_data ?? {})) kinds[kind] ??= {program, file};
+  }
+  return kinds;
+}
 
 function kindOf(name) {
   if (kModel.test(name)) return 'model';
@@ -42,7 +45,7 @@ let compiled = null;
 function loadTool() {
   if (!compiled) {
     compiled = (async () => {
-      const response = await fetch('retrace-data.wasm');
+      const response = await fetch(siteFile('retrace-data.wasm'));
       if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
       return WebAssembly.compile(await response.arrayBuffer());
     })();
@@ -63,7 +66,7 @@ function printable(line) {
 // if made (undecodable: the picture could not be decoded).
 async function runTool(args, files, output, picture = null) {
   const wasm = await loadTool();
-  const worker = new Worker('converter-worker.js');
+  const worker = new Worker(siteFile('converter-worker.js'));
   try {
     return await new Promise((resolve, reject) => {
       worker.onmessage = ({data}) => resolve(data);
@@ -71,7 +74,7 @@ async function runTool(args, files, output, picture = null) {
         event.preventDefault();
         reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
       };
-      worker.postMessage({wasm, args, files, output, picture});
+      worker.postMessage({scripts: [siteFile('pam.js'), siteFile('retrace-data.js')], wasm, args, files, output, picture});
     });
   } finally {
     worker.terminate();
@@ -138,7 +141,7 @@ async function withDecodedImages(name, bytes, inputs) {
 // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
 // {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
 // Gives {ok, kind, program, file, source, bytes, messages}.
-async function convert(fileList, options = {}) {
+async function convert(fileList, options = {}, parts = null) {
   const files = Array.from(fileList);
   const main = files.find((f) => kindOf(f.name) !== null);
   if (!main) {
@@ -147,8 +150,9 @@ async function convert(fileList, options = {}) {
                                   'WebP, GIF...) or a point list (x y z text) the page can bring into the show.']};
   }
   const kind = kindOf(main.name);
-  const target = kKinds[kind];
+  const target = kindsOf(parts)[kind];
   const source = plainName(main.name);
+  if (!target) return {ok: false, kind, source, messages: [`${source}: no part of the show plays your own ${kind}.`]};
   const inputs = [];
   // A picture is decoded in the worker, away from the page's thread, however large it is.
   const picture = kind === 'picture' ? {name: source, blob: main} : null;
@@ -188,7 +192,9 @@ async function check(file, bytes) {
   return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
 }
 
-// The file each part takes in place of its own.
-const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+// The file each part takes in place of its own: {program: file}.
+function targetsOf(parts) {
+  return Object.fromEntries(Object.values(kindsOf(parts)).map(({program, file}) => [program, file]));
+}
 
-export const RetraceConverter = {convert, check, printable, targets};
+export const RetraceConverter = {convert, check, printable, targetsOf};

@@ -25,6 +25,7 @@ import {Runner} from './run.js';
 import {Screen} from './screen.js';
 import {SeekBar} from './seek-bar.js';
 import {Session, optionsOf} from './session.js';
+import {siteFile} from './site-files.js';
 import {SnapshotMaker} from './snapshot-maker.js';
 import {Store} from './snapshots.js';
 import {Transport} from './transport.js';
@@ -121,7 +122,7 @@ function wire(p) {
 
 async function readManifest(p) {
   try {
-    const response = await fetch('programs.json');
+    const response = await fetch(siteFile('programs.json'));
     if (!response.ok) throw new Error(`programs.json: ${response.status} ${response.statusText}`);
     return await response.json();
   } catch (error) {
