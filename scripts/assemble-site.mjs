@@ -50,10 +50,10 @@ async function pageFiles() {
                                         target: 'es2022', legalComments: 'none', ...options});
     files.set(name, Buffer.from(result.outputFiles[0].contents));
   };
-  await built('main.js', {bundle: true, format: 'esm'});
-  for (const name of ['converter-worker.js', 'pam.js', 'snapshot-worker.js']) {
-    if (fs.existsSync(path.join(web, name))) await built(name, {});
-  }
+  // The page's modules and the snapshot maker's (a module worker), each one file.
+  for (const name of ['main.js', 'snapshot-worker.js']) await built(name, {bundle: true, format: 'esm'});
+  // The converter's worker and what it loads are classic scripts.
+  for (const name of ['converter-worker.js', 'pam.js']) await built(name, {});
   await built('retrace.css', {loader: {'.css': 'css'}});
   files.set('favicon.svg', fs.readFileSync(path.join(web, 'favicon.svg')));
   return files;
