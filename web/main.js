@@ -159,6 +159,7 @@ async function start() {
   p.seekBar.update();
   p.refreshLoop.start();
   p.maker.soon();
+  p.runner.spares.keepFor(0);
 
   if ('serviceWorker' in navigator && !virtualClock) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));

@@ -1,6 +1,6 @@
 // The snapshot maker's own thread (a module worker; snapshot-maker.js is its page side): it
 // runs a part's program unseen, from its start or from the snapshot it is given, to the part's
-// end, and at stops as far apart as about 35 ms of replay it takes a snapshot and hands it to
+// end, and at stops as far apart as about 15 ms of replay it takes a snapshot and hands it to
 // the page without copying (its buffers are transferred). The page's thread only keeps them.
 // No key reaches this instance, so its run is always the part's own.
 //

@@ -35,8 +35,8 @@ describe('snapshots', () => {
     store.add('a:own', {ticks: 3 * S});
     assert.equal(store.wants('a:own', 4 * S), false);
     assert.equal(store.wants('a:own', 5 * S), true);
-    assert.equal(spacingFor(35 / (4 * S)), 4 * S);       // 35 ms of replay
-    assert.equal(spacingFor(1), 1.5 * S);                // dear: never closer than 1.5 s
+    assert.equal(spacingFor(15 / (4 * S)), 4 * S);       // 15 ms of replay
+    assert.equal(spacingFor(1), 0.5 * S);                // dear: never closer than 0.5 s
     assert.equal(spacingFor(1e-12), 10 * S);             // cheap: never farther than 10 s
     store.setSpacing('a:own', 4 * S);
     assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
@@ -103,6 +103,27 @@ describe('the snapshots\' bytes', () => {
     assert.equal(store.before('a:own', 5 * S), null, 'a far seek starts from the nearest left, here the start');
     store.forget('a');
     assert.equal(store.bytes, 11 * 1024);
+  });
+
+  // A program's state: memory pages `numbers` (page k filled with fill[k]) and a file.
+  const programState = (numbers, fills) => {
+    const data = new Uint32Array(numbers.length * 1024);
+    fills.forEach((fill, k) => data.fill(fill, k * 1024, (k + 1) * 1024));
+    return {size: 65536, pages: Int32Array.from(numbers), data, stack: 7, asyncData: 9,
+            files: [{fd: 3, path: '/frames.log', contents: new Uint8Array(100)}]};
+  };
+
+  test('a page equal to the one before it is held once, and each state comes back whole', () => {
+    const store = new Store();
+    const states = [programState([0, 1, 5], [1, 2, 3]), programState([0, 1, 5], [1, 9, 3]), programState([0, 5, 6], [1, 3, 4])];
+    states.forEach((state, i) => store.add('a:own', {ticks: (i + 1) * S, state: structuredClone(state), shown: null}));
+    const index = 3 * 4 + 100;  // the page numbers and the file of each
+    // 3 pages, then 1 new (page 1), then 1 new (page 6; page 5 is equal, page 0 too).
+    assert.equal(store.bytes, 3 * index + (3 + 1 + 1) * 4096);
+    states.forEach((state, i) => assert.deepEqual(store.before('a:own', (i + 1) * S).state, state, `state ${i + 1}`));
+    store.capBytes = 0;
+    store.trim();
+    assert.equal(store.bytes, 0, 'every page given back once no snapshot holds it');
   });
 });
 
