@@ -46,6 +46,10 @@ Command Xyz2DotCommand();
 Command Dot2XyzCommand();
 Command CheckCommand();
 
+// A paragraph of a command's help made of lines of at most `width` characters, each
+// ending in a newline: for the paragraphs that name formats from the format table.
+std::string Wrapped(const std::string& text, std::size_t width = 86);
+
 // The commands this build of the tool has, in the order its help lists them.
 const std::vector<Command>& AllCommands();
 

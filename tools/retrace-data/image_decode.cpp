@@ -1,6 +1,8 @@
 #include "tools/retrace-data/image_decode.h"
 
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/picture_fit.h"
+#include "tools/retrace-data/svg_decode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +29,7 @@ constexpr int kLargest = 16384;
 constexpr const char* kPictureDemuxers =
     "png_pipe,jpeg_pipe,jpegls_pipe,webp_pipe,bmp_pipe,tiff_pipe,gif,gif_pipe,ppm_pipe,pgm_pipe,pbm_pipe,pam_pipe,"
     "pgmyuv_pipe,qoi_pipe,psd_pipe,dds_pipe,j2k_pipe,sgi_pipe,sunrast_pipe,xwd_pipe,xpm_pipe,pcx_pipe,pictor_pipe,"
-    "photocd_pipe,exr_pipe,hdr_pipe,jpegxl_pipe,svg_pipe,image2";
+    "photocd_pipe,exr_pipe,hdr_pipe,jpegxl_pipe,image2";
 
 struct Memory {
   std::span<const std::uint8_t> bytes;
@@ -175,6 +177,7 @@ void StandUpright(SourcePicture& picture, int orientation) {
 
 SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) NotAPicture("the file is empty");
+  if (LooksLikeSvg(bytes)) return DecodeSvg(bytes);
   av_log_set_level(AV_LOG_QUIET);
   Memory memory{bytes, 0};
   constexpr int kBuffer = 1 << 16;
@@ -201,8 +204,7 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
     const bool heif = brand == "heic" || brand == "heix" || brand == "hevc" || brand == "heim" || brand == "heis" ||
                       brand == "mif1" || brand == "msf1" || brand == "avif" || brand == "avis";
     NotAPicture(std::string(heif ? "HEIC, HEIF and AVIF photos are" : "it is") +
-                " not of a picture format the tool reads; it reads PNG, JPEG, WebP, BMP, GIF, TIFF, PNM, PAM, QOI, PSD, DDS,"
-                " JPEG 2000, JPEG XL, SGI, Sun raster, XWD, XPM, PCX, OpenEXR, Radiance HDR and SVG" +
+                " not of a picture format the tool reads; it reads " + FormatNames(FileKind::kPicture) +
                 (heif ? " (a phone can save its photos as JPEG)" : ""));
   }
   FormatPtr format(raw);

@@ -367,6 +367,34 @@ void CheckConvexity(const TslObject& object, double reach, Findings& notes) {
                         "may be drawn over the other wrongly in some turns: --hull takes the convex hull");
 }
 
+// A flat model (a sign, a logo, a panel) seen edge-on is a line on the screen: one whose
+// thinnest extent is a tenth of the next or less, lying across or along the view, is
+// turned about the viewer's horizontal axis (lying flat: its top comes to face the viewer)
+// or about the vertical one (standing sideways) so that its broad side faces the viewer.
+void FaceTheViewer(std::vector<Point3>& placed, Findings& notes) {
+  if (placed.empty()) return;
+  Point3 low = placed[0], high = placed[0];
+  for (const Point3& p : placed) {
+    for (int k = 0; k < 3; k++) {
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  const Point3 size = Sub(high, low);
+  const int thin = static_cast<int>(std::min_element(size.begin(), size.end()) - size.begin());
+  double next = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < 3; k++) {
+    if (k != thin) next = std::min(next, size[k]);
+  }
+  if (thin == 1 || !(size[thin] * 10 <= next)) return;  // already facing the viewer, or not flat
+  for (Point3& p : placed) {
+    p = thin == 2 ? Point3{p[0], p[2], -p[1]} : Point3{-p[1], p[0], p[2]};
+  }
+  notes.Warning("", std::string("the model is flat and was seen edge-on (it lies ") +
+                        (thin == 2 ? "level, its top facing up" : "sideways, its broad side facing across") +
+                        "): turned so that its broad side faces the viewer; --up AXIS keeps the axes as given");
+}
+
 }  // namespace
 
 std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& options, Findings& notes) {
@@ -437,6 +465,7 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
     numbers[i] = static_cast<int>(placed.size());
     placed.push_back(ModelToShowAxes(mesh.vertices[i], options.up));
   }
+  if (options.face_viewer) FaceTheViewer(placed, result.notes);
   const double factor = CentreAndScale(placed, {options.scale, options.fit, options.center}, "vertex");
   for (Point3& p : placed) {
     for (double& c : p) c *= factor;

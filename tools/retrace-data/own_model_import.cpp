@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/model_readers.h"
 
@@ -25,8 +26,8 @@ CompanionFiles Beside(const fs::path& model) {
 }  // namespace
 
 bool HasOwnReader(const fs::path& path) {
-  const std::string ext = LowerExtension(path);
-  return ext == ".obj" || ext == ".gltf" || ext == ".glb" || ext == ".ply";
+  const FileFormat* format = FormatFor(path, FileKind::kModel);
+  return format != nullptr && format->reader == FileReader::kOwn;
 }
 
 SourceMesh ReadWithOwnReader(const fs::path& path, Findings& notes) {
