@@ -119,6 +119,90 @@ bool Within(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max
   return !mesh.triangles.empty() && mesh.triangles.size() <= max_triangles && mesh.vertices.size() <= max_vertices;
 }
 
+// The triangles of each part of the mesh: those joined by shared corners.
+std::vector<std::vector<std::size_t>> Parts(const TriangleMesh& mesh) {
+  std::vector<int> parent(mesh.vertices.size());
+  for (std::size_t i = 0; i < parent.size(); i++) parent[i] = static_cast<int>(i);
+  const std::function<int(int)> root = [&](int v) { return parent[v] == v ? v : parent[v] = root(parent[v]); };
+  for (const auto& t : mesh.triangles) {
+    parent[root(t[1])] = root(t[0]);
+    parent[root(t[2])] = root(t[0]);
+  }
+  std::map<int, std::vector<std::size_t>> parts;
+  for (std::size_t t = 0; t < mesh.triangles.size(); t++) parts[root(mesh.triangles[t][0])].push_back(t);
+  std::vector<std::vector<std::size_t>> out;
+  for (auto& [r, list] : parts) out.push_back(std::move(list));
+  return out;
+}
+
+TriangleMesh Only(const TriangleMesh& mesh, const std::vector<std::size_t>& triangles) {
+  TriangleMesh out;
+  out.vertices = mesh.vertices;
+  for (std::size_t t : triangles) {
+    out.triangles.push_back(mesh.triangles[t]);
+    out.ramps.push_back(mesh.ramps[t]);
+  }
+  return Compact(out);
+}
+
+// Both meshes in one, the second's vertices after the first's.
+TriangleMesh Joined(TriangleMesh a, const TriangleMesh& b) {
+  const int offset = static_cast<int>(a.vertices.size());
+  a.vertices.insert(a.vertices.end(), b.vertices.begin(), b.vertices.end());
+  for (std::size_t t = 0; t < b.triangles.size(); t++) {
+    a.triangles.push_back({b.triangles[t][0] + offset, b.triangles[t][1] + offset, b.triangles[t][2] + offset});
+    a.ramps.push_back(b.ramps[t]);
+  }
+  return a;
+}
+
+// The parts a grid of cells `side` wide draws onto a line: thinner than a cell across two
+// of their sides, and at least two cells long (a sword, an antenna, a handle).
+std::vector<std::vector<std::size_t>> ThinParts(const TriangleMesh& mesh, double side) {
+  std::vector<std::vector<std::size_t>> thin;
+  for (auto& part : Parts(mesh)) {
+    Point3 low = mesh.vertices[mesh.triangles[part[0]][0]], high = low;
+    for (std::size_t t : part) {
+      for (int v : mesh.triangles[t]) {
+        for (int k = 0; k < 3; k++) {
+          low[k] = std::min(low[k], mesh.vertices[v][k]);
+          high[k] = std::max(high[k], mesh.vertices[v][k]);
+        }
+      }
+    }
+    std::array<double, 3> size{high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    std::sort(size.begin(), size.end());
+    if (size[1] < side && size[2] >= 2 * side) thin.push_back(std::move(part));
+  }
+  return thin;
+}
+
+TriangleMesh SimplifyWithin(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices, bool keep_thin);
+
+// The clustered mesh with its thin parts kept, each simplified on its own, when they take
+// no more than a quarter of the budget; empty when they would take more.
+TriangleMesh KeepingThinParts(const TriangleMesh& mesh, double side, std::size_t max_triangles, std::size_t max_vertices) {
+  const auto thin = ThinParts(mesh, side);
+  if (thin.empty()) return {};
+  constexpr std::size_t kTrianglesAPart = 12;  // a box, as a stick is drawn
+  TriangleMesh parts;
+  std::vector<bool> in_thin(mesh.triangles.size(), false);
+  for (const auto& part : thin) {
+    for (std::size_t t : part) in_thin[t] = true;
+    parts = Joined(std::move(parts), SimplifyWithin(Only(mesh, part), kTrianglesAPart, 2 * kTrianglesAPart, false));
+  }
+  if (parts.triangles.size() * 4 > max_triangles || parts.vertices.size() * 4 > max_vertices) return {};
+  std::vector<std::size_t> others;
+  for (std::size_t t = 0; t < mesh.triangles.size(); t++) {
+    if (!in_thin[t]) others.push_back(t);
+  }
+  if (others.empty()) return parts;
+  const TriangleMesh rest = SimplifyWithin(Only(mesh, others), max_triangles - parts.triangles.size(),
+                                           max_vertices - parts.vertices.size(), false);
+  if (rest.triangles.empty()) return {};
+  return Joined(rest, parts);
+}
+
 }  // namespace
 
 TriangleMesh WeldedWithin(const TriangleMesh& mesh, double distance) {
@@ -134,6 +218,12 @@ TriangleMesh WeldedWithin(const TriangleMesh& mesh, double distance) {
 }
 
 TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices) {
+  return SimplifyWithin(mesh, max_triangles, max_vertices, true);
+}
+
+namespace {
+
+TriangleMesh SimplifyWithin(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices, bool keep_thin) {
   if (mesh.triangles.empty()) return {};
   std::vector<float> positions;
   for (const Point3& p : mesh.vertices) {
@@ -170,20 +260,38 @@ TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::
   // Many parts (or a shape whose topology will not give way): cluster the vertices on a
   // grid, the finest that brings the whole within the limits, so that the count asked for
   // is met by joining parts rather than by dropping them.
-  int coarse = 1, fine = 1024;
+  int coarse = 1, fine = 1024, best_cells = 1;
   TriangleMesh best;
   while (coarse <= fine) {
     const int cells = (coarse + fine) / 2;
     TriangleMesh out = Clustered(mesh, vertex_ramps, cells);
     if (out.triangles.size() <= max_triangles && out.vertices.size() <= max_vertices) {
-      if (!out.triangles.empty() && out.triangles.size() >= best.triangles.size()) best = std::move(out);
+      if (!out.triangles.empty() && out.triangles.size() >= best.triangles.size()) {
+        best = std::move(out);
+        best_cells = cells;
+      }
       coarse = cells + 1;
     } else {
       fine = cells - 1;
     }
   }
-  return best;
+  if (!keep_thin || best.triangles.empty()) return best;
+  // A grid draws a part thinner than its cells onto a line, which has no area: such parts
+  // are kept on their own when the budget allows.
+  double extent = 0;
+  for (int k = 0; k < 3; k++) {
+    double low = mesh.vertices[0][k], high = low;
+    for (const Point3& p : mesh.vertices) {
+      low = std::min(low, p[k]);
+      high = std::max(high, p[k]);
+    }
+    extent = std::max(extent, high - low);
+  }
+  TriangleMesh with_thin = KeepingThinParts(mesh, extent / best_cells, max_triangles, max_vertices);
+  return with_thin.triangles.empty() ? best : with_thin;
 }
+
+}  // namespace
 
 std::vector<std::array<int, 3>> ConvexHull(const std::vector<Point3>& points) {
   if (points.size() < 4) return {};
