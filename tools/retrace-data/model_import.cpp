@@ -160,10 +160,12 @@ Loaded Load(const fs::path& path) {
       throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " +
                       FormatNames(FileKind::kModel) + " and the other formats of the import library");
     }
-    // The library's reason may quote the file's first bytes, which are not text in a
-    // binary file: only printable characters, and not many.
-    std::string why = loaded.importer->GetErrorString();
+    // The library's reason may quote the file's bytes, which are not text in a binary
+    // file (it shows them as '?', or as they are): the quote ends where they start, and a
+    // long one is cut.
+    std::string why = Printable(loaded.importer->GetErrorString());
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    if (const std::size_t bytes = why.find("??"); bytes != std::string::npos) why = why.substr(0, bytes) + "... (bytes that are not text)";
     throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : Printable(why, 120)));
   }
   return loaded;
