@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/formats/test_data.h"
+#include "tests/retrace-data/capped_tubes.h"
 #include "tests/retrace-data/solids.h"
 #include "tests/support/support.h"
 #include "tools/retrace-data/mesh_to_tsl.h"
@@ -341,37 +342,7 @@ TEST(MeshSimplify, TheHullIsConvexFitsAndCoversTheModel) {
 // are parts of their own, their rims a hair off the tube's. Each part alone cannot be
 // simplified within the limits; the whole is simplified to the count asked for.
 TEST(MeshSimplify, AModelOfManyPartsIsSimplifiedToTheCountAsked) {
-  solids::Solid parts;
-  const int around = 24, along = 12;
-  for (int k = 0; k < 60; k++) {
-    const double x = (k % 10) * 2.5, z = (k / 10) * 2.5, height = 2 + 0.03 * k;
-    const int tube = static_cast<int>(parts.vertices.size());
-    for (int i = 0; i <= along; i++) {
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        parts.vertices.push_back({x + std::cos(a), height * i / along, z + std::sin(a)});
-      }
-    }
-    for (int i = 0; i < along; i++) {
-      for (int j = 0; j < around; j++) {
-        const int p = tube + i * around + j, q = tube + i * around + (j + 1) % around;
-        parts.faces.push_back({p, p + around, q});
-        parts.faces.push_back({q, p + around, q + around});
-      }
-    }
-    for (const double y : {0.0, height}) {
-      const int centre = static_cast<int>(parts.vertices.size());
-      parts.vertices.push_back({x, y, z});
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        parts.vertices.push_back({x + std::cos(a) + 1e-5, y, z + std::sin(a) - 1e-5});
-      }
-      for (int j = 0; j < around; j++) {
-        const int p = centre + 1 + j, q = centre + 1 + (j + 1) % around;
-        parts.faces.push_back(y == 0 ? std::vector<int>{centre, p, q} : std::vector<int>{centre, q, p});
-      }
-    }
-  }
+  const solids::Solid parts = solids::CappedTubes(60, 24, 12, 0.03);
   for (int asked : {300, 120}) {
     SCOPED_TRACE(asked);
     MeshToTslOptions options;
