@@ -53,20 +53,8 @@ PointList ReadPoints(const fs::path& in, Findings& notes) {
 int RunXyz2Dot(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
   const PointsUp up = UpOption(args);
-  PlacementOptions options;
-  options.scale = args.Positive("scale");
-  options.fit = args.Positive("fit");
-  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
-  // Clouds and molecules come in every unit and about every origin: unless the file's own
-  // are asked for, the points are centred and scaled to the show's size, as models are.
-  if (args.Has("keep-units")) {
-    if (options.scale || options.fit || args.Has("center")) {
-      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
-    }
-  } else {
-    options.center = true;
-    if (!options.scale && !options.fit) options.fit = kDefaultFit;
-  }
+  // Clouds and molecules are placed as models are.
+  PlacementOptions options = PlacementArguments(args, kDefaultFit);
   const bool default_fit = options.fit && !args.Has("fit");
   ReadWholeFile(in);  // a file that cannot be read is named once, as by every command
   Findings notes;

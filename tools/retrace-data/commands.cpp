@@ -37,6 +37,22 @@ void Reporter::Warnings(const std::string& file, const Findings& findings) {
   }
 }
 
+PlacementOptions PlacementArguments(const ParsedArguments& args, double default_fit) {
+  PlacementOptions options;
+  options.scale = args.Positive("scale");
+  options.fit = args.Positive("fit");
+  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
+  if (args.Has("keep-units")) {
+    if (options.scale || options.fit || args.Has("center")) {
+      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
+    }
+    return options;
+  }
+  options.center = true;
+  if (!options.scale && !options.fit) options.fit = default_fit;
+  return options;
+}
+
 std::string Wrapped(const std::string& text, std::size_t width) {
   std::string out, line, word;
   std::istringstream words(text);

@@ -13,25 +13,20 @@ extern const char* const kFormatTableText;
 
 namespace {
 
-FileKind KindNamed(const std::string& name) {
-  static const std::pair<const char*, FileKind> kKinds[] = {
-      {"model", FileKind::kModel},   {"picture", FileKind::kPicture}, {"points", FileKind::kPoints},
-      {"object", FileKind::kObject}, {"balls", FileKind::kBalls},     {"show-picture", FileKind::kShowPicture}};
-  for (const auto& [n, kind] : kKinds) {
-    if (name == n) return kind;
+template <typename Value, std::size_t N>
+Value Named(const std::pair<const char*, Value> (&names)[N], const std::string& name, const char* what) {
+  for (const auto& [n, value] : names) {
+    if (name == n) return value;
   }
-  throw std::logic_error("formats.json: no kind '" + name + "'");
+  throw std::logic_error(std::string("formats.json: no ") + what + " '" + name + "'");
 }
 
-FileReader ReaderNamed(const std::string& name) {
-  static const std::pair<const char*, FileReader> kReaders[] = {
-      {"own", FileReader::kOwn},       {"import", FileReader::kImport}, {"picture", FileReader::kPicture},
-      {"svg", FileReader::kSvg},       {"points", FileReader::kPoints}, {"show", FileReader::kShow}};
-  for (const auto& [n, reader] : kReaders) {
-    if (name == n) return reader;
-  }
-  throw std::logic_error("formats.json: no reader '" + name + "'");
-}
+constexpr std::pair<const char*, FileKind> kKinds[] = {
+    {"model", FileKind::kModel},   {"picture", FileKind::kPicture}, {"points", FileKind::kPoints},
+    {"object", FileKind::kObject}, {"balls", FileKind::kBalls},     {"show-picture", FileKind::kShowPicture}};
+constexpr std::pair<const char*, FileReader> kReaders[] = {
+    {"own", FileReader::kOwn}, {"import", FileReader::kImport}, {"picture", FileReader::kPicture},
+    {"svg", FileReader::kSvg}, {"points", FileReader::kPoints}, {"show", FileReader::kShow}};
 
 std::string Listed(const std::vector<std::string>& names) {
   std::string list;
@@ -58,8 +53,8 @@ const std::vector<FileFormat>& FormatTable() {
       FileFormat f;
       f.name = row.at("name").get<std::string>();
       f.extensions = row.at("extensions").get<std::vector<std::string>>();
-      f.kind = KindNamed(row.at("kind").get<std::string>());
-      f.reader = ReaderNamed(row.at("reader").get<std::string>());
+      f.kind = Named(kKinds, row.at("kind").get<std::string>(), "kind");
+      f.reader = Named(kReaders, row.at("reader").get<std::string>(), "reader");
       f.page = row.at("page").get<bool>();
       rows.push_back(std::move(f));
     }

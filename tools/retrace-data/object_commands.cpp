@@ -54,19 +54,10 @@ std::string RampList(const TslObject& object) {
 int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
   MeshToTslOptions options;
-  options.scale = args.Positive("scale");
-  options.fit = args.Positive("fit");
-  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
-  // Models come in every unit and about every origin: unless the file's own are asked
-  // for, the model is centred and scaled to the show's size.
-  if (args.Has("keep-units")) {
-    if (options.scale || options.fit || args.Has("center")) {
-      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
-    }
-  } else {
-    options.center = true;
-    if (!options.scale && !options.fit) options.fit = kDefaultFit;
-  }
+  const PlacementOptions placement = PlacementArguments(args, kDefaultFit);
+  options.scale = placement.scale;
+  options.fit = placement.fit;
+  options.center = placement.center;
   options.up = UpOption(args);
   // A flat model is turned to face the viewer unless its axes are asked for as they are.
   options.face_viewer = !args.Has("up") && !args.Has("keep-units");
