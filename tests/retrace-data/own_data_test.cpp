@@ -74,6 +74,37 @@ std::string FigureWithABlade() {
   return obj;
 }
 
+// A tetrahedron as a Quake II model (MD2) with texture coordinates and no skin: the import
+// library gives it a placeholder texture of its own making ("$texture_dummy.bmp").
+std::string SkinlessMd2() {
+  std::string out;
+  const auto put32 = [&](std::int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto put16 = [&](std::int16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  const auto putf = [&](float v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  constexpr int kVertices = 4, kCoordinates = 4, kTriangles = 4, kFrameSize = 40 + 4 * kVertices;
+  constexpr int kCoordinatesAt = 68, kTrianglesAt = kCoordinatesAt + 4 * kCoordinates, kFrameAt = kTrianglesAt + 12 * kTriangles;
+  constexpr int kCommandsAt = kFrameAt + kFrameSize, kEnd = kCommandsAt + 8;
+  out = "IDP2";
+  for (const int v : {8, 64, 64, kFrameSize, 0, kVertices, kCoordinates, kTriangles, 1, 1, kCoordinatesAt, kCoordinatesAt, kTrianglesAt,
+                      kFrameAt, kCommandsAt, kEnd}) {
+    put32(v);
+  }
+  for (const auto& [s, t] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}}) {
+    put16(std::int16_t(s));
+    put16(std::int16_t(t));
+  }
+  for (const auto& t : {std::array{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}) {
+    for (int k = 0; k < 6; k++) put16(std::int16_t(t[k % 3]));
+  }
+  for (const float v : {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f}) putf(v);
+  out += std::string("frame1") + std::string(10, '\0');
+  for (const auto& p : {std::array{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 0, 100}}) {
+    for (int k : p) out += char(k);
+    out += '\0';
+  }
+  return out + std::string(12, '\0');
+}
+
 struct OwnDataCase {
   std::string what;
   std::vector<std::pair<std::string, std::string>> files;  // name, contents ("@name": the fixture of that name)
@@ -203,6 +234,8 @@ TEST(OwnData, EachKindOfFileComesOutAsTheFileHasIt) {
                          std::string(300, '\x9c') + "\n"}},
        {"model2tsl", "junk.stl", "out.tsl"}, 1, "", "junk.stl: cannot read the model: Cannot parse string \"... (bytes that are not text)",
        "??"},
+      {"a texture the import library makes up is not told of as missing", {{"skinless.md2", SkinlessMd2()}},
+       {"model2tsl", "skinless.md2", "out.tsl"}, 0, "4 polygons", "", "texture"},
       {"an 11-colour picture scaled is told how many colours scaling made, not that it had more than 256",
        {{"eleven.png", "@eleven.png"}}, {"image2pcx", "eleven.png", "out.pcx"}, 0, "black bars left and right",
        "scaling blends the picture's 11 colours into more than 256", "more than 256 colours:",
