@@ -156,7 +156,8 @@ Loaded Load(const fs::path& path) {
     const bool library_reads = !ext.empty() && ext != ".step" && ext != ".stp" &&  // it reads only IFC's kind of STEP
                                (";" + known + ";").find(";*" + ext + ";") != std::string::npos;
     if (!library_reads) {
-      const std::string what = ext.empty() ? std::string("files without an extension") : "'" + Printable(ext, 20) + "' files";
+      const std::string what =
+          ext.empty() ? std::string("files without an extension") : std::string("'").append(Printable(ext, 20)).append("' files");
       throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " +
                       FormatNames(FileKind::kModel) + " and the other formats of the import library");
     }
