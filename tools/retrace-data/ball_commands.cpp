@@ -28,16 +28,17 @@ PointsUp UpOption(const ParsedArguments& args) {
 // The show's ball objects reach about 385 units, where the balls fill the screen uncut.
 constexpr double kDefaultFit = 385;
 
-// The points of the file, by its extension in the format table: a PLY file's vertices,
-// a PDB file's atoms, else a text list (a chemistry XYZ file's atoms when it is one).
+// The points of the file, by its row of the format table: a PLY file's vertices, a PDB
+// file's atoms, else a text list (a chemistry XYZ file's atoms when it is one).
 // DataError, with the reason, for a file that yields no point.
 PointList ReadPoints(const fs::path& in, Findings& notes) {
-  const std::string ext = LowerExtension(in);
+  const FileFormat* format = FormatFor(in, FileKind::kPoints);
+  const std::string name = format != nullptr ? format->name : "";
   PointList list;
-  if (ext == ".ply") {
+  if (name == "PLY") {
     list.points = ImportPoints(in);
     list.lines.assign(list.points.size(), 0);
-  } else if (ext == ".pdb") {
+  } else if (name == "PDB") {
     list = ParsePdb(ReadTextFile(in), notes);
   } else {
     const std::string text = ReadTextFile(in);

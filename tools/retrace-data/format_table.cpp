@@ -56,6 +56,7 @@ const std::vector<FileFormat>& FormatTable() {
       f.kind = Named(kKinds, row.at("kind").get<std::string>(), "kind");
       f.reader = Named(kReaders, row.at("reader").get<std::string>(), "reader");
       f.page = row.at("page").get<bool>();
+      f.made_z_up = row.value("made_z_up", false);
       rows.push_back(std::move(f));
     }
     return rows;

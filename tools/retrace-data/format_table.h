@@ -19,6 +19,7 @@ struct FileFormat {
   FileKind kind = FileKind::kModel;
   FileReader reader = FileReader::kOwn;
   bool page = false;                    // the page reads it too
+  bool made_z_up = false;               // most often made with z up (3D printing's, CAD's)
 };
 
 // Every row of the table, in its order.

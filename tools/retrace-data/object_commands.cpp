@@ -82,8 +82,8 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   try {
     const SourceMesh mesh = ImportModel(in, notes);
     // 3D printing's and CAD's formats are made with z up, and nothing in them says so.
-    const std::string ext = LowerExtension(in);
-    if (!args.Has("up") && (ext == ".stl" || ext == ".3mf" || ext == ".amf")) {
+    const FileFormat* format = FormatFor(in, FileKind::kModel);
+    if (!args.Has("up") && format != nullptr && format->made_z_up) {
       notes.Warning("", "files of this kind are most often made with z up (3D printing, CAD): if the model lies on its back, --up z stands it up");
     }
     result = ConvertMeshToTsl(mesh, options);

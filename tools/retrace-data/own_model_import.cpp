@@ -32,11 +32,12 @@ bool HasOwnReader(const fs::path& path) {
 
 SourceMesh ReadWithOwnReader(const fs::path& path, Findings& notes) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  const std::string ext = LowerExtension(path);
+  const FileFormat* format = FormatFor(path, FileKind::kModel);
+  const std::string name = format != nullptr ? format->name : "";
   const PictureDecoder decode = [](std::span<const std::uint8_t> picture) { return DecodeImage(picture); };
-  if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes, decode);
-  if (ext == ".ply") return ReadPlyModel(bytes, notes);
-  return ReadGltfModel(bytes, Beside(path), notes, decode);
+  if (name == "OBJ") return ReadObjModel(bytes, Beside(path), notes, decode);
+  if (name == "PLY") return ReadPlyModel(bytes, notes);
+  return ReadGltfModel(bytes, Beside(path), notes, decode);  // a .gltf or .glb, told apart by content
 }
 
 }  // namespace rdata
