@@ -56,6 +56,8 @@ async function pageFiles() {
   for (const name of ['converter-worker.js', 'pam.js']) await built(name, {});
   await built('retrace.css', {loader: {'.css': 'css'}});
   files.set('favicon.svg', fs.readFileSync(path.join(web, 'favicon.svg')));
+  // The converter's format table, which the page reads too.
+  files.set('formats.json', fs.readFileSync(path.join(root, 'tools/retrace-data/formats.json')));
   return files;
 }
 
