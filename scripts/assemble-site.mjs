@@ -5,7 +5,8 @@
 // - The parts list (programs.json) is parts.json with each part's length in seconds (from its
 //   last retrace; null for a part that runs until a key).
 // - The page's modules are bundled into one minified main.js; the other scripts and the style
-//   are minified (esbuild, from web/package.json).
+//   are minified (esbuild, from web/package.json); the style, a few KB, goes into the page, so
+//   that nothing holds back its first paint.
 // - Every file but the page and the service worker is named after its content
 //   (NAME.HASH.EXT), so that a host may cache it for a year; the page carries the table of
 //   names (web/site-files.js reads it) and the service worker caches those names.
@@ -54,7 +55,6 @@ async function pageFiles() {
   for (const name of ['main.js', 'snapshot-worker.js']) await built(name, {bundle: true, format: 'esm'});
   // The converter's worker and what it loads are classic scripts.
   for (const name of ['converter-worker.js', 'pam.js']) await built(name, {});
-  await built('retrace.css', {loader: {'.css': 'css'}});
   files.set('favicon.svg', fs.readFileSync(path.join(web, 'favicon.svg')));
   // The converter's format table, which the page reads too.
   files.set('formats.json', fs.readFileSync(path.join(root, 'tools/retrace-data/formats.json')));
@@ -73,11 +73,16 @@ function programFiles(parts, showDir) {
   return files;
 }
 
-// The page with the names of its files: its style, script and icon, the table of every
-// file's name, and the parts list fetched early.
-function page(names) {
+// The page with its style, the names of its script and icon, the table of every file's name,
+// and the parts list fetched early.
+async function page(names) {
   let html = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
-  for (const [attribute, name] of [['href', 'favicon.svg'], ['href', 'retrace.css'], ['src', 'main.js']]) {
+  const style = await esbuild.build({entryPoints: [path.join(web, 'retrace.css')], write: false, minify: true,
+                                     loader: {'.css': 'css'}, legalComments: 'none'});
+  const link = '<link rel="stylesheet" href="retrace.css">';
+  if (!html.includes(link)) throw new Error(`index.html has no ${link}`);
+  html = html.replace(link, `<style>${style.outputFiles[0].text.trim()}</style>`);
+  for (const [attribute, name] of [['href', 'favicon.svg'], ['src', 'main.js']]) {
     const reference = `${attribute}="${name}"`;
     if (!html.includes(reference)) throw new Error(`index.html has no ${reference}`);
     html = html.replace(reference, `${attribute}="${names[name]}"`);
@@ -125,7 +130,7 @@ export async function assemble(showDir, stillPng, site) {
   fs.rmSync(site, {recursive: true, force: true});
   fs.mkdirSync(site, {recursive: true});
   for (const [name, bytes] of files) fs.writeFileSync(path.join(site, names[name]), bytes);
-  const html = page(names);
+  const html = await page(names);
   fs.writeFileSync(path.join(site, 'index.html'), html);
   fs.writeFileSync(path.join(site, 'sw.js'), serviceWorker(names, html));
   await precompress(site);
