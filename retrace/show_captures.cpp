@@ -12,8 +12,9 @@ namespace retrace {
 namespace fs = std::filesystem;
 
 ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) {
+  // The folder itself, never the folders above it (host/capture/output_folder.h).
   std::error_code ec;
-  fs::create_directories(dir_, ec);
+  fs::create_directory(dir_, ec);
   if (ec || !fs::is_directory(dir_))
     throw host::SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
 }

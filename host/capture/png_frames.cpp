@@ -32,8 +32,9 @@ std::string FrameFileName(std::int64_t index) {
 }
 
 PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) {
+  // The folder itself, never the folders above it (host/capture/output_folder.h).
   std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
+  std::filesystem::create_directory(dir_, ec);
   if (ec || !std::filesystem::is_directory(dir_))
     throw SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
 }

@@ -40,6 +40,10 @@ struct VideoSettings {
   int cores = 0;  // the cores the encoder may use; 0: every core this process may run on
 };
 
+// What is wrong with recording to `path` at `quality` (as VideoSettings has them): its
+// container or the quality; "" when both are right. Checked before anything runs.
+std::string RecordingChoiceProblem(const std::string& path, const std::string& quality);
+
 class VideoSink final : public Capture {
  public:
   // Checks the name and the quality, loads the video module and opens the file and the
