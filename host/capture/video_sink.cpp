@@ -9,6 +9,7 @@
 #include "host/capture/output_descriptor.h"
 #include "host/capture/recording_budget.h"
 #include "host/capture/recording_name.h"
+#include "host/capture/recording_written.h"
 
 namespace host {
 
@@ -145,6 +146,9 @@ void VideoSink::OnFrame(const pc::Frame& frame) {
     }
   }
   if (!slot) slot = std::make_unique<QueuedFrame>();
+  ++frames_;
+  if (first_retrace_ < 0) first_retrace_ = frame.retrace;
+  last_retrace_ = frame.retrace;
   slot->retrace = frame.retrace;
   std::memcpy(slot->pixels, frame.pixels.data(), sizeof slot->pixels);
   slot->rgb = *frame.rgb;
@@ -211,6 +215,10 @@ void VideoSink::Finish() {
     } catch (const SinkError& e) {
       throw SinkError(std::string("recording ") + e.what());
     }
+    if (!settings_.report_as.empty())
+      SayRecordingWritten(settings_.report_as,
+                          {settings_.path, std::max<std::int64_t>(frames_, 1),  // none: one black frame
+                           first_retrace_ < 0 ? 1 : last_retrace_ - first_retrace_ + 1});
     return;
   }
   file_->Discard();

@@ -27,10 +27,12 @@ std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& option
   std::vector<std::unique_ptr<Capture>> captures;
   if (!options.frames_dir.empty()) captures.push_back(std::make_unique<PngFrameSink>(options.frames_dir));
   if (!options.record_path.empty()) {
-    captures.push_back(std::make_unique<VideoSink>(VideoSettings{options.record_path, options.record_scale,
-                                                                 options.record_quality,
-                                                                 [] { return StopSignal() != 0; }, options.jobs}));
+    // The progress line ends before the recording says what it wrote.
     if (options.headless && isatty(STDERR_FILENO)) captures.push_back(std::make_unique<ProgressLine>(program_name));
+    VideoSettings video{options.record_path, options.record_scale, options.record_quality,
+                        [] { return StopSignal() != 0; }, options.jobs};
+    if (options.serve_fd < 0) video.report_as = program_name;
+    captures.push_back(std::make_unique<VideoSink>(std::move(video)));
   }
   return captures;
 }

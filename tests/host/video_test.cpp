@@ -161,7 +161,7 @@ TEST_F(Recording, UnusableRecordingsFailBeforeAnythingRuns) {
     std::vector<std::string> args;
     const char* reason;
   } cases[] = {
-      {{"--record", "no/such/folder/show.mp4"}, "no/such/folder/show.mp4: No such file or directory"},
+      {{"--record", "no/such/folder/show.mp4"}, "no/such/folder/show.mp4: there is no folder no/such/folder"},
       {{"--record", "show.avi"}, "show.avi: the file name must end in .mp4"},
       {{"--record", "show"}, "show: the file name must end in .mp4"},
       {{"--record", "folder.mp4"}, "folder.mp4: Is a directory"},
