@@ -72,7 +72,7 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   try {
     file_ = std::make_unique<OutputDescriptor>(path, settings_.stop_requested);
   } catch (const SinkError& e) {
-    throw SinkError(std::string("recording ") + e.what());
+    throw SinkError(std::string("cannot write the recording ") + e.what());
   }
   encoder.output.fd = file_->fd();
   encoder.output.path = path;

@@ -241,7 +241,7 @@ TEST_F(Recording, AFifoIsWrittenAndKept) {
 TEST_F(Recording, ARunThatShowsNothingLeavesOneBlackFrame) {
   // curtain without its pictures says so and ends before its first frame.
   for (const char* name : {"none.mp4", "none.mkv"}) {
-    const auto r = RunProgram(test_support::ShowPath("curtain"), {"--headless", "--record", name}, dir.path());
+    const auto r = RunProgram(test_support::ProgramAlone("curtain"), {"--headless", "--record", name}, dir.path());
     EXPECT_EQ(Frames(dir / name), "nb_read_frames=1\n") << name << ": " << r.err;
     const std::string rgb = DecodeRgb(dir / name);
     ASSERT_EQ(rgb.size(), 1280u * 960 * 3) << name;

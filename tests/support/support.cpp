@@ -99,6 +99,13 @@ std::filesystem::path ProgramAlone(const std::string& name) {
     if (ec) ADD_FAILURE() << "cannot copy " << ShowPath(name) << ": " << ec.message();
     fs::rename(part, copy, ec);
   }
+  // The modules it loads (video, window) beside it, as in the show folder.
+  for (const auto& entry : fs::directory_iterator(RETRACE_SHOW_DIR, ec)) {
+    if (entry.path().extension() != ".so" || fs::is_symlink(folder / entry.path().filename(), ec)) continue;
+    const fs::path link = folder / ("." + entry.path().filename().string() + "-" + std::to_string(getpid()));
+    fs::create_symlink(entry.path(), link, ec);
+    fs::rename(link, folder / entry.path().filename(), ec);
+  }
   return copy;
 }
 
