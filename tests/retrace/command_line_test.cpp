@@ -137,8 +137,10 @@ TEST(CommandLine, AProgramRunFromAnotherFolderFindsItsDataBesideItself) {
 // On a terminal a recording ends with one line of what it wrote; elsewhere it says nothing.
 TEST(CommandLine, ARecordingOnATerminalSaysWhatItWrote) {
   TempDir dir;
-  const std::string run = "'" + ShowPath("nebula").string() + "' --headless --duration 0.5 --record-scale 1 --record ";
-  const std::string command = "cd '" + dir.path().string() + "' && script -qec \"" + run + "video.mkv\" /dev/null";
+  // Under script(1), whose pseudo-terminal is the run's standard error.
+  std::string command = "cd '";
+  command.append(dir.path().string()).append("' && script -qec \"'").append(ShowPath("nebula").string());
+  command.append("' --headless --duration 0.5 --record-scale 1 --record video.mkv\" /dev/null");
   const std::string said = test_support::Capture(command);
   EXPECT_NE(said.find("nebula: wrote video.mkv: 0.48 s, 29 frames, "), std::string::npos) << said;
   const auto quiet = RunProgram(ShowPath("nebula"), {"--headless", "--duration", "0.5", "--record-scale", "1",
