@@ -130,7 +130,7 @@ constexpr OptionEntry kOptions[] = {
      .given = ScaleOf<&Options::record_scale>},
     {.name = "--record-quality",
      .value = "Q",
-     .help = "fast (quickest, largest), share (small, >= 45 dB) or lossless (exact pixels, .mkv only)",
+     .help = "fast (quickest, largest), share (small, for sharing) or lossless (exact pixels, .mkv only)",
      .default_value = "share for .mp4, lossless for .mkv",
      .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        if (v != "fast" && v != "share" && v != "lossless")
