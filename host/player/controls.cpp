@@ -14,7 +14,7 @@ const std::vector<ControlKey>& ControlKeys() {
       {"Home", "restart the part"},
       {"F12", "screenshot (two PNGs)"},
       {"I", "information: part, time, frame"},
-      {"F1", "this help"},
+      {"F1", "the keys, on the picture"},
       {"Q, Escape", "quit"},
       {"Alt+Enter", "full screen"},
   };
