@@ -12,13 +12,7 @@ namespace retrace {
 
 namespace fs = std::filesystem;
 
-ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) {
-  // The folder itself, never the folders above it (host/capture/output_folder.h).
-  std::error_code ec;
-  fs::create_directory(dir_, ec);
-  if (ec || !fs::is_directory(dir_))
-    throw host::SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
-}
+ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) { host::MakeFramesFolder(dir_); }
 
 void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offset) {
   std::error_code ec;

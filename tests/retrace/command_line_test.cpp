@@ -87,6 +87,14 @@ TEST(CommandLine, AnOutputIntoAMissingFolderIsRefusedNamingTheFolder) {
       EXPECT_FALSE(std::filesystem::exists(missing)) << program << " " << option;
     }
   }
+  // A file where the frames' folder would be is not taken for one.
+  for (const std::string program : kPrograms) {
+    TempDir dir;
+    test_support::WriteFile(dir / "frames", "x");
+    const auto run = RunProgram(ShowPath(program), {"--headless", "--duration", "0.1", "--frames", "frames"}, dir.path());
+    EXPECT_EQ(run.status, 2) << program;
+    EXPECT_EQ(run.err, program + ": cannot write the frames into frames: it is not a folder\n");
+  }
   // The frames' own folder is made, as a file would be.
   TempDir dir;
   const auto run = RunProgram(ShowPath("nebula"), {"--headless", "--duration", "0.05", "--frames", "frames/"}, dir.path());
