@@ -257,10 +257,14 @@ std::string_view NearestOption(std::string_view name, bool player) {
   for (const OptionEntry& entry : kOptions) {
     if (!entry.ShownTo(player)) continue;
     const std::string_view option = bare(entry.name);
+    // Lengths further apart than the edits allowed cannot be near (nor is a long argument
+    // worth comparing letter by letter); a start of the name still may be.
+    const bool starts = given.size() >= 3 && option.starts_with(given);
+    if (!starts && std::max(given.size(), option.size()) - std::min(given.size(), option.size()) > near_enough) continue;
     // The start of a name (three letters at least) is as near as one slip; among options
     // equally near, the fewest edits wins ("--frame": --frames, not --frame-log).
     const std::size_t edits = EditDistance(given, option);
-    const std::size_t distance = given.size() >= 3 && option.starts_with(given) ? std::min<std::size_t>(edits, 1) : edits;
+    const std::size_t distance = starts ? std::min<std::size_t>(edits, 1) : edits;
     if (distance < best_distance || (distance == best_distance && !best.empty() && edits < best_edits)) {
       best = entry.name;
       best_distance = distance;
