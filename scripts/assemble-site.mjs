@@ -22,7 +22,8 @@ import {fileURLToPath} from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const web = path.join(root, 'web');
-const esbuild = createRequire(path.join(web, 'package.json'))('esbuild');
+// Loaded when first used: the parts list and the names need no build tool (the unit tests).
+const esbuild = () => createRequire(path.join(web, 'package.json'))('esbuild');
 
 const kTicksPerRetrace = 420000;
 const kTicksPerMs = 25175;
@@ -47,7 +48,7 @@ export function hashedName(name, bytes) {
 async function pageFiles() {
   const files = new Map();
   const built = async (name, options) => {
-    const result = await esbuild.build({entryPoints: [path.join(web, name)], write: false, minify: true,
+    const result = await esbuild().build({entryPoints: [path.join(web, name)], write: false, minify: true,
                                         target: 'es2022', legalComments: 'none', ...options});
     files.set(name, Buffer.from(result.outputFiles[0].contents));
   };
@@ -77,7 +78,7 @@ function programFiles(parts, showDir) {
 // and the parts list fetched early.
 async function page(names) {
   let html = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
-  const style = await esbuild.build({entryPoints: [path.join(web, 'retrace.css')], write: false, minify: true,
+  const style = await esbuild().build({entryPoints: [path.join(web, 'retrace.css')], write: false, minify: true,
                                      loader: {'.css': 'css'}, legalComments: 'none'});
   const link = '<link rel="stylesheet" href="retrace.css">';
   if (!html.includes(link)) throw new Error(`index.html has no ${link}`);
