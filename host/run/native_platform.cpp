@@ -4,6 +4,7 @@
 #include "host/backend/backend.h"
 #include "host/run/platform.h"
 #include "host/player/play_program.h"
+#include "host/capture/output_names.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/progress.h"
 #include "host/run/stop_signals.h"
@@ -11,7 +12,9 @@
 
 namespace host {
 
-std::string CheckPlatformOptions(const Options&) { return {}; }
+std::string CheckPlatformOptions(const Options& options) {
+  return CheckOutputNames({options.frame_log_path, options.record_path, options.frames_dir});
+}
 
 std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& options, const std::string& program_name) {
   std::vector<std::unique_ptr<Capture>> captures;

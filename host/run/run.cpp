@@ -171,6 +171,11 @@ int RunWithOwnCaptures(const std::string& program_name,
   try {
     open_captures(captures);
   } catch (const SinkError& e) {
+    // Stopped while an output waited (for a FIFO's reader): the stop is the ending.
+    if (StopSignal() != 0) {
+      FinishCaptures(captures, program_name, &status);
+      return StopStatus();
+    }
     // Nothing has run: the captures opened so far are dropped, leaving no file.
     Say(program_name, e.what());
     return kUsageStatus;
@@ -198,6 +203,8 @@ int RunWithOwnCaptures(const std::string& program_name,
   if (StopSignal() != 0) status = StopStatus();
   status = CheckStandardOutput(status, program_name);
   FinishCaptures(captures, program_name, &status);
+  // A stop that came while the captures were finished (a long join) ends the run as well.
+  if (StopSignal() != 0 && status == 0) status = StopStatus();
   if (bad_data && status == 0) status = kBadDataStatus;
   return status;
 }
