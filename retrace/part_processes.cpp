@@ -19,6 +19,10 @@ int ExitStatus(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) :
 
 bool PartProcess::Start(const std::vector<std::string>& args, const std::filesystem::path& out,
                         const std::filesystem::path& err, std::string* error) {
+  if (running()) {
+    *error = "a part's process is started twice";
+    return false;
+  }
   // Everything the child needs is made before the fork: it only calls what is safe there.
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
@@ -59,6 +63,8 @@ bool PartProcess::Start(const std::vector<std::string>& args, const std::filesys
     return false;
   }
   pid_ = pid;
+  status_.reset();
+  killed_by_ = 0;
   return true;
 }
 
@@ -75,8 +81,13 @@ bool PartProcess::Poll() {
   if (status_) return true;
   int wstatus = 0;
   const pid_t r = waitpid(pid_, &wstatus, WNOHANG);
-  if (r == pid_) status_ = ExitStatus(wstatus);
-  else if (r < 0 && errno == ECHILD) status_ = 128 + SIGKILL;  // reaped elsewhere: gone
+  if (r == pid_) {
+    status_ = ExitStatus(wstatus);
+    killed_by_ = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+  } else if (r < 0 && errno == ECHILD) {
+    status_ = 128 + SIGKILL;  // reaped elsewhere: gone
+    killed_by_ = SIGKILL;
+  }
   return status_.has_value();
 }
 

@@ -33,14 +33,17 @@ void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offs
   }
 }
 
-ShowRecording::ShowRecording(const std::string& path) : join_(path, [] { return host::StopSignal() != 0; }) {}
+ShowRecording::ShowRecording(const std::string& path, host::video::Quality quality, int scale)
+    : join_(path, [] { return host::StopSignal() != 0; }), quality_(quality), scale_(scale) {}
 
 void ShowRecording::Finish() {
-  if (dropped_ || pieces_.empty()) {
+  if (dropped_) {
     join_.Discard();
-    return;
+  } else if (pieces_.empty()) {
+    join_.JoinNothing(quality_, scale_);
+  } else {
+    join_.Join(pieces_);
   }
-  join_.Join(pieces_);
 }
 
 }  // namespace retrace

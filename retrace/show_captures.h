@@ -33,17 +33,20 @@ class ShowFrames final : public host::Capture {
 class ShowRecording final : public host::Capture {
  public:
   // Checks the name, loads the video module and opens the output; throws SinkError.
-  explicit ShowRecording(const std::string& path);
+  // The quality and scale are the segments' (a show of no frame is one black frame).
+  ShowRecording(const std::string& path, host::video::Quality quality, int scale);
   void OnFrame(const pc::Frame&) override {}
   void AddSegment(host::video::RecordingPart piece) { pieces_.push_back(std::move(piece)); }
   // Leaves no video: a segment's recording failed, and its message was given.
   void Drop() { dropped_ = true; }
-  // Joins what was added (nothing added: no video).
+  // Joins what was added (nothing added: one black frame).
   void Finish() override;
 
  private:
   host::video::RecordingJoin join_;
   std::vector<host::video::RecordingPart> pieces_;
+  host::video::Quality quality_;
+  int scale_;
   bool dropped_ = false;
 };
 

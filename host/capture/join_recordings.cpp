@@ -60,15 +60,41 @@ void RecordingJoin::Join(const std::vector<RecordingPart>& parts) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     descriptors[i].fd = AboveStandardStreams(open(parts[i].path.c_str(), O_RDONLY | O_CLOEXEC));
     if (descriptors[i].fd < 0) fail(parts[i].shown_as() + ": " + std::strerror(errno));
-    inputs.push_back({descriptors[i].fd, parts[i].shown_as(), parts[i].title, parts[i].at, parts[i].new_chapter});
+    inputs.push_back({descriptors[i].fd, parts[i].shown_as(), parts[i].title, parts[i].at, parts[i].frames,
+                      parts[i].new_chapter});
   }
+  std::string error;
+  if (!module_->join(inputs, Target(), &error)) fail(error);
+  Commit();
+}
+
+void RecordingJoin::JoinNothing(Quality quality, int scale) {
+  if (!file_) throw SinkError("joining into " + output_ + ": already joined");
+  EncoderSettings settings;
+  settings.output = Target();
+  settings.quality = quality;
+  settings.scale = scale;
+  std::string error;
+  std::unique_ptr<Encoder> encoder = module_->open_encoder(settings, &error);
+  if (!encoder || !encoder->Finish(&error)) {
+    encoder.reset();
+    Discard();
+    throw SinkError("recording " + output_ + ": " + error);
+  }
+  encoder.reset();
+  Commit();
+}
+
+OutputTarget RecordingJoin::Target() const {
   OutputTarget target;
   target.container = *ContainerOfName(output_);
   target.fd = file_->fd();
   target.path = output_;
   target.seekable = file_->regular();
-  std::string error;
-  if (!module_->join(inputs, target, &error)) fail(error);
+  return target;
+}
+
+void RecordingJoin::Commit() {
   try {
     file_->Commit();
     file_.reset();

@@ -73,11 +73,123 @@ bool SameFormat(const AVCodecParameters* a, const AVCodecParameters* b) {
          (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
 }
 
-// Where a part lies in the joined file, in the output's time base.
-struct Placement {
-  std::int64_t start = 0;   // the part's earliest presentation time, its own clock
-  std::int64_t offset = 0;  // added to its times after subtracting `start`
-  std::int64_t end = 0;     // the end of its last frame, joined clock
+// Where a part lies in the joined video, in frames (retraces) from its first frame.
+struct Place {
+  std::int64_t at = 0;      // the part's first frame
+  std::int64_t length = 0;  // to the end of its last frame
+};
+
+// A part's length in frames, read from its packets: to the end of its last frame.
+std::int64_t MeasureFrames(const JoinInput& part, AVPacket* packet) {
+  int index = 0;
+  InputPtr input = OpenPart(part, Look::kAgain, &index);
+  const AVRational base = input->streams[index]->time_base;
+  std::int64_t start = AV_NOPTS_VALUE, end = 0;
+  while (av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+      if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
+      const std::int64_t last = av_rescale_q_rnd(packet->pts - start, base, kFrameDuration, AV_ROUND_NEAR_INF);
+      end = std::max(end, last + 1);
+    }
+    av_packet_unref(packet);
+  }
+  if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
+  return end;
+}
+
+// Each part's place: where the caller put it, else right after the part before.
+std::vector<Place> PlaceParts(const std::vector<JoinInput>& parts, AVPacket* packet) {
+  std::vector<Place> places;
+  std::int64_t end = 0;
+  for (const JoinInput& part : parts) {
+    Place p{part.at >= 0 ? part.at : end, part.frames > 0 ? part.frames : MeasureFrames(part, packet)};
+    if (p.at < end) throw Failure{part.path + ": placed before the end of the part before it"};
+    end = p.at + p.length;
+    places.push_back(p);
+  }
+  return places;
+}
+
+// One chapter for each part that begins one, from its first frame to the next chapter's.
+void AddChapters(AVFormatContext* out, const std::vector<JoinInput>& parts, const std::vector<Place>& places) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::int64_t end = places[i].at + places[i].length;
+    if (!parts[i].new_chapter && out->nb_chapters > 0) {
+      out->chapters[out->nb_chapters - 1]->end = end;
+      continue;
+    }
+    if (out->nb_chapters > 0) out->chapters[out->nb_chapters - 1]->end = places[i].at;
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
+      av_free(chapter);
+      throw Failure{"out of memory"};
+    }
+    chapter->id = static_cast<std::int64_t>(out->nb_chapters);
+    chapter->time_base = kFrameDuration;
+    chapter->start = places[i].at;
+    chapter->end = end;
+    av_dict_set(&chapter->metadata, "title", parts[i].title.c_str(), 0);
+  }
+}
+
+// The joined file being written: its muxer, its one stream and the decoding order so far.
+struct Joined {
+  AVFormatContext* out = nullptr;
+  AVStream* stream = nullptr;
+  WriteState* write = nullptr;
+  std::int64_t last_dts = AV_NOPTS_VALUE;
+
+  Failure WriteFailed(int code, const char* what) const {
+    return Failure{std::string(what) + ": " + WriteFailure(*write, code)};
+  }
+};
+
+// Copies a part's packets to its place. Each frame's time is its place in frames, put in
+// the output's time base once, so that no rounding of the part's own container carries
+// over: a frame shows at its time in the show, to the output container's tick.
+void CopyPart(const JoinInput& part, const Place& place, InputPtr input, int index, AVPacket* packet, Joined& joined) {
+  const AVRational in = input->streams[index]->time_base, out = joined.stream->time_base;
+  std::int64_t start = AV_NOPTS_VALUE;
+  for (;;) {
+    const int r = av_read_frame(input.get(), packet);
+    if (r == AVERROR_EOF) break;
+    if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
+    if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
+      av_packet_unref(packet);
+      continue;
+    }
+    if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
+    const std::int64_t frame = av_rescale_q_rnd(packet->pts - start, in, kFrameDuration, AV_ROUND_NEAR_INF);
+    const std::int64_t ahead = packet->dts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts - packet->dts, in, out) : 0;
+    packet->pts = av_rescale_q_rnd(place.at + frame, kFrameDuration, out, AV_ROUND_NEAR_INF);
+    if (packet->dts != AV_NOPTS_VALUE) {
+      // Decoding runs ahead of showing (B-frames) by as much as in the part, and stays
+      // in order across the joins.
+      std::int64_t dts = packet->pts - ahead;
+      if (joined.last_dts != AV_NOPTS_VALUE) dts = std::max(dts, joined.last_dts + 1);
+      if (dts > packet->pts) throw Failure{part.path + ": its frames cannot follow the part before it"};
+      packet->dts = joined.last_dts = dts;
+    }
+    packet->duration = av_rescale_q(packet->duration, in, out);
+    packet->stream_index = 0;
+    packet->pos = -1;
+    if (const int w = av_interleaved_write_frame(joined.out, packet); w < 0)
+      throw joined.WriteFailed(w, "cannot write to the file");
+  }
+  if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
+}
+
+// Opens a part for copying; its format must be the first part's.
+InputPtr OpenMatching(const JoinInput& part, const JoinInput& first, const AVCodecParameters* reference, int* index) {
+  InputPtr input = OpenPart(part, Look::kFirst, index);
+  if (reference && !SameFormat(reference, input->streams[*index]->codecpar))
+    throw Failure{part.path + ": recorded in another format than " + first.path +
+                  " (codec, size or encoder settings differ)"};
+  return input;
+}
+
+struct ParametersDeleter {
+  void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
 };
 
 }  // namespace
@@ -87,57 +199,12 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
   try {
     if (parts.empty()) throw Failure{"no part to join"};
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    if (!packet) throw Failure{"out of memory"};
-
-    // First pass: check the parts agree and place each after the one before.
-    AVCodecParameters* reference = avcodec_parameters_alloc();
-    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> reference_owner(
-        reference, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
-    AVRational time_base{};
-    std::vector<Placement> placements;
-    std::int64_t end = 0, last_dts = INT64_MIN, chapter_start = 0;
-    for (const JoinInput& part : parts) {
-      int index = 0;
-      InputPtr input = OpenPart(part, Look::kFirst, &index);
-      const AVStream* stream = input->streams[index];
-      if (placements.empty()) {
-        avcodec_parameters_copy(reference, stream->codecpar);
-        time_base = stream->time_base;
-      } else if (!SameFormat(reference, stream->codecpar)) {
-        throw Failure{part.path + ": recorded in another format than " + parts.front().path +
-                      " (codec, size or encoder settings differ)"};
-      }
-      std::int64_t start = INT64_MAX, first_dts = INT64_MAX, part_end = INT64_MIN, part_last_dts = INT64_MIN;
-      for (;;) {
-        const int r = av_read_frame(input.get(), packet.get());
-        if (r == AVERROR_EOF) break;
-        if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
-        if (packet->stream_index == index) {
-          av_packet_rescale_ts(packet.get(), stream->time_base, time_base);
-          const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-          const std::int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : pts;
-          start = std::min(start, pts);
-          first_dts = std::min(first_dts, dts);
-          part_end = std::max(part_end, pts + std::max<std::int64_t>(packet->duration, 1));
-          part_last_dts = std::max(part_last_dts, dts);
-        }
-        av_packet_unref(packet.get());
-      }
-      if (start == INT64_MAX) throw Failure{part.path + ": holds no frame"};
-      Placement p;
-      p.start = start;
-      // Where asked, else right after the part before; and late enough that decoding
-      // times keep rising where an encoder decodes ahead of showing (B-frames).
-      const bool placed = part.at >= 0 && !part.new_chapter && !placements.empty();
-      const std::int64_t wanted = placed ? chapter_start + av_rescale_q(part.at, kFrameDuration, time_base) : end;
-      if (wanted < end) throw Failure{part.path + ": placed before the end of the part before it"};
-      p.offset = std::max(wanted, last_dts == INT64_MIN ? wanted : last_dts + 1 - (first_dts - start));
-      if (!placed) chapter_start = p.offset;
-      p.end = part_end - start + p.offset;
-      last_dts = part_last_dts - start + p.offset;
-      end = p.end;
-      placements.push_back(p);
-    }
+    std::unique_ptr<AVCodecParameters, ParametersDeleter> reference(avcodec_parameters_alloc());
+    if (!packet || !reference) throw Failure{"out of memory"};
+    const std::vector<Place> places = PlaceParts(parts, packet.get());
+    int index = 0;
+    InputPtr first = OpenMatching(parts.front(), parts.front(), nullptr, &index);
+    avcodec_parameters_copy(reference.get(), first->streams[index]->codecpar);
 
     // The joined file: one video stream as the parts have it, one chapter a part.
     AVFormatContext* raw_output = nullptr;
@@ -151,30 +218,12 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     if (!io) throw Failure{"out of memory"};
     out->pb = io.get();
     RouteMuxerOpens(out.get(), &output);
-    AVStream* stream = avformat_new_stream(out.get(), nullptr);
-    if (!stream) throw Failure{"out of memory"};
-    avcodec_parameters_copy(stream->codecpar, reference);
-    stream->codecpar->codec_tag = 0;
-    stream->time_base = time_base;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (!parts[i].new_chapter && out->nb_chapters > 0) {
-        out->chapters[out->nb_chapters - 1]->end = placements[i].end;  // a piece of the chapter before
-        continue;
-      }
-      auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-      if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
-        av_free(chapter);
-        throw Failure{"out of memory"};
-      }
-      chapter->id = static_cast<std::int64_t>(out->nb_chapters);
-      chapter->time_base = time_base;
-      chapter->start = placements[i].offset;
-      chapter->end = placements[i].end;
-      av_dict_set(&chapter->metadata, "title", parts[i].title.c_str(), 0);
-    }
-    auto write_failed = [&](int code, const char* what) {
-      return Failure{std::string(what) + ": " + WriteFailure(write, code)};
-    };
+    Joined joined{out.get(), avformat_new_stream(out.get(), nullptr), &write};
+    if (!joined.stream) throw Failure{"out of memory"};
+    avcodec_parameters_copy(joined.stream->codecpar, reference.get());
+    joined.stream->codecpar->codec_tag = 0;
+    joined.stream->time_base = first->streams[index]->time_base;
+    AddChapters(out.get(), parts, places);
     AVDictionary* options = nullptr;
     if (mp4)
       av_dict_set(&options, "movflags",
@@ -182,35 +231,15 @@ bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, 
     if (mp4 && !output.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
     const int header = avformat_write_header(out.get(), &options);
     av_dict_free(&options);
-    if (header < 0) throw write_failed(header, "cannot write the header");
+    if (header < 0) throw joined.WriteFailed(header, "cannot write the header");
 
-    // Second pass: copy the packets.
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      int index = 0;
-      InputPtr input = OpenPart(parts[i], Look::kAgain, &index);
-      const AVRational part_base = input->streams[index]->time_base;
-      for (;;) {
-        const int r = av_read_frame(input.get(), packet.get());
-        if (r == AVERROR_EOF) break;
-        if (r < 0) throw Failure{parts[i].path + ": cannot read (" + AvError(r) + ")"};
-        if (packet->stream_index != index) {
-          av_packet_unref(packet.get());
-          continue;
-        }
-        av_packet_rescale_ts(packet.get(), part_base, time_base);
-        const std::int64_t shift = placements[i].offset - placements[i].start;
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
-        packet->stream_index = 0;
-        packet->pos = -1;
-        av_packet_rescale_ts(packet.get(), time_base, stream->time_base);
-        if (const int w = av_interleaved_write_frame(out.get(), packet.get()); w < 0)
-          throw write_failed(w, "cannot write to the file");
-      }
+      InputPtr input = i == 0 ? std::move(first) : OpenMatching(parts[i], parts.front(), reference.get(), &index);
+      CopyPart(parts[i], places[i], std::move(input), index, packet.get(), joined);
     }
-    if (const int t = av_write_trailer(out.get()); t < 0) throw write_failed(t, "cannot finish the file");
+    if (const int t = av_write_trailer(out.get()); t < 0) throw joined.WriteFailed(t, "cannot finish the file");
     avio_flush(out->pb);
-    if (out->pb->error < 0) throw write_failed(out->pb->error, "cannot write to the file");
+    if (out->pb->error < 0) throw joined.WriteFailed(out->pb->error, "cannot write to the file");
     out->pb = nullptr;
     return true;
   } catch (const Failure& f) {

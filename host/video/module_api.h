@@ -59,9 +59,11 @@ struct JoinInput {
   int fd = -1;        // open for reading, owned by the caller
   std::string path;   // for messages
   std::string title;  // the chapter's name
-  // For a piece of a chapter: where its first frame lies, in frames (retraces) after the
-  // first frame of its chapter. -1, and for every new chapter: right after the input before.
+  // Where its first frame lies in the joined video, in frames (retraces) from the joined
+  // video's first frame, as the show placed it; -1: right after the input before.
   std::int64_t at = -1;
+  // Its length in frames, from its first frame to the end of its last; 0: read from it.
+  std::int64_t frames = 0;
   // false: the input goes on the chapter of the input before (a piece of one recording).
   bool new_chapter = true;
 };
@@ -77,5 +79,5 @@ struct ModuleApi {
 }  // namespace host::video
 
 // The module's one exported symbol.
-#define RETRACE_VIDEO_ENTRY retrace_video_module_v2
-extern "C" const host::video::ModuleApi* retrace_video_module_v2();
+#define RETRACE_VIDEO_ENTRY retrace_video_module_v3
+extern "C" const host::video::ModuleApi* retrace_video_module_v3();
