@@ -39,9 +39,9 @@ namespace {
 constexpr const char* kProgram = "retrace";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
-// Stopped parts finish their captures at once; one that has not within this time (a
-// stalled one, a stopped one) is killed, so that the run ends within a second.
-constexpr auto kStopGrace = std::chrono::milliseconds(700);
+// Stopped parts finish their captures at once (one stopped by SIGSTOP is continued to
+// do so); one that has not within this time hangs, and is killed.
+constexpr auto kStopGrace = std::chrono::seconds(3);
 // A part that played on without a data file it could not use (it said which).
 constexpr int kBadDataStatus = 4;
 // A part's process that died twice.
