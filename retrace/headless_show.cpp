@@ -46,6 +46,8 @@ constexpr auto kStopGrace = std::chrono::seconds(3);
 constexpr int kBadDataStatus = 4;
 // A part's process that died twice.
 constexpr int kDiedStatus = 1;
+// A part's capture that failed (it says why).
+constexpr int kCaptureFailed = 3;
 // The most memory the show's recording processes may take together.
 constexpr std::int64_t kShowMemory = std::int64_t{2000} << 20;
 
@@ -299,6 +301,10 @@ class HeadlessShow {
         // parts stopped after it, or failing with it, would only say it again).
         if (status == 0) status = s;
         failed_ = j.get();
+        // Looked at now: the parts stopped remove their files, and make room again. A
+        // capture's failure that left no message could not write its message file either.
+        const std::string err = ReadWhole(j->err);
+        no_space_ = FolderIsFull(work_->path()) || OutOfSpaceInWorkFolder(err) || (s == kCaptureFailed && err.empty());
         stop_all(SIGTERM);
       }
       PassOnMessages(jobs);
@@ -317,6 +323,11 @@ class HeadlessShow {
     EndProgress();
     PassOnMessages(jobs);
     return status;
+  }
+
+  // Whether a part's messages say a work file could not be written for want of space.
+  bool OutOfSpaceInWorkFolder(const std::string& err) const {
+    return err.find(work_->path().string()) != std::string::npos && err.find(std::strerror(ENOSPC)) != std::string::npos;
   }
 
   std::string NoSpaceMessage() const {
@@ -362,7 +373,7 @@ class HeadlessShow {
       if (failed_ && j.get() != failed_ && failed) err.clear();
       // The work folder's file system full: the parts' messages name work files (or
       // could not be written at all), so the player says what happened, once.
-      if (j.get() == failed_ && FolderIsFull(work_->path())) {
+      if (j.get() == failed_ && no_space_) {
         err = std::string(kProgram) + ": " + NoSpaceMessage() + "\n";
       }
       ReplaceAll(err, j->log.string(), options_.frame_log_path.empty() ? "the frame log" : options_.frame_log_path);
@@ -465,6 +476,7 @@ class HeadlessShow {
   ShowRecording* video_ = nullptr;
   WorkFolderCapture* work_ = nullptr;
   bool bad_data_ = false;  // a part played on without a data file
+  bool no_space_ = false;  // the first failure was the work folder's full file system
   ShowPlan plan_;
   int threads_ = 1;
   std::vector<std::unique_ptr<Job>> segments_;
