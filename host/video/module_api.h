@@ -39,7 +39,7 @@ struct EncoderSettings {
   Quality quality = Quality::kShare;
   int scale = 4;  // the recording is scale x 320 by scale x 240, nearest-neighbour
   // The encoder's own threads, fitted by the caller to the cores it may use (H.264's
-  // share each frame in slices, so that they add little memory).
+  // each encode a frame of their own; FFV1's share each frame in slices).
   int threads = 1;
 };
 
