@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -308,6 +309,7 @@ class HeadlessShow {
         stop_all(SIGTERM);
       }
       PassOnMessages(jobs);
+      if (&jobs == &segments_) AddEndedSegments();
       while (!stop_at && next < jobs.size() && running < at_once) {
         if (!start(*jobs[next++])) break;
         ++running;
@@ -430,42 +432,58 @@ class HeadlessShow {
     progress_shown_ = false;
   }
 
-  // Gives the captures the show as it was played: every segment up to the first that did
-  // not end by itself, and that one's frames too (a stopped part finishes its captures
-  // with what it showed), so that the log, the frames and the video hold the same frames.
-  // A segment whose process died, or was killed for not stopping, leaves nothing: the
-  // show ends before it.
+  // Gives the captures each segment that has ended as runs end, in the show's order, as
+  // soon as it has (the join runs behind the recording).
+  void AddEndedSegments() {
+    while (next_to_add_ < segments_.size()) {
+      const Job& j = *segments_[next_to_add_];
+      if (!j.started || j.lost || !j.process.status() || !EndedAsRunsEnd(*j.process.status())) return;
+      if (!AddToCaptures(j)) return;
+      ++next_to_add_;
+    }
+  }
+
+  // Gives the captures the rest of the show as it was played: every segment up to the
+  // first that did not end by itself, and that one's frames too (a stopped part finishes
+  // its captures with what it showed), so that the log, the frames and the video hold the
+  // same frames. A segment whose process died, or was killed for not stopping, leaves
+  // nothing: the show ends before it.
   void Assemble(int status) {
-    std::optional<std::int64_t> origin;  // the show retrace of the video's first frame
-    std::vector<bool> chaptered(parts_.size(), false);
-    for (const auto& j : segments_) {
-      // One stopped before it began (a stop right after its start) showed nothing.
-      std::error_code ec;
-      if (!j->started || j->lost || j->process.killed_by() != 0 || fs::file_size(j->log, ec) == 0 || ec) break;
-      const LogSummary s = ReadLogSummary(j->log);
-      const int part = j->part;
-      if (log_) log_->AddPartLog(j->log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
-      if (frames_) frames_->AddSegment(j->frames, plan_.frame_offset[part]);
-      if (video_ && s.frames > 0 && !fs::exists(j->video, ec)) {
-        video_->Drop();  // its recording failed, as its message said
-      } else if (video_ && s.frames > 0) {
-        // Placed at its show time: the gaps between frames and between parts stay.
-        const std::int64_t first = plan_.retrace_offset[part] + s.first_retrace;
-        if (!origin) origin = first;
-        host::video::RecordingPart piece(j->video.string(), parts_[part].name);
-        char from[32];
-        std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j->segment->start) / pc::kTicksPerSecond);
-        piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
-        piece.at = first - *origin;
-        piece.frames = s.last_retrace - s.first_retrace + 1;
-        piece.new_chapter = !chaptered[part];
-        chaptered[part] = true;
-        video_->AddSegment(std::move(piece));
-      }
-      if (!EndedAsRunsEnd(*j->process.status())) break;
+    for (; next_to_add_ < segments_.size(); ++next_to_add_) {
+      const Job& j = *segments_[next_to_add_];
+      if (!AddToCaptures(j) || !EndedAsRunsEnd(*j.process.status())) break;
     }
     // A capture that failed leaves no video; a death leaves the show up to its gap.
     if (video_ && status != 0 && status != kDiedStatus && host::StopSignal() == 0) video_->Drop();
+  }
+
+  // Adds a segment that has ended to the captures; false when it showed nothing, or left
+  // nothing (one stopped before it began, one killed).
+  bool AddToCaptures(const Job& j) {
+    std::error_code ec;
+    if (!j.started || j.lost || !j.process.status() || j.process.killed_by() != 0 || fs::file_size(j.log, ec) == 0 ||
+        ec)
+      return false;
+    const LogSummary s = ReadLogSummary(j.log);
+    const int part = j.part;
+    if (log_) log_->AddPartLog(j.log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
+    if (frames_) frames_->AddSegment(j.frames, plan_.frame_offset[part]);
+    if (video_ && s.frames > 0 && !fs::exists(j.video, ec)) {
+      video_->Drop();  // its recording failed, as its message said
+    } else if (video_ && s.frames > 0) {
+      // Placed at its show time: the gaps between frames and between parts stay.
+      const std::int64_t first = plan_.retrace_offset[part] + s.first_retrace;
+      if (!origin_) origin_ = first;
+      host::video::RecordingPart piece(j.video.string(), parts_[part].name);
+      char from[32];
+      std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j.segment->start) / pc::kTicksPerSecond);
+      piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
+      piece.at = first - *origin_;
+      piece.frames = s.last_retrace - s.first_retrace + 1;
+      piece.new_chapter = chaptered_.insert(part).second;
+      video_->AddSegment(std::move(piece));
+    }
+    return true;
   }
 
   const std::vector<PartLaunch>& parts_;
@@ -480,6 +498,9 @@ class HeadlessShow {
   ShowPlan plan_;
   int threads_ = 1;
   std::vector<std::unique_ptr<Job>> segments_;
+  std::size_t next_to_add_ = 0;        // the first segment not yet in the captures
+  std::optional<std::int64_t> origin_;  // the show retrace of the video's first frame
+  std::set<int> chaptered_;             // the parts whose chapter has begun
   const Job* failed_ = nullptr;  // the first job that failed
   struct Said {
     std::string out, err;

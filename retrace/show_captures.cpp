@@ -36,9 +36,17 @@ void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offs
 ShowRecording::ShowRecording(const std::string& path, host::video::Quality quality, int scale)
     : join_(path, [] { return host::StopSignal() != 0; }), quality_(quality), scale_(scale) {}
 
+void ShowRecording::AddSegment(host::video::RecordingPart piece) {
+  if (dropped_) return;
+  if (join_.seekable()) join_.Add(piece);
+  else pieces_.push_back(std::move(piece));
+}
+
 void ShowRecording::Finish() {
   if (dropped_) {
     join_.Discard();
+  } else if (join_.added()) {
+    join_.Finish();
   } else if (pieces_.empty()) {
     join_.JoinNothing(quality_, scale_);
   } else {

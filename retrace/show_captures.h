@@ -36,7 +36,9 @@ class ShowRecording final : public host::Capture {
   // The quality and scale are the segments' (a show of no frame is one black frame).
   ShowRecording(const std::string& path, host::video::Quality quality, int scale);
   void OnFrame(const pc::Frame&) override {}
-  void AddSegment(host::video::RecordingPart piece) { pieces_.push_back(std::move(piece)); }
+  // A segment's recording, in the show's order: joined at once into a file (so that the
+  // join runs behind the recording), kept for the end for a FIFO or device.
+  void AddSegment(host::video::RecordingPart piece);
   // Leaves no video: a segment's recording failed, and its message was given.
   void Drop() { dropped_ = true; }
   // Joins what was added (nothing added: one black frame).

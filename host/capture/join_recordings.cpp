@@ -44,6 +44,7 @@ RecordingJoin::RecordingJoin(std::string output, const std::function<bool()>& st
 RecordingJoin::~RecordingJoin() = default;
 
 void RecordingJoin::Discard() {
+  joiner_.reset();
   if (file_) file_->Discard();
   file_.reset();
 }
@@ -65,6 +66,38 @@ void RecordingJoin::Join(const std::vector<RecordingPart>& parts) {
   }
   std::string error;
   if (!module_->join(inputs, Target(), &error)) fail(error);
+  Commit();
+}
+
+bool RecordingJoin::seekable() const { return file_ && file_->regular(); }
+
+void RecordingJoin::Fail(const std::string& why) {
+  joiner_.reset();
+  Discard();
+  throw SinkError("joining into " + output_ + ": " + why);
+}
+
+void RecordingJoin::Add(const RecordingPart& part) {
+  if (!file_) Fail("already joined");
+  if (!joiner_) {
+    target_ = Target();
+    std::string error;
+    joiner_ = module_->open_joiner(target_, &error);
+    if (!joiner_) Fail(error);
+  }
+  Descriptor descriptor;
+  descriptor.fd = AboveStandardStreams(open(part.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (descriptor.fd < 0) Fail(part.shown_as() + ": " + std::strerror(errno));
+  std::string error;
+  if (!joiner_->Add({descriptor.fd, part.shown_as(), part.title, part.at, part.frames, part.new_chapter}, &error))
+    Fail(error);
+}
+
+void RecordingJoin::Finish() {
+  if (!file_ || !joiner_) Fail("no part to join");
+  std::string error;
+  if (!joiner_->Finish(&error)) Fail(error);
+  joiner_.reset();
   Commit();
 }
 

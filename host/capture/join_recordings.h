@@ -46,6 +46,12 @@ class RecordingJoin {
   // Writes the parts and puts the file in place; throws SinkError naming the output and
   // the reason on any failure, and then leaves no output behind. Once only.
   void Join(const std::vector<RecordingPart>& parts);
+  // The same a part at a time, while later parts are still being recorded (a regular
+  // file only: see seekable()); Finish puts the file in place.
+  void Add(const RecordingPart& part);
+  void Finish();
+  bool seekable() const;
+  bool added() const { return joiner_ != nullptr; }
   // Writes a video of one black frame, as a recording of no frame is, in the settings'
   // codec and size, and puts the file in place; throws SinkError like Join.
   void JoinNothing(Quality quality, int scale);
@@ -56,8 +62,11 @@ class RecordingJoin {
   std::string output_;
   const ModuleApi* module_ = nullptr;
   std::unique_ptr<OutputDescriptor> file_;
+  OutputTarget target_;  // what the joiner writes to
+  std::unique_ptr<Joiner> joiner_;
 
   OutputTarget Target() const;
+  [[noreturn]] void Fail(const std::string& why);
   void Commit();
 };
 

@@ -132,120 +132,191 @@ void AddChapters(AVFormatContext* out, const std::vector<JoinInput>& parts, cons
   }
 }
 
-// The joined file being written: its muxer, its one stream and the decoding order so far.
-struct Joined {
-  AVFormatContext* out = nullptr;
-  AVStream* stream = nullptr;
-  WriteState* write = nullptr;
-  std::int64_t last_dts = AV_NOPTS_VALUE;
+// A joined file being written, a part at a time: its header once the first part gives
+// the stream's format, each part's packets at its place, the trailer at the end.
+class AvJoiner final : public Joiner {
+ public:
+  explicit AvJoiner(const OutputTarget& output) : output_(output) { write_.target = &output_; }
+  ~AvJoiner() override {
+    if (out_) out_->pb = nullptr;  // ours, freed with io_
+  }
+
+  // Gives every part's chapter before the header is written (an output that cannot be
+  // rewound takes them there only); the parts are then added in that order.
+  void Plan(const std::vector<JoinInput>& parts) {
+    planned_ = PlaceParts(parts, Packet());
+    Prepare();
+    AddChapters(out_.get(), parts, planned_);
+  }
+
+  bool Add(const JoinInput& part, std::string* error) override {
+    return Guard(error, [&] {
+      int index = 0;
+      InputPtr input = OpenPart(part, Look::kFirst, &index);
+      const AVCodecParameters* format = input->streams[index]->codecpar;
+      if (!stream_) {
+        first_path_ = part.path;
+        WriteHeader(format, input->streams[index]->time_base);
+      } else if (!SameFormat(stream_->codecpar, format)) {
+        throw Failure{part.path + ": recorded in another format than " + first_path_ +
+                      " (codec, size or encoder settings differ)"};
+      }
+      const Place place = added_ < planned_.size()
+                              ? planned_[added_]
+                              : Place{part.at >= 0 ? part.at : end_, part.frames > 0 ? part.frames : MeasureFrames(part, Packet())};
+      if (place.at < end_) throw Failure{part.path + ": placed before the end of the part before it"};
+      if (added_ >= planned_.size()) AddChapter(part, place);
+      CopyPart(part, place, std::move(input), index);
+      end_ = place.at + place.length;
+      ++added_;
+    });
+  }
+
+  bool Finish(std::string* error) override {
+    return Guard(error, [&] {
+      if (!stream_) throw Failure{"no part to join"};
+      if (const int t = av_write_trailer(out_.get()); t < 0) throw WriteFailed(t, "cannot finish the file");
+      avio_flush(out_->pb);
+      if (out_->pb->error < 0) throw WriteFailed(out_->pb->error, "cannot write to the file");
+    });
+  }
+
+ private:
+  template <typename Step>
+  bool Guard(std::string* error, Step&& step) {
+    try {
+      if (failed_) throw Failure{"an earlier part failed"};
+      step();
+      return true;
+    } catch (const Failure& f) {
+      failed_ = true;
+      *error = f.reason;
+      return false;
+    }
+  }
+
+  AVPacket* Packet() {
+    if (!packet_) packet_.reset(av_packet_alloc());
+    if (!packet_) throw Failure{"out of memory"};
+    return packet_.get();
+  }
+
+  // The container, on the output's descriptor.
+  void Prepare() {
+    if (out_) return;
+    AVFormatContext* raw = nullptr;
+    const bool mp4 = output_.container == Container::kMp4;
+    if (const int r = avformat_alloc_output_context2(&raw, nullptr, mp4 ? "mp4" : "matroska", nullptr); r < 0)
+      throw Failure{"cannot set up the container: " + AvError(r)};
+    out_.reset(raw);
+    io_ = OpenWriter(&write_);
+    if (!io_) throw Failure{"out of memory"};
+    out_->pb = io_.get();
+    RouteMuxerOpens(out_.get(), &output_);
+  }
+
+  // One video stream as the parts have it.
+  void WriteHeader(const AVCodecParameters* format, AVRational time_base) {
+    Prepare();
+    stream_ = avformat_new_stream(out_.get(), nullptr);
+    if (!stream_) throw Failure{"out of memory"};
+    avcodec_parameters_copy(stream_->codecpar, format);
+    stream_->codecpar->codec_tag = 0;
+    stream_->time_base = time_base;
+    AVDictionary* options = nullptr;
+    const bool mp4 = output_.container == Container::kMp4;
+    if (mp4)
+      av_dict_set(&options, "movflags",
+                  output_.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
+    if (mp4 && !output_.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
+    const int header = avformat_write_header(out_.get(), &options);
+    av_dict_free(&options);
+    if (header < 0) throw WriteFailed(header, "cannot write the header");
+  }
+
+  // A part's chapter (or its piece of the chapter before), once the header is written:
+  // both containers write their chapters with the trailer.
+  void AddChapter(const JoinInput& part, const Place& place) {
+    AddChapters(out_.get(), {part}, {place});
+  }
+
+  // Copies a part's packets to its place. Each frame's time is its place in frames, put
+  // in the output's time base once, so that no rounding of the part's own container
+  // carries over: a frame shows at its time in the show, to the output container's tick.
+  void CopyPart(const JoinInput& part, const Place& place, InputPtr input, int index) {
+    AVPacket* packet = Packet();
+    const AVRational in = input->streams[index]->time_base, out = stream_->time_base;
+    std::int64_t start = AV_NOPTS_VALUE;
+    for (;;) {
+      const int r = av_read_frame(input.get(), packet);
+      if (r == AVERROR_EOF) break;
+      if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
+      if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
+        av_packet_unref(packet);
+        continue;
+      }
+      if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
+      const std::int64_t frame = av_rescale_q_rnd(packet->pts - start, in, kFrameDuration, AV_ROUND_NEAR_INF);
+      const std::int64_t ahead = packet->dts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts - packet->dts, in, out) : 0;
+      packet->pts = av_rescale_q_rnd(place.at + frame, kFrameDuration, out, AV_ROUND_NEAR_INF);
+      if (packet->dts != AV_NOPTS_VALUE) {
+        // Decoding runs ahead of showing (B-frames) by as much as in the part, and stays
+        // in order across the joins.
+        std::int64_t dts = packet->pts - ahead;
+        if (last_dts_ != AV_NOPTS_VALUE) dts = std::max(dts, last_dts_ + 1);
+        if (dts > packet->pts) throw Failure{part.path + ": its frames cannot follow the part before it"};
+        packet->dts = last_dts_ = dts;
+      }
+      packet->duration = av_rescale_q(packet->duration, in, out);
+      packet->stream_index = 0;
+      packet->pos = -1;
+      if (const int w = av_interleaved_write_frame(out_.get(), packet); w < 0)
+        throw WriteFailed(w, "cannot write to the file");
+    }
+    if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
+  }
 
   Failure WriteFailed(int code, const char* what) const {
-    return Failure{std::string(what) + ": " + WriteFailure(*write, code)};
+    return Failure{std::string(what) + ": " + WriteFailure(write_, code)};
   }
-};
 
-// Copies a part's packets to its place. Each frame's time is its place in frames, put in
-// the output's time base once, so that no rounding of the part's own container carries
-// over: a frame shows at its time in the show, to the output container's tick.
-void CopyPart(const JoinInput& part, const Place& place, InputPtr input, int index, AVPacket* packet, Joined& joined) {
-  const AVRational in = input->streams[index]->time_base, out = joined.stream->time_base;
-  std::int64_t start = AV_NOPTS_VALUE;
-  for (;;) {
-    const int r = av_read_frame(input.get(), packet);
-    if (r == AVERROR_EOF) break;
-    if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
-    if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
-      av_packet_unref(packet);
-      continue;
-    }
-    if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
-    const std::int64_t frame = av_rescale_q_rnd(packet->pts - start, in, kFrameDuration, AV_ROUND_NEAR_INF);
-    const std::int64_t ahead = packet->dts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts - packet->dts, in, out) : 0;
-    packet->pts = av_rescale_q_rnd(place.at + frame, kFrameDuration, out, AV_ROUND_NEAR_INF);
-    if (packet->dts != AV_NOPTS_VALUE) {
-      // Decoding runs ahead of showing (B-frames) by as much as in the part, and stays
-      // in order across the joins.
-      std::int64_t dts = packet->pts - ahead;
-      if (joined.last_dts != AV_NOPTS_VALUE) dts = std::max(dts, joined.last_dts + 1);
-      if (dts > packet->pts) throw Failure{part.path + ": its frames cannot follow the part before it"};
-      packet->dts = joined.last_dts = dts;
-    }
-    packet->duration = av_rescale_q(packet->duration, in, out);
-    packet->stream_index = 0;
-    packet->pos = -1;
-    if (const int w = av_interleaved_write_frame(joined.out, packet); w < 0)
-      throw joined.WriteFailed(w, "cannot write to the file");
-  }
-  if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
-}
-
-// Opens a part for copying; its format must be the first part's.
-InputPtr OpenMatching(const JoinInput& part, const JoinInput& first, const AVCodecParameters* reference, int* index) {
-  InputPtr input = OpenPart(part, Look::kFirst, index);
-  if (reference && !SameFormat(reference, input->streams[*index]->codecpar))
-    throw Failure{part.path + ": recorded in another format than " + first.path +
-                  " (codec, size or encoder settings differ)"};
-  return input;
-}
-
-struct ParametersDeleter {
-  void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+  OutputTarget output_;
+  WriteState write_;
+  AvioPtr io_;
+  std::unique_ptr<AVFormatContext, OutputDeleter> out_;
+  AVStream* stream_ = nullptr;
+  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  std::vector<Place> planned_;
+  std::size_t added_ = 0;
+  std::int64_t end_ = 0;  // the end of the last part added, in frames
+  std::int64_t last_dts_ = AV_NOPTS_VALUE;
+  std::string first_path_;
+  bool failed_ = false;
 };
 
 }  // namespace
 
+std::unique_ptr<Joiner> OpenJoiner(const OutputTarget& output, std::string*) {
+  av_log_set_level(AV_LOG_QUIET);
+  return std::make_unique<AvJoiner>(output);
+}
+
 bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
+  if (parts.empty()) {
+    *error = "no part to join";
+    return false;
+  }
+  AvJoiner joiner(output);
   try {
-    if (parts.empty()) throw Failure{"no part to join"};
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVCodecParameters, ParametersDeleter> reference(avcodec_parameters_alloc());
-    if (!packet || !reference) throw Failure{"out of memory"};
-    const std::vector<Place> places = PlaceParts(parts, packet.get());
-    int index = 0;
-    InputPtr first = OpenMatching(parts.front(), parts.front(), nullptr, &index);
-    avcodec_parameters_copy(reference.get(), first->streams[index]->codecpar);
-
-    // The joined file: one video stream as the parts have it, one chapter a part.
-    AVFormatContext* raw_output = nullptr;
-    const bool mp4 = output.container == Container::kMp4;
-    if (const int r = avformat_alloc_output_context2(&raw_output, nullptr, mp4 ? "mp4" : "matroska", nullptr); r < 0)
-      throw Failure{"cannot set up the container: " + AvError(r)};
-    std::unique_ptr<AVFormatContext, OutputDeleter> out(raw_output);
-    WriteState write;
-    write.target = &output;
-    AvioPtr io = OpenWriter(&write);
-    if (!io) throw Failure{"out of memory"};
-    out->pb = io.get();
-    RouteMuxerOpens(out.get(), &output);
-    Joined joined{out.get(), avformat_new_stream(out.get(), nullptr), &write};
-    if (!joined.stream) throw Failure{"out of memory"};
-    avcodec_parameters_copy(joined.stream->codecpar, reference.get());
-    joined.stream->codecpar->codec_tag = 0;
-    joined.stream->time_base = first->streams[index]->time_base;
-    AddChapters(out.get(), parts, places);
-    AVDictionary* options = nullptr;
-    if (mp4)
-      av_dict_set(&options, "movflags",
-                  output.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
-    if (mp4 && !output.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
-    const int header = avformat_write_header(out.get(), &options);
-    av_dict_free(&options);
-    if (header < 0) throw joined.WriteFailed(header, "cannot write the header");
-
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      InputPtr input = i == 0 ? std::move(first) : OpenMatching(parts[i], parts.front(), reference.get(), &index);
-      CopyPart(parts[i], places[i], std::move(input), index, packet.get(), joined);
-    }
-    if (const int t = av_write_trailer(out.get()); t < 0) throw joined.WriteFailed(t, "cannot finish the file");
-    avio_flush(out->pb);
-    if (out->pb->error < 0) throw joined.WriteFailed(out->pb->error, "cannot write to the file");
-    out->pb = nullptr;
-    return true;
+    joiner.Plan(parts);
   } catch (const Failure& f) {
     *error = f.reason;
     return false;
   }
+  for (const JoinInput& part : parts)
+    if (!joiner.Add(part, error)) return false;
+  return joiner.Finish(error);
 }
 
 }  // namespace host::video

@@ -68,12 +68,26 @@ struct JoinInput {
   bool new_chapter = true;
 };
 
+// Joins parts into an output one at a time, as they become ready (see ModuleApi::join);
+// every call returns false with the reason once it fails, and the output is then unusable.
+class Joiner {
+ public:
+  virtual ~Joiner() = default;
+  // Copies the part's packets in after those of the part before (or at its `at`).
+  virtual bool Add(const JoinInput& part, std::string* error) = 0;
+  // Completes the file (index, chapters).
+  virtual bool Finish(std::string* error) = 0;
+};
+
 struct ModuleApi {
   std::unique_ptr<Encoder> (*open_encoder)(const EncoderSettings& settings, std::string* error);
   // Copies every part's packets, in order, into `output` without re-encoding, one chapter
   // a part (or a run of parts, see JoinInput::new_chapter). The parts must share one codec
   // and picture format.
   bool (*join)(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error);
+  // The same, a part at a time, into a seekable output (a file): its chapters are written
+  // with the trailer.
+  std::unique_ptr<Joiner> (*open_joiner)(const OutputTarget& output, std::string* error);
 };
 
 }  // namespace host::video
