@@ -22,8 +22,9 @@
 #include "host/capture/recording_name.h"
 #include "host/capture/sink_error.h"
 #include "host/player/show_log.h"
+#include "host/base/exit_status.h"
 #include "host/run/run.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "retrace/part_processes.h"
 #include "retrace/segment_log.h"
 #include "retrace/show_captures.h"
@@ -44,11 +45,11 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // do so); one that has not within this time hangs, and is killed.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 // A part that played on without a data file it could not use (it said which).
-constexpr int kBadDataStatus = 4;
+constexpr int kBadDataStatus = host::kBadDataStatus;
 // A part's process that died twice.
-constexpr int kDiedStatus = 1;
+constexpr int kDiedStatus = host::kPartDiedTwiceStatus;
 // A part's capture that failed (it says why).
-constexpr int kCaptureFailed = 3;
+constexpr int kCaptureFailed = host::kCaptureFailedStatus;
 // The most memory the show's recording processes may take together.
 constexpr std::int64_t kShowMemory = std::int64_t{2000} << 20;
 
@@ -270,7 +271,7 @@ class HeadlessShow {
       }
       if (FolderIsFull(work_->path())) error = NoSpaceMessage();
       std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-      if (status == 0) status = 1;
+      if (status == 0) status = host::kFailureStatus;
       stop_all(SIGTERM);
       return false;
     };
@@ -516,7 +517,7 @@ class HeadlessShow {
 int PlayShowHeadless(const std::vector<PartLaunch>& parts, const host::Options& options, const ShowSpan& span) {
   if (!options.record_path.empty() && !host::video::ContainerOfName(options.record_path)) {
     std::fprintf(stderr, "%s: --record makes .mp4 or .mkv files: %s\n", kProgram, options.record_path.c_str());
-    return 2;
+    return host::kUsageStatus;
   }
   HeadlessShow show(parts, options, span);
   return host::RunWithOwnCaptures(

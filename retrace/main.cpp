@@ -11,15 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/exit_status.h"
 #include "host/capture/output_names.h"
-#include "host/player/play_program.h"
+#include "host/run/play_program.h"
 #include "host/player/play_window.h"
 #include "host/player/session.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 #include "host/run/run.h"
 #include "host/run/run_setup.h"
 #include "host/run/standard_streams.h"
-#include "host/run/time_span.h"
+#include "host/base/time_span.h"
 #include "host/run/usage.h"
 #include "parts/show_parts.h"
 #include "retrace/headless_show.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kUsage = 2;
+constexpr int kUsage = host::kUsageStatus;
 
 std::string PartNames() {
   std::string names;
@@ -197,7 +198,7 @@ int ListParts(const std::vector<host::player::PartLaunch>& parts, const std::vec
   std::string error;
   if (!session.Open(&error)) {
     std::fprintf(stderr, "retrace: %s\n", error.c_str());
-    return 1;
+    return host::kFailureStatus;
   }
   session.WaitForScouts();
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -12,13 +12,13 @@
 
 namespace host {
 
-namespace player { class WindowHooks; }
+class WindowHooks;  // backend/hooks.h
 
 struct WindowOptions {
   std::string title;
   int scale = 0;  // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;
-  player::WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
+  WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
 };
 
 class Backend {

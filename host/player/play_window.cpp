@@ -11,9 +11,9 @@
 #include "host/player/overlay.h"
 #include "host/player/screenshot.h"
 #include "host/player/show_log.h"
-#include "host/window/hooks.h"
-#include "host/run/run.h"
-#include "host/run/stop_signals.h"
+#include "host/backend/hooks.h"
+#include "host/base/exit_status.h"
+#include "host/base/stop_signals.h"
 
 namespace host::player {
 
@@ -124,13 +124,13 @@ int PlayInWindow(const PlayRequest& request, const Options& options, std::vector
   std::unique_ptr<Backend> backend = OpenBackend(BackendKind::kWindow, window_request, &error);
   if (!backend) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", name, error.c_str());
-    return 2;
+    return kUsageStatus;
   }
   Session session(request.parts);
   session.KeepNewFrames(!captures.empty() || show_log != nullptr);
   if (!session.Start(request.start_part, request.start_at, false, &error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
+    return kUsageStatus;
   }
   if (request.start_show) session.SeekShow(*request.start_show, SteadyClock::now());
   const pc::Ticks start_show =

@@ -3,11 +3,11 @@
 
 #include "host/backend/backend.h"
 #include "host/run/platform.h"
-#include "host/player/play_program.h"
+#include "host/run/play_program.h"
 #include "host/capture/output_names.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/progress.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "host/capture/video_sink.h"
 
 namespace host {

@@ -125,7 +125,7 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   pc::Palette shown_dac_{};
   pc::RgbPalette shown_rgb_{};
   ShownPicture picture_{shown_pixels_, &shown_rgb_};
-  player::WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
+  WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
   bool overlay_shown_ = false;            // the picture on show has an overlay on it
   KeyRoute keys_;
 

@@ -8,7 +8,7 @@
 
 #include "host/keys.h"
 
-namespace host::player {
+namespace host {
 
 class WindowHooks {
  public:
@@ -27,4 +27,4 @@ class WindowHooks {
   virtual void OnScale(int scale) = 0;
 };
 
-}  // namespace host::player
+}  // namespace host
