@@ -76,6 +76,7 @@ struct Job {
   bool started = false;
   bool reported = false;  // its messages were passed on
   int deaths = 0;         // times its process died unasked
+  std::optional<Clock::time_point> signalled_at;  // when the show stopped it
   bool lost = false;      // died twice: the show ends before it
 };
 
@@ -254,14 +255,25 @@ class HeadlessShow {
   int RunJobs(std::vector<std::unique_ptr<Job>>& jobs, int at_once) {
     int status = 0;
     std::size_t next = 0;
-    std::optional<Clock::time_point> stop_at;
-    auto stop_all = [&](int signal) {
-      stop_at = Clock::now();
-      for (auto& j : jobs) {
-        if (!j->started || j->process.status()) continue;
-        j->process.Signal(signal);
-        j->process.Signal(SIGCONT);  // one stopped by SIGSTOP ends too
+    std::optional<Clock::time_point> stop_at;  // no job is started after it
+    bool stop_passed = false;  // the player's stop signal has been passed on
+    // Stops the jobs from `first` on (a failure stops those after it: the ones before
+    // are the show up to it, and end as they would).
+    auto stop_from = [&](std::size_t first, int signal) {
+      if (!stop_at) stop_at = Clock::now();
+      for (std::size_t i = first; i < jobs.size(); ++i) {
+        Job& j = *jobs[i];
+        if (!j.started || j.process.status() || j.signalled_at) continue;
+        j.process.Signal(signal);
+        j.process.Signal(SIGCONT);  // one stopped by SIGSTOP ends too
+        j.signalled_at = Clock::now();
       }
+    };
+    auto stop_all = [&](int signal) { stop_from(0, signal); };
+    auto index_of = [&](const Job& j) {
+      std::size_t i = 0;
+      while (i < jobs.size() && jobs[i].get() != &j) ++i;
+      return i;
     };
     auto start = [&](Job& j) {
       std::string error;
@@ -276,7 +288,10 @@ class HeadlessShow {
       return false;
     };
     for (;;) {
-      if (!stop_at && host::StopSignal() != 0) stop_all(host::StopSignal());
+      if (!stop_passed && host::StopSignal() != 0) {
+        stop_all(host::StopSignal());
+        stop_passed = true;
+      }
       int running = 0;
       for (auto& j : jobs) {
         if (!j->started || j->reported || j->lost) continue;
@@ -284,9 +299,10 @@ class HeadlessShow {
           ++running;
           continue;
         }
-        // Ended by the stop, or as runs end: its messages say the rest.
+        // Ended by the stop, or as runs end: its messages say the rest. After a failure,
+        // the jobs before it end as they would: a death or a failure of theirs is theirs.
         const int s = *j->process.status();
-        if (stop_at || host::StopSignal() != 0 || s == 0) continue;
+        if (j->signalled_at || host::StopSignal() != 0 || s == 0) continue;
         if (s == kBadDataStatus) {
           bad_data_ = true;
           continue;
@@ -294,8 +310,8 @@ class HeadlessShow {
         if (const std::string how = HowItDied(j->process); !how.empty()) {
           if (Died(*j, how) && start(*j)) ++running;
           if (j->lost) {
-            status = kDiedStatus;
-            stop_all(SIGTERM);
+            if (status == 0) status = kDiedStatus;
+            stop_from(index_of(*j), SIGTERM);
           }
           continue;
         }
@@ -307,7 +323,7 @@ class HeadlessShow {
         // capture's failure that left no message could not write its message file either.
         const std::string err = ReadWhole(j->err);
         no_space_ = FolderIsFull(work_->path()) || OutOfSpaceInWorkFolder(err) || (s == kCaptureFailed && err.empty());
-        stop_all(SIGTERM);
+        stop_from(index_of(*j), SIGTERM);
       }
       PassOnMessages(jobs);
       if (&jobs == &segments_) AddEndedSegments();
@@ -316,10 +332,8 @@ class HeadlessShow {
         ++running;
       }
       if (running == 0 && (stop_at || next >= jobs.size())) break;
-      if (stop_at && Clock::now() - *stop_at > kStopGrace) {
-        for (auto& j : jobs)
-          if (j->started) j->process.Signal(SIGKILL);
-      }
+      for (auto& j : jobs)
+        if (j->signalled_at && Clock::now() - *j->signalled_at > kStopGrace) j->process.Signal(SIGKILL);
       ShowProgress(jobs);
       std::this_thread::sleep_for(kPollInterval);
     }
