@@ -473,12 +473,13 @@ class HeadlessShow {
   }
 
   // Adds a segment that has ended to the captures; false when it showed nothing, or left
-  // nothing (one stopped before it began, one killed).
+  // nothing (one stopped before it began, one killed before its captures were whole: a
+  // capture takes its name only when whole, and one killed by a second stop signal after
+  // finishing them has them all).
   bool AddToCaptures(const Job& j) {
     std::error_code ec;
-    if (!j.started || j.lost || !j.process.status() || j.process.killed_by() != 0 || fs::file_size(j.log, ec) == 0 ||
-        ec)
-      return false;
+    if (!j.started || j.lost || !j.process.status() || fs::file_size(j.log, ec) == 0 || ec) return false;
+    if (j.process.killed_by() != 0 && video_ && !fs::exists(j.video, ec)) return false;
     const LogSummary s = ReadLogSummary(j.log);
     const int part = j.part;
     if (log_) log_->AddPartLog(j.log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
