@@ -42,12 +42,15 @@ bool PartProcess::Start(const std::vector<std::string>& args, const std::filesys
     // Ends with the player, however the player ends; a player already gone means now.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(128 + SIGKILL);
-    // The stop signals the player watches reach the part as the default, whatever the
-    // player had set.
+    // The signals the player watches reach the part as the default, whatever the player
+    // had set; the stop signals blocked until the part's run takes them (a stop sent to
+    // the player's group while a part starts, or once it has finished its captures, is
+    // held for it, never the default action's).
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, s);
+    sigprocmask(SIG_SETMASK, &stops, nullptr);
     const int null_in = open("/dev/null", O_RDONLY);
     if (null_in >= 0) dup2(null_in, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
