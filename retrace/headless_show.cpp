@@ -497,7 +497,7 @@ class HeadlessShow {
       piece.at = first - *origin_;
       piece.frames = s.last_retrace - s.first_retrace + 1;
       piece.new_chapter = chaptered_.insert(part).second;
-      video_->AddSegment(std::move(piece));
+      video_->AddSegment(std::move(piece), s.frames, first, plan_.retrace_offset[part] + s.last_retrace);
     }
     return true;
   }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/base/exit_status.h"
-#include "host/capture/output_names.h"
+#include "host/run/platform.h"
 #include "host/run/play_program.h"
 #include "host/player/play_window.h"
 #include "host/player/session.h"
@@ -47,13 +47,10 @@ std::string Usage() {
          "Plays the show, or the parts named in the order named, in one window on an emulated VGA PC.\n"
          "The parts: " + PartNames() + " (--list says what each shows).\n"
          "\n" +
-         host::OptionsHelp(true) + host::UsageNotes();
+         host::OptionsHelp(true) + host::UsageNotes(true);
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "retrace: %s\n%s", message.c_str(), Usage().c_str());
-  return kUsage;
-}
+int UsageError(const std::string& message) { return host::UsageError("retrace", message); }
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string joined;
@@ -134,13 +131,11 @@ struct PlayerOptions {
   KeysByPart part_keys;
   std::vector<std::string> names;  // the parts named, in order (none: the show)
   std::string error;
-  bool with_usage = true;  // the error is one of the command line's form
 };
 
-PlayerOptions Refused(std::string error, bool with_usage = true) {
+PlayerOptions Refused(std::string error) {
   PlayerOptions refused;
   refused.error = std::move(error);
-  refused.with_usage = with_usage;
   return refused;
 }
 
@@ -160,9 +155,6 @@ PlayerOptions ReadPlayerOptions(int argc, char** argv) {
   }
   for (const auto& [part, items] : read.part_keys) given.push_back({host::FindOption("--keys"), Joined(items)});
   if (std::string error = host::TakeOptions(given, &read.options); !error.empty()) return Refused(error);
-  const host::Options& o = read.options;
-  if (std::string error = host::CheckOutputNames({o.frame_log_path, o.record_path, o.frames_dir}); !error.empty())
-    return Refused(error, false);
   read.names = args.plain;
   return read;
 }
@@ -206,7 +198,7 @@ int ListParts(const std::vector<host::player::PartLaunch>& parts, const std::vec
     std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
                 std::string(listed[i]->shows).c_str());
   }
-  return 0;
+  return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
 }
 
 // Where --start and --duration put the show; nothing (said) when the start lies past the
@@ -272,22 +264,23 @@ int PlayInWindow(const std::vector<host::player::PartLaunch>& parts, const host:
 int main(int argc, char** argv) {
   host::GuardStandardStreams();
   const PlayerOptions read = ReadPlayerOptions(argc, argv);
-  if (!read.error.empty() && read.with_usage) return UsageError(read.error);
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "retrace: %s\n", read.error.c_str());
-    return kUsage;
-  }
+  if (!read.error.empty()) return UsageError(read.error);
   const host::Options& options = read.options;
   if (options.help) {
     std::fputs(Usage().c_str(), stdout);
-    return 0;
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
   }
   if (options.version) {
     std::printf("retrace (Retrace) %s\n", RETRACE_VERSION);
-    return 0;
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
   }
   if (options.serve_fd >= 0) {
     std::fprintf(stderr, "retrace: --serve is for the parts' programs\n");
+    return kUsage;
+  }
+  // The outputs' folders and names, before any part runs to find them wrong.
+  if (const std::string error = host::CheckPlatformOptions(options); !error.empty()) {
+    std::fprintf(stderr, "retrace: %s\n", error.c_str());
     return kUsage;
   }
   std::vector<host::player::PartLaunch> parts;

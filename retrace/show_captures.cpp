@@ -1,5 +1,6 @@
 #include "retrace/show_captures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -11,12 +12,7 @@ namespace retrace {
 
 namespace fs = std::filesystem;
 
-ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) {
-  std::error_code ec;
-  fs::create_directories(dir_, ec);
-  if (ec || !fs::is_directory(dir_))
-    throw host::SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
-}
+ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) { host::MakeFramesFolder(dir_); }
 
 void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offset) {
   std::error_code ec;
@@ -34,10 +30,16 @@ void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offs
 }
 
 ShowRecording::ShowRecording(const std::string& path, host::video::Quality quality, int scale)
-    : join_(path, [] { return host::StopSignal() != 0; }), quality_(quality), scale_(scale) {}
+    : join_(path, [] { return host::StopSignal() != 0; }), quality_(quality), scale_(scale) {
+  written_.path = path;
+}
 
-void ShowRecording::AddSegment(host::video::RecordingPart piece) {
+void ShowRecording::AddSegment(host::video::RecordingPart piece, std::int64_t frames, std::int64_t first,
+                               std::int64_t last) {
   if (dropped_) return;
+  written_.frames += frames;
+  if (first_retrace_ < 0 || first < first_retrace_) first_retrace_ = first;
+  last_retrace_ = std::max(last_retrace_, last);
   if (join_.seekable()) join_.Add(piece);
   else pieces_.push_back(std::move(piece));
 }
@@ -52,6 +54,9 @@ void ShowRecording::Finish() {
   } else {
     join_.Join(pieces_);
   }
+  if (dropped_) return;
+  written_.retraces = first_retrace_ < 0 ? 0 : last_retrace_ - first_retrace_ + 1;
+  host::SayRecordingWritten("retrace", written_);
 }
 
 }  // namespace retrace

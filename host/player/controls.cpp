@@ -10,11 +10,11 @@ const std::vector<ControlKey>& ControlKeys() {
       {". ,", "one frame forward / back"},
       {"Right, Left", "5 s forward / back"},
       {"Up, Down", "60 s forward / back"},
-      {"PageDown, PageUp", "next / previous part"},
+      {"PageDown, PageUp", "next / previous part", true},
       {"Home", "restart the part"},
       {"F12", "screenshot (two PNGs)"},
       {"I", "information: part, time, frame"},
-      {"F1", "this help"},
+      {"F1", "the keys, on the picture"},
       {"Q, Escape", "quit"},
       {"Alt+Enter", "full screen"},
   };
@@ -47,9 +47,10 @@ std::optional<Action> ControlForKey(const KeyPress& key) {
   return std::nullopt;
 }
 
-std::string ControlsHelpText() {
+std::string ControlsHelpText(bool show) {
   std::string text;
   for (const ControlKey& k : ControlKeys()) {
+    if (k.show_only && !show) continue;
     char line[128];
     std::snprintf(line, sizeof line, "  %-19s%s\n", k.keys, k.what);
     text += line;

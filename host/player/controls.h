@@ -30,6 +30,7 @@ enum class Action {
 struct ControlKey {
   const char* keys;  // as the help shows them
   const char* what;
+  bool show_only = false;  // does something only in a show of several parts (retrace)
 };
 // Every control, in the order the help lists them.
 const std::vector<ControlKey>& ControlKeys();
@@ -38,8 +39,9 @@ const std::vector<ControlKey>& ControlKeys();
 // held with Ctrl, Alt or Meta are never controls (Ctrl+C and Alt+Enter keep their meaning).
 std::optional<Action> ControlForKey(const KeyPress& key);
 
-// The help as lines of text ("  P, Pause     pause / resume"), for --help.
-std::string ControlsHelpText();
+// The help as lines of text ("  P, Pause     pause / resume"), for --help: a program's
+// window, or the player's (`show`: with the keys that move between parts).
+std::string ControlsHelpText(bool show);
 
 }  // namespace host::player
 
