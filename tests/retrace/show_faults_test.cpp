@@ -57,8 +57,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// A player of its own, in `dir`/bin: a copy of retrace beside the programs and the video
-// module (links to the build's, or a script standing in for a program), and no data files, so that the parts
+// A player of its own, in `dir`/bin: a copy of retrace beside copies of the programs (or a
+// script standing in for one) and the video module, and no data files, so that the parts
 // read theirs from the current folder only.
 class OwnPlayer : public testing::Test {
  protected:
@@ -67,8 +67,10 @@ class OwnPlayer : public testing::Test {
     fs::create_directories(bin());
     fs::create_directories(data());
     fs::copy_file(ShowPath("retrace"), bin() / "retrace");
-    for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue", "retrace-video.so"})
-      fs::create_symlink(ShowPath(program), bin() / program);
+    // Copies, not links: a program looks for its data beside itself too.
+    for (const char* program : {"curtain", "facets", "marbles", "nebula", "epilogue"})
+      fs::copy_file(ShowPath(program), bin() / program);
+    fs::create_symlink(ShowPath("retrace-video.so"), bin() / "retrace-video.so");
   }
   fs::path bin() const { return dir_ / "bin"; }
   fs::path data() const { return dir_ / "data"; }
