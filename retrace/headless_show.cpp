@@ -1,5 +1,6 @@
 #include "retrace/headless_show.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -38,8 +41,15 @@ namespace {
 constexpr const char* kProgram = "retrace";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
-// Stopped parts finish their captures within a second; one that does not is killed.
-constexpr auto kStopGrace = std::chrono::seconds(20);
+// Stopped parts finish their captures at once (one stopped by SIGSTOP is continued to
+// do so); one that has not within this time hangs, and is killed.
+constexpr auto kStopGrace = std::chrono::seconds(3);
+// A part that played on without a data file it could not use (it said which).
+constexpr int kBadDataStatus = host::kBadDataStatus;
+// A part's process that died twice.
+constexpr int kDiedStatus = host::kPartDiedTwiceStatus;
+// A part's capture that failed (it says why).
+constexpr int kCaptureFailed = host::kCaptureFailedStatus;
 // The most memory the show's recording processes may take together.
 constexpr std::int64_t kShowMemory = std::int64_t{2000} << 20;
 
@@ -65,6 +75,51 @@ struct Job {
   PartProcess process;
   bool started = false;
   bool reported = false;  // its messages were passed on
+  int deaths = 0;         // times its process died unasked
+  std::optional<Clock::time_point> signalled_at;  // when the show stopped it
+  bool lost = false;      // died twice: the show ends before it
+};
+
+// A run that ended as runs end: by itself, with a failure it reported, or bad data.
+bool EndedAsRunsEnd(int status) { return status == 0 || status == kBadDataStatus; }
+
+// How a process that ended unasked died, in words; "" when it ended as a run ends (by
+// itself or with a failure it reported). A stop signal sent to it alone (the player
+// was not stopped) ends it as if it had died.
+std::string HowItDied(const PartProcess& process) {
+  auto named = [](const char* how, int signal) {
+    const char* name = strsignal(signal);
+    return std::string(how) + " by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+  };
+  if (process.killed_by() != 0) return named("was killed", process.killed_by());
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    if (process.status() == 128 + signal) return named("was stopped", signal);
+  return {};
+}
+
+// The show's work files are in `folder`: true when its file system has no room left.
+bool FolderIsFull(const fs::path& folder) {
+  struct statvfs st {};
+  if (statvfs(folder.c_str(), &st) != 0) return false;
+  return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize < (std::uint64_t{1} << 20) ||
+         (st.f_files > 0 && st.f_favail == 0);
+}
+
+// Removes the work folder on the run's ending path, after every capture that reads it
+// (it is the last capture), while the stop signals are still caught: however many come,
+// none ends the player before its folder is gone.
+class WorkFolderCapture final : public host::Capture {
+ public:
+  explicit WorkFolderCapture(const fs::path& parent)
+      : folder_(std::make_unique<WorkFolder>(parent)), parent_(parent) {}
+  void OnFrame(const pc::Frame&) override {}
+  void Finish() override { folder_.reset(); }
+  const fs::path& path() const { return folder_->path(); }
+  const fs::path& parent() const { return parent_; }
+
+ private:
+  std::unique_ptr<WorkFolder> folder_;
+  fs::path parent_;
 };
 
 class HeadlessShow {
@@ -84,12 +139,15 @@ class HeadlessShow {
       captures.push_back(std::move(frames));
     }
     if (!options_.record_path.empty()) {
-      auto video = std::make_unique<ShowRecording>(options_.record_path);
+      const auto container = host::video::ContainerOfName(options_.record_path);
+      auto video = std::make_unique<ShowRecording>(options_.record_path, Quality(*container), options_.record_scale);
       video_ = video.get();
       captures.push_back(std::move(video));
     }
     // The segments' pictures are moved into the frames folder, so they are made beside it.
-    work_ = std::make_unique<WorkFolder>(frames_ ? frames_->dir() : fs::temp_directory_path());
+    auto work = std::make_unique<WorkFolderCapture>(frames_ ? frames_->dir() : fs::temp_directory_path());
+    work_ = work.get();
+    captures.push_back(std::move(work));
   }
 
   int Play() {
@@ -98,7 +156,7 @@ class HeadlessShow {
     std::vector<std::unique_ptr<Job>> probes;
     for (std::size_t i = 0; i < parts_.size(); ++i) probes.push_back(MakeProbe(static_cast<int>(i)));
     int status = RunJobs(probes, static_cast<int>(probes.size()));
-    if (status != 0 || host::StopSignal() != 0) return status;
+    if (!EndedAsRunsEnd(status) || host::StopSignal() != 0) return status;
     std::vector<PartLength> lengths;
     for (const auto& probe : probes) {
       const LogSummary s = ReadLogSummary(probe->log);
@@ -112,7 +170,8 @@ class HeadlessShow {
     for (const Segment& s : plan_.segments) segments_.push_back(MakeSegment(s));
     status = RunJobs(segments_, share.processes);
     Assemble(status);
-    return status;
+    // Bad data is said by the parts and is the mildest ending: any other comes first.
+    return status == 0 && bad_data_ ? kBadDataStatus : status;
   }
 
  private:
@@ -191,61 +250,127 @@ class HeadlessShow {
   }
 
   // Runs the jobs, `at_once` at a time, in order; a stop signal is passed on to those
-  // running and starts no more; a job that fails stops the others. The status: 0, or
-  // the first failure's.
+  // running and starts no more; a job that fails stops the others, one that dies is
+  // started again (twice: the show ends). The status: 0, or the first failure's.
   int RunJobs(std::vector<std::unique_ptr<Job>>& jobs, int at_once) {
     int status = 0;
     std::size_t next = 0;
-    bool stopping = false;
-    std::optional<Clock::time_point> stop_at;
-    auto stop_all = [&](int signal) {
-      stopping = true;
-      stop_at = Clock::now();
-      for (auto& j : jobs)
-        if (j->started) j->process.Signal(signal);
+    std::optional<Clock::time_point> stop_at;  // no job is started after it
+    bool stop_passed = false;  // the player's stop signal has been passed on
+    // Stops the jobs from `first` on (a failure stops those after it: the ones before
+    // are the show up to it, and end as they would).
+    auto stop_from = [&](std::size_t first, int signal) {
+      if (!stop_at) stop_at = Clock::now();
+      for (std::size_t i = first; i < jobs.size(); ++i) {
+        Job& j = *jobs[i];
+        if (!j.started || j.process.status() || j.signalled_at) continue;
+        j.process.Signal(signal);
+        j.process.Signal(SIGCONT);  // one stopped by SIGSTOP ends too
+        j.signalled_at = Clock::now();
+      }
+    };
+    auto stop_all = [&](int signal) { stop_from(0, signal); };
+    auto index_of = [&](const Job& j) {
+      std::size_t i = 0;
+      while (i < jobs.size() && jobs[i].get() != &j) ++i;
+      return i;
+    };
+    auto start = [&](Job& j) {
+      std::string error;
+      if (j.process.Start(JobArgs(j), j.out, j.err, &error)) {
+        j.started = true;
+        return true;
+      }
+      if (FolderIsFull(work_->path())) error = NoSpaceMessage();
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      if (status == 0) status = host::kFailureStatus;
+      stop_all(SIGTERM);
+      return false;
     };
     for (;;) {
-      if (!stopping && host::StopSignal() != 0) stop_all(host::StopSignal());
+      if (!stop_passed && host::StopSignal() != 0) {
+        stop_all(host::StopSignal());
+        stop_passed = true;
+      }
       int running = 0;
       for (auto& j : jobs) {
-        if (!j->started || j->reported) continue;
+        if (!j->started || j->reported || j->lost) continue;
         if (!j->process.Poll()) {
           ++running;
           continue;
         }
+        // Ended by the stop, or as runs end: its messages say the rest. After a failure,
+        // the jobs before it end as they would: a death or a failure of theirs is theirs.
         const int s = *j->process.status();
-        if (s != 0 && !stopping && host::StopSignal() == 0) {
-          // A part failed: the show stops here, with its reason (and no other's: the
-          // parts stopped after it, or failing with it, would only say it again).
-          if (status == 0) status = s;
-          failed_ = j.get();
-          stop_all(SIGTERM);
+        if (j->signalled_at || host::StopSignal() != 0 || s == 0) continue;
+        if (s == kBadDataStatus) {
+          bad_data_ = true;
+          continue;
         }
+        if (const std::string how = HowItDied(j->process); !how.empty()) {
+          if (Died(*j, how) && start(*j)) ++running;
+          if (j->lost) {
+            if (status == 0) status = kDiedStatus;
+            stop_from(index_of(*j), SIGTERM);
+          }
+          continue;
+        }
+        // A part failed: the show stops here, with its reason (and no other's: the
+        // parts stopped after it, or failing with it, would only say it again).
+        if (status == 0) status = s;
+        failed_ = j.get();
+        // Looked at now: the parts stopped remove their files, and make room again. A
+        // capture's failure that left no message could not write its message file either.
+        const std::string err = ReadWhole(j->err);
+        no_space_ = FolderIsFull(work_->path()) || OutOfSpaceInWorkFolder(err) || (s == kCaptureFailed && err.empty());
+        stop_from(index_of(*j), SIGTERM);
       }
       PassOnMessages(jobs);
-      while (!stopping && next < jobs.size() && running < at_once) {
-        Job& j = *jobs[next++];
-        std::string error;
-        if (!j.process.Start(JobArgs(j), j.out, j.err, &error)) {
-          std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-          if (status == 0) status = host::kFailureStatus;
-          stop_all(SIGTERM);
-          break;
-        }
-        j.started = true;
+      if (&jobs == &segments_) AddEndedSegments();
+      while (!stop_at && next < jobs.size() && running < at_once) {
+        if (!start(*jobs[next++])) break;
         ++running;
       }
-      if (running == 0 && (stopping || next >= jobs.size())) break;
-      if (stop_at && Clock::now() - *stop_at > kStopGrace) {
-        for (auto& j : jobs)
-          if (j->started) j->process.Signal(SIGKILL);
-      }
+      if (running == 0 && (stop_at || next >= jobs.size())) break;
+      for (auto& j : jobs)
+        if (j->signalled_at && Clock::now() - *j->signalled_at > kStopGrace) j->process.Signal(SIGKILL);
       ShowProgress(jobs);
       std::this_thread::sleep_for(kPollInterval);
     }
     EndProgress();
     PassOnMessages(jobs);
     return status;
+  }
+
+  // Whether a part's messages say a work file could not be written for want of space.
+  bool OutOfSpaceInWorkFolder(const std::string& err) const {
+    return err.find(work_->path().string()) != std::string::npos && err.find(std::strerror(ENOSPC)) != std::string::npos;
+  }
+
+  std::string NoSpaceMessage() const {
+    return "no space left in the temporary folder " + work_->parent().string() +
+           " (the show's work files are made there; TMPDIR chooses another)";
+  }
+
+  // Says how a job's process died; true when it is to be started again (its first
+  // death), false when the show ends before it.
+  bool Died(Job& j, const std::string& how) {
+    std::string what = parts_[j.part].name;
+    if (j.segment) {
+      char from[32];
+      std::snprintf(from, sizeof from, "%.3f", static_cast<double>(j.segment->start) / pc::kTicksPerSecond);
+      what += ": its process (" + std::to_string(j.process.pid()) + ") recording from " + from + " s " + how;
+    } else {
+      what += ": its process (" + std::to_string(j.process.pid()) + ") measuring its length " + how;
+    }
+    EndProgress();
+    if (++j.deaths >= 2) {
+      j.lost = true;
+      std::fprintf(stderr, "%s: %s, again: the show ends there\n", kProgram, what.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "%s: %s; recording it again\n", kProgram, what.c_str());
+    return true;
   }
 
   // Each ended job's output, in the show's order, with the work folder's names replaced
@@ -255,13 +380,19 @@ class HeadlessShow {
   void PassOnMessages(std::vector<std::unique_ptr<Job>>& jobs) {
     for (auto& j : jobs) {
       if (j->reported) continue;
+      if (j->lost) return;  // the show ends before it
       if (!j->started || !j->process.status()) return;  // in order: wait for this one
       j->reported = true;
-      const bool failed = j->process.status() != 0;
+      const bool failed = !EndedAsRunsEnd(*j->process.status());
       if (!j->segment && !failed) continue;
       std::string out = ReadWhole(j->out);
       std::string err = ReadWhole(j->err);
       if (failed_ && j.get() != failed_ && failed) err.clear();
+      // The work folder's file system full: the parts' messages name work files (or
+      // could not be written at all), so the player says what happened, once.
+      if (j.get() == failed_ && no_space_) {
+        err = std::string(kProgram) + ": " + NoSpaceMessage() + "\n";
+      }
       ReplaceAll(err, j->log.string(), options_.frame_log_path.empty() ? "the frame log" : options_.frame_log_path);
       ReplaceAll(err, j->video.string(), options_.record_path);
       ReplaceAll(err, j->frames.string(), options_.frames_dir);
@@ -316,40 +447,59 @@ class HeadlessShow {
     progress_shown_ = false;
   }
 
-  // Gives the captures the show as it was played: every segment up to the first that did
-  // not end by itself, and that one's frames too (a stopped part finishes its captures
-  // with what it showed), so that the log, the frames and the video hold the same frames.
-  void Assemble(int status) {
-    std::vector<std::int64_t> chapter_first(parts_.size(), -1);  // retrace of each part's first recorded frame
-    for (const auto& j : segments_) {
-      // One stopped before it began (a stop right after its start) showed nothing.
-      std::error_code ec;
-      if (!j->started || !fs::exists(j->log, ec)) break;
-      const LogSummary s = ReadLogSummary(j->log);
-      const int part = j->part;
-      if (log_) log_->AddPartLog(j->log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
-      if (frames_) frames_->AddSegment(j->frames, plan_.frame_offset[part]);
-      if (video_) {
-        if (s.frames > 0 && !fs::exists(j->video, ec)) {
-          video_->Drop();  // its recording failed, as its message said
-        } else if (s.frames > 0) {
-          host::video::RecordingPart piece(j->video.string(), parts_[part].name);
-          char from[32];
-          std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j->segment->start) / pc::kTicksPerSecond);
-          piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
-          if (chapter_first[part] < 0) {
-            chapter_first[part] = s.first_retrace;
-          } else {
-            piece.new_chapter = false;
-            piece.at = s.first_retrace - chapter_first[part];
-          }
-          video_->AddSegment(std::move(piece), s.frames, plan_.retrace_offset[part] + s.first_retrace,
-                             plan_.retrace_offset[part] + s.last_retrace);
-        }
-      }
-      if (j->process.status() != 0) break;
+  // Gives the captures each segment that has ended as runs end, in the show's order, as
+  // soon as it has (the join runs behind the recording).
+  void AddEndedSegments() {
+    while (next_to_add_ < segments_.size()) {
+      const Job& j = *segments_[next_to_add_];
+      if (!j.started || j.lost || !j.process.status() || !EndedAsRunsEnd(*j.process.status())) return;
+      if (!AddToCaptures(j)) return;
+      ++next_to_add_;
     }
-    if (video_ && status != 0 && host::StopSignal() == 0) video_->Drop();
+  }
+
+  // Gives the captures the rest of the show as it was played: every segment up to the
+  // first that did not end by itself, and that one's frames too (a stopped part finishes
+  // its captures with what it showed), so that the log, the frames and the video hold the
+  // same frames. A segment whose process died, or was killed for not stopping, leaves
+  // nothing: the show ends before it.
+  void Assemble(int status) {
+    for (; next_to_add_ < segments_.size(); ++next_to_add_) {
+      const Job& j = *segments_[next_to_add_];
+      if (!AddToCaptures(j) || !EndedAsRunsEnd(*j.process.status())) break;
+    }
+    // A capture that failed leaves no video; a death leaves the show up to its gap.
+    if (video_ && status != 0 && status != kDiedStatus && host::StopSignal() == 0) video_->Drop();
+  }
+
+  // Adds a segment that has ended to the captures; false when it showed nothing, or left
+  // nothing (one stopped before it began, one killed before its captures were whole: a
+  // capture takes its name only when whole, and one killed by a second stop signal after
+  // finishing them has them all).
+  bool AddToCaptures(const Job& j) {
+    std::error_code ec;
+    if (!j.started || j.lost || !j.process.status() || fs::file_size(j.log, ec) == 0 || ec) return false;
+    if (j.process.killed_by() != 0 && video_ && !fs::exists(j.video, ec)) return false;
+    const LogSummary s = ReadLogSummary(j.log);
+    const int part = j.part;
+    if (log_) log_->AddPartLog(j.log.string(), plan_.frame_offset[part], plan_.retrace_offset[part], parts_[part].name);
+    if (frames_) frames_->AddSegment(j.frames, plan_.frame_offset[part]);
+    if (video_ && s.frames > 0 && !fs::exists(j.video, ec)) {
+      video_->Drop();  // its recording failed, as its message said
+    } else if (video_ && s.frames > 0) {
+      // Placed at its show time: the gaps between frames and between parts stay.
+      const std::int64_t first = plan_.retrace_offset[part] + s.first_retrace;
+      if (!origin_) origin_ = first;
+      host::video::RecordingPart piece(j.video.string(), parts_[part].name);
+      char from[32];
+      std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j.segment->start) / pc::kTicksPerSecond);
+      piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
+      piece.at = first - *origin_;
+      piece.frames = s.last_retrace - s.first_retrace + 1;
+      piece.new_chapter = chaptered_.insert(part).second;
+      video_->AddSegment(std::move(piece), s.frames, first, plan_.retrace_offset[part] + s.last_retrace);
+    }
+    return true;
   }
 
   const std::vector<PartLaunch>& parts_;
@@ -358,10 +508,15 @@ class HeadlessShow {
   host::player::ShowLogSink* log_ = nullptr;
   ShowFrames* frames_ = nullptr;
   ShowRecording* video_ = nullptr;
-  std::unique_ptr<WorkFolder> work_;
+  WorkFolderCapture* work_ = nullptr;
+  bool bad_data_ = false;  // a part played on without a data file
+  bool no_space_ = false;  // the first failure was the work folder's full file system
   ShowPlan plan_;
   int threads_ = 1;
   std::vector<std::unique_ptr<Job>> segments_;
+  std::size_t next_to_add_ = 0;        // the first segment not yet in the captures
+  std::optional<std::int64_t> origin_;  // the show retrace of the video's first frame
+  std::set<int> chaptered_;             // the parts whose chapter has begun
   const Job* failed_ = nullptr;  // the first job that failed
   struct Said {
     std::string out, err;

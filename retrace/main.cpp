@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,120 +125,120 @@ std::string Length(pc::Ticks t) {
   return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::GuardStandardStreams();
-  const host::ReadArguments read = host::ReadCommandLine(argc, argv, true);
-  if (!read.error.empty()) return UsageError(read.error);
-  // --keys may name a part; the times themselves are checked by the host's own rules.
+// The options of the command line, --keys split by part; an error refused as usage.
+struct PlayerOptions {
+  host::Options options;
   KeysByPart part_keys;
+  std::vector<std::string> names;  // the parts named, in order (none: the show)
+  std::string error;
+};
+
+PlayerOptions Refused(std::string error) {
+  PlayerOptions refused;
+  refused.error = std::move(error);
+  return refused;
+}
+
+PlayerOptions ReadPlayerOptions(int argc, char** argv) {
+  PlayerOptions read;
+  const host::ReadArguments args = host::ReadCommandLine(argc, argv, true);
+  if (!args.error.empty()) return Refused(args.error);
+  // --keys may name a part; the times themselves are checked by the host's own rules.
   std::vector<host::GivenOption> given;
-  for (const host::GivenOption& option : read.options) {
+  for (const host::GivenOption& option : args.options) {
     if (option.entry->name != "--keys") {
       given.push_back(option);
       continue;
     }
     std::string error;
-    if (!SplitKeys(option.value, &part_keys, &error)) return UsageError(error);
+    if (!SplitKeys(option.value, &read.part_keys, &error)) return Refused(error);
   }
-  for (const auto& [part, items] : part_keys) given.push_back({host::FindOption("--keys"), Joined(items)});
-  host::Options options;
-  if (const std::string error = host::TakeOptions(given, &options); !error.empty()) return UsageError(error);
-  if (options.help) {
-    std::fputs(Usage().c_str(), stdout);
-    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
-  }
-  if (options.version) {
-    std::printf("retrace (Retrace) %s\n", RETRACE_VERSION);
-    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
-  }
-  if (options.serve_fd >= 0) {
-    std::fprintf(stderr, "retrace: --serve is for the parts' programs\n");
-    return kUsage;
-  }
-  // The outputs' folders and the recording's name, before any part runs to find them wrong.
-  if (const std::string error = host::CheckPlatformOptions(options); !error.empty()) {
-    std::fprintf(stderr, "retrace: %s\n", error.c_str());
-    return kUsage;
-  }
+  for (const auto& [part, items] : read.part_keys) given.push_back({host::FindOption("--keys"), Joined(items)});
+  if (std::string error = host::TakeOptions(given, &read.options); !error.empty()) return Refused(error);
+  read.names = args.plain;
+  return read;
+}
 
-  std::vector<std::string> names = read.plain;
+// The parts to play, each with its program and arguments; an error names what is wrong.
+bool FindParts(const PlayerOptions& read, const char* argv0, std::vector<host::player::PartLaunch>* parts,
+               std::vector<const parts::Part*>* listed) {
+  std::vector<std::string> names = read.names;
   if (names.empty())
     for (const parts::Part& p : parts::kShow) names.emplace_back(p.name);
   std::error_code ec;
   std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  if (ec) here = std::filesystem::absolute(argv[0]).parent_path();
-  std::vector<host::player::PartLaunch> parts;
-  std::vector<const parts::Part*> listed;
+  if (ec) here = std::filesystem::absolute(argv0).parent_path();
   for (const std::string& name : names) {
     const parts::Part* part = parts::FindPart(name);
     if (!part) {
       std::fprintf(stderr, "retrace: no part %s (the parts: %s)\n", name.c_str(), PartNames().c_str());
-      return kUsage;
+      return false;
     }
-    host::player::PartLaunch launch{name, here / name, PartArguments(name, options, part_keys, here)};
+    host::player::PartLaunch launch{name, here / name, PartArguments(name, read.options, read.part_keys, here)};
     if (access(launch.exe.c_str(), X_OK) != 0) {
       std::fprintf(stderr, "retrace: the program of %s is missing: %s\n", name.c_str(), launch.exe.c_str());
-      return kUsage;
+      return false;
     }
-    parts.push_back(std::move(launch));
-    listed.push_back(part);
+    parts->push_back(std::move(launch));
+    listed->push_back(part);
   }
+  return true;
+}
 
-  if (options.list) {
-    host::player::Session session(parts);
-    std::string error;
-    if (!session.Open(&error)) {
-      std::fprintf(stderr, "retrace: %s\n", error.c_str());
-      return host::kFailureStatus;
-    }
-    session.WaitForScouts();
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      const auto length = session.PartLength(static_cast<int>(i));
-      std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
-                  std::string(listed[i]->shows).c_str());
-    }
-    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
+int ListParts(const std::vector<host::player::PartLaunch>& parts, const std::vector<const parts::Part*>& listed) {
+  host::player::Session session(parts);
+  std::string error;
+  if (!session.Open(&error)) {
+    std::fprintf(stderr, "retrace: %s\n", error.c_str());
+    return host::kFailureStatus;
   }
+  session.WaitForScouts();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto length = session.PartLength(static_cast<int>(i));
+    std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
+                std::string(listed[i]->shows).c_str());
+  }
+  return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
+}
 
-  // A start past the end of what is played would show nothing.
+// Where --start and --duration put the show; nothing (said) when the start lies past the
+// end of what is played, which would show nothing.
+std::optional<retrace::ShowSpan> SpanOfShow(const host::Options& options,
+                                            const std::vector<host::player::PartLaunch>& parts,
+                                            const std::vector<const parts::Part*>& listed) {
   retrace::ShowSpan span;
-  if (!options.start.empty()) {
-    const auto point = host::ParseStartPoint(options.start);
-    if (point->part.empty()) {
-      pc::Ticks show_length = 0;
-      for (const parts::Part* p : listed) show_length += host::PartLength(*p);
-      if (point->at >= show_length) {
-        std::fprintf(stderr, "retrace: --start %s: the show is %s long\n", options.start.c_str(),
-                     host::LengthText(show_length).c_str());
-        return kUsage;
-      }
-      span.show_at = point->at;
-    } else {
-      bool found = false;
-      for (std::size_t i = 0; i < parts.size() && !found; ++i) {
-        if (parts[i].name != point->part) continue;
-        found = true;
-        const pc::Ticks length = host::PartLength(*listed[i]);
-        if (point->at >= length) {
-          std::fprintf(stderr, "retrace: --start %s: %s is %s long\n", options.start.c_str(), point->part.c_str(),
-                       host::LengthText(length).c_str());
-          return kUsage;
-        }
-        span.part = static_cast<int>(i);
-        span.at = point->at;
-      }
-      if (!found) {
-        std::fprintf(stderr, "retrace: --start %s: %s is not played\n", options.start.c_str(), point->part.c_str());
-        return kUsage;
-      }
-    }
-  }
   if (!options.duration.empty()) span.duration = host::ParseSeconds(options.duration);
+  if (options.start.empty()) return span;
+  const auto point = host::ParseStartPoint(options.start);
+  if (point->part.empty()) {
+    pc::Ticks show_length = 0;
+    for (const parts::Part* p : listed) show_length += host::PartLength(*p);
+    if (point->at >= show_length) {
+      std::fprintf(stderr, "retrace: --start %s: the show is %s long\n", options.start.c_str(),
+                   host::LengthText(show_length).c_str());
+      return std::nullopt;
+    }
+    span.show_at = point->at;
+    return span;
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].name != point->part) continue;
+    const pc::Ticks length = host::PartLength(*listed[i]);
+    if (point->at >= length) {
+      std::fprintf(stderr, "retrace: --start %s: %s is %s long\n", options.start.c_str(), point->part.c_str(),
+                   host::LengthText(length).c_str());
+      return std::nullopt;
+    }
+    span.part = static_cast<int>(i);
+    span.at = point->at;
+    return span;
+  }
+  std::fprintf(stderr, "retrace: --start %s: %s is not played\n", options.start.c_str(), point->part.c_str());
+  return std::nullopt;
+}
 
-  if (options.headless) return retrace::PlayShowHeadless(parts, options, span);
-
+int PlayInWindow(const std::vector<host::player::PartLaunch>& parts, const host::Options& options,
+                 const retrace::ShowSpan& span) {
   host::player::PlayRequest request;
   request.parts = parts;
   request.start_part = span.part;
@@ -256,4 +257,38 @@ int main(int argc, char** argv) {
   return host::RunWithCaptures(options, "retrace", open_show_log, [&](host::Captures& captures) {
     return host::player::PlayInWindow(request, options, captures, show_log);
   });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::GuardStandardStreams();
+  const PlayerOptions read = ReadPlayerOptions(argc, argv);
+  if (!read.error.empty()) return UsageError(read.error);
+  const host::Options& options = read.options;
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
+  }
+  if (options.version) {
+    std::printf("retrace (Retrace) %s\n", RETRACE_VERSION);
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
+  }
+  if (options.serve_fd >= 0) {
+    std::fprintf(stderr, "retrace: --serve is for the parts' programs\n");
+    return kUsage;
+  }
+  // The outputs' folders and names, before any part runs to find them wrong.
+  if (const std::string error = host::CheckPlatformOptions(options); !error.empty()) {
+    std::fprintf(stderr, "retrace: %s\n", error.c_str());
+    return kUsage;
+  }
+  std::vector<host::player::PartLaunch> parts;
+  std::vector<const parts::Part*> listed;
+  if (!FindParts(read, argv[0], &parts, &listed)) return kUsage;
+  if (options.list) return ListParts(parts, listed);
+  const std::optional<retrace::ShowSpan> span = SpanOfShow(options, parts, listed);
+  if (!span) return kUsage;
+  if (options.headless) return retrace::PlayShowHeadless(parts, options, *span);
+  return PlayInWindow(parts, options, *span);
 }

@@ -19,6 +19,10 @@ int ExitStatus(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) :
 
 bool PartProcess::Start(const std::vector<std::string>& args, const std::filesystem::path& out,
                         const std::filesystem::path& err, std::string* error) {
+  if (running()) {
+    *error = "a part's process is started twice";
+    return false;
+  }
   // Everything the child needs is made before the fork: it only calls what is safe there.
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
@@ -38,12 +42,15 @@ bool PartProcess::Start(const std::vector<std::string>& args, const std::filesys
     // Ends with the player, however the player ends; a player already gone means now.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(128 + SIGKILL);
-    // The stop signals the player watches reach the part as the default, whatever the
-    // player had set.
+    // The signals the player watches reach the part as the default, whatever the player
+    // had set; the stop signals blocked until the part's run takes them (a stop sent to
+    // the player's group while a part starts, or once it has finished its captures, is
+    // held for it, never the default action's).
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, s);
+    sigprocmask(SIG_SETMASK, &stops, nullptr);
     const int null_in = open("/dev/null", O_RDONLY);
     if (null_in >= 0) dup2(null_in, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
@@ -59,6 +66,8 @@ bool PartProcess::Start(const std::vector<std::string>& args, const std::filesys
     return false;
   }
   pid_ = pid;
+  status_.reset();
+  killed_by_ = 0;
   return true;
 }
 
@@ -75,8 +84,13 @@ bool PartProcess::Poll() {
   if (status_) return true;
   int wstatus = 0;
   const pid_t r = waitpid(pid_, &wstatus, WNOHANG);
-  if (r == pid_) status_ = ExitStatus(wstatus);
-  else if (r < 0 && errno == ECHILD) status_ = 128 + SIGKILL;  // reaped elsewhere: gone
+  if (r == pid_) {
+    status_ = ExitStatus(wstatus);
+    killed_by_ = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+  } else if (r < 0 && errno == ECHILD) {
+    status_ = 128 + SIGKILL;  // reaped elsewhere: gone
+    killed_by_ = SIGKILL;
+  }
   return status_.has_value();
 }
 

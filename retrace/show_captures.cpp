@@ -29,25 +29,33 @@ void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offs
   }
 }
 
-ShowRecording::ShowRecording(const std::string& path) : join_(path, [] { return host::StopSignal() != 0; }) {
+ShowRecording::ShowRecording(const std::string& path, host::video::Quality quality, int scale)
+    : join_(path, [] { return host::StopSignal() != 0; }), quality_(quality), scale_(scale) {
   written_.path = path;
 }
 
 void ShowRecording::AddSegment(host::video::RecordingPart piece, std::int64_t frames, std::int64_t first,
                                std::int64_t last) {
-  pieces_.push_back(std::move(piece));
+  if (dropped_) return;
   written_.frames += frames;
   if (first_retrace_ < 0 || first < first_retrace_) first_retrace_ = first;
   last_retrace_ = std::max(last_retrace_, last);
+  if (join_.seekable()) join_.Add(piece);
+  else pieces_.push_back(std::move(piece));
 }
 
 void ShowRecording::Finish() {
-  if (dropped_ || pieces_.empty()) {
+  if (dropped_) {
     join_.Discard();
-    return;
+  } else if (join_.added()) {
+    join_.Finish();
+  } else if (pieces_.empty()) {
+    join_.JoinNothing(quality_, scale_);
+  } else {
+    join_.Join(pieces_);
   }
-  join_.Join(pieces_);
-  written_.retraces = last_retrace_ - first_retrace_ + 1;
+  if (dropped_) return;
+  written_.retraces = first_retrace_ < 0 ? 0 : last_retrace_ - first_retrace_ + 1;
   host::SayRecordingWritten("retrace", written_);
 }
 

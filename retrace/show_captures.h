@@ -34,18 +34,23 @@ class ShowFrames final : public host::Capture {
 class ShowRecording final : public host::Capture {
  public:
   // Checks the name, loads the video module and opens the output; throws SinkError.
-  explicit ShowRecording(const std::string& path);
+  // The quality and scale are the segments' (a show of no frame is one black frame).
+  ShowRecording(const std::string& path, host::video::Quality quality, int scale);
   void OnFrame(const pc::Frame&) override {}
-  // A piece of the show's video: its `frames`, from show retrace `first` to `last`.
+  // A segment's recording, in the show's order, its `frames` from show retrace `first` to
+  // `last`: joined at once into a file (so that the join runs behind the recording),
+  // kept for the end for a FIFO or device.
   void AddSegment(host::video::RecordingPart piece, std::int64_t frames, std::int64_t first, std::int64_t last);
   // Leaves no video: a segment's recording failed, and its message was given.
   void Drop() { dropped_ = true; }
-  // Joins what was added (nothing added: no video).
+  // Joins what was added (nothing added: one black frame).
   void Finish() override;
 
  private:
   host::video::RecordingJoin join_;
   std::vector<host::video::RecordingPart> pieces_;
+  host::video::Quality quality_;
+  int scale_;
   host::RecordingWritten written_;
   std::int64_t first_retrace_ = -1, last_retrace_ = -1;
   bool dropped_ = false;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Recording the whole show headless, at the three sizes people record it: share quality at
 # the default scale 4, share quality at scale 9 (2880 x 2160, for video sites) and lossless
-# at scale 1. Prints for each the real time, the real-time factor and the peak memory of
-# the player and every part process together (see tree_usage.sh), with the machine's load.
+# at scale 1. Prints for each the real time, the real-time factor, how busy the cores were
+# over the whole run (CPU time of the player and every part process over real time and
+# the cores) and the peak memory of them all together as PSS (see tree_usage.sh), with the
+# machine's load.
 #   show_speed.sh [show folder] [retrace option...]
 # e.g. show_speed.sh build/show --jobs 2, or under `taskset -c 0,1` for a 2-core machine.
 # GOALS="4 9 1" (the default) chooses which of the three to run, by scale.
@@ -14,7 +16,8 @@ shift || true
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+cores=$(nproc)
+echo "cores: $cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 # goal NAME FILE ARGS...
 goal() {
   local name=$1 file=$2
@@ -26,13 +29,13 @@ goal() {
     return
   }
   usage=$(grep '^usage: ' "$work/err" | tail -1)
-  awk -F'\t' -v name="$name" -v usage="$usage" '
+  awk -F'\t' -v name="$name" -v usage="$usage" -v cores="$cores" '
     NR == 2 { first = $3 }
     END {
       shown = ($3 - first) / 1e6 + 420000 / 25175000
       split(usage, u, " ")
-      printf "%-34s %6.1f s of show in %6.2f s: %5.1fx real time, peak %5s MB summed (%s MB largest process)\n",
-             name, shown, u[2], shown / u[2], u[5], u[8]
+      printf "%-26s %5.1f s of show in %6.2f s: %5.1fx real time, cores %3.0f%% busy, peak %5s MB PSS summed (%s MB largest)\n",
+             name, shown, u[2], shown / u[2], 100 * u[11] / (u[2] * cores), u[5], u[8]
     }' "$work/log.tsv"
   rm -f "$work/$file"
 }

@@ -1,5 +1,7 @@
 #include "host/base/stop_signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <iterator>
 
@@ -13,6 +15,7 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // A signal handler can only reach global state.
 volatile std::sig_atomic_t g_stop_signal = 0;
 struct sigaction g_previous[std::size(kStopSignals) + std::size(kIgnoredSignals)];
+sigset_t g_blocked_before;  // the stop signals that were blocked (a headless show's part starts so)
 
 void OnStopSignal(int signal) {
   if (g_stop_signal == 0) g_stop_signal = signal;
@@ -32,9 +35,21 @@ StopSignals::StopSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (const int s : kIgnoredSignals) sigaction(s, &ignore, &g_previous[i++]);
+  // Taken from here on, also where they came blocked: a process started blocking them
+  // (a part of a headless show) holds a stop that came while it started until now.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (const int s : kStopSignals) sigaddset(&stops, s);
+  pthread_sigmask(SIG_UNBLOCK, &stops, &before);
+  sigemptyset(&g_blocked_before);
+  for (const int s : kStopSignals)
+    if (sigismember(&before, s)) sigaddset(&g_blocked_before, s);
 }
 
 StopSignals::~StopSignals() {
+  // Blocked again first where they were: a stop that comes once the captures are
+  // finished waits for the exit, and never meets the default action on the way.
+  pthread_sigmask(SIG_BLOCK, &g_blocked_before, nullptr);
   std::size_t i = 0;
   for (const int s : kStopSignals) sigaction(s, &g_previous[i++], nullptr);
   for (const int s : kIgnoredSignals) sigaction(s, &g_previous[i++], nullptr);

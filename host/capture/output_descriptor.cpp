@@ -1,6 +1,7 @@
 #include "host/capture/output_descriptor.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #include "host/capture/sink_error.h"
+#include "host/capture/stale_parts.h"
 
 namespace host {
 
@@ -20,14 +21,33 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) { throw SinkError(path + ": " + std::strerror(error)); }
 
-// A name for the temporary file beside `path`: hidden, and never taken by another run.
-std::string TemporaryName(const std::filesystem::path& target, unsigned attempt) {
-  static std::mt19937 random{std::random_device{}()};
-  char name[32];
-  std::snprintf(name, sizeof name, "-%06x.part", static_cast<unsigned>((random() ^ attempt) & 0xFFFFFFu));
-  std::string hidden = ".";
-  hidden.append(target.filename().string()).append(name);
-  return (target.parent_path() / hidden).string();
+// A file for `temporary`, locked (see stale_parts.h) before it has that name: made
+// unnamed and linked to it where the file system allows, else made under it and kept
+// only when no other run's sweep removed it before the lock was taken. -1 with errno
+// when it cannot be made; EEXIST when the name is taken.
+int MakeLockedFile(const std::string& temporary) {
+  const std::string folder = std::filesystem::path(temporary).parent_path().string();
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return fd;
+    const int e = errno;
+    close(fd);
+    if (e == EEXIST) return errno = EEXIST, -1;
+    // No /proc: made as below.
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return -1;
+  }
+  fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat mine {}, named {};
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 && mine.st_nlink > 0 &&
+      lstat(temporary.c_str(), &named) == 0 && named.st_ino == mine.st_ino && named.st_dev == mine.st_dev)
+    return fd;
+  close(fd);
+  return errno = EEXIST, -1;  // swept away before it was locked: another name
 }
 
 // The descriptor a name stands for when it names one of this process's own open
@@ -93,11 +113,13 @@ OutputDescriptor::OutputDescriptor(const std::string& path, const std::function<
   // Created as open(2) creates a new file (0666 less the umask), under a name of its own;
   // readable too, for the MP4 muxer moves its index to the front when it finishes.
   const std::filesystem::path target(path);
+  RemoveAbandonedParts(target.parent_path());
   for (unsigned attempt = 0;; ++attempt) {
-    std::string temporary = TemporaryName(target, attempt);
-    fd_ = AboveStandardStreams(open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    std::string temporary = TemporaryPartName(target, attempt);
+    fd_ = AboveStandardStreams(MakeLockedFile(temporary));
     if (fd_ >= 0) {
       temporary_ = std::move(temporary);
+      regular_ = true;
       return;
     }
     if (errno != EEXIST || attempt >= 100) Fail(path, errno);
@@ -108,13 +130,8 @@ OutputDescriptor::~OutputDescriptor() { Discard(); }
 
 void OutputDescriptor::Commit() {
   if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) {
-    const int e = errno;
-    Discard();
-    Fail(path_, e);
-  }
+  // The temporary file takes its name while its lock is held (closing drops the lock,
+  // and an unlocked temporary file is another run's to remove).
   if (!temporary_.empty()) {
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
       const int e = errno;
@@ -122,6 +139,14 @@ void OutputDescriptor::Commit() {
       Fail(path_, e);
     }
     temporary_.clear();
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    // A write the file system reported late: the file in place is not whole.
+    const int e = errno;
+    if (regular_) unlink(path_.c_str());
+    Fail(path_, e);
   }
 }
 

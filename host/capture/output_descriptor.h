@@ -27,7 +27,7 @@ class OutputDescriptor {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  bool regular() const { return !temporary_.empty(); }
+  bool regular() const { return regular_; }
 
   // Closes the descriptor and, for a regular file, renames it into place. Throws SinkError.
   void Commit();
@@ -36,7 +36,8 @@ class OutputDescriptor {
 
  private:
   std::string path_;
-  std::string temporary_;  // empty for a FIFO or device
+  std::string temporary_;  // empty for a FIFO or device, and once committed
+  bool regular_ = false;   // written under a temporary name
   int fd_ = -1;
 };
 

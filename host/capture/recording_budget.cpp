@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +28,9 @@ std::int64_t AvailableMemory() {
 
 namespace {
 
+// Past this, another frame thread holds more pictures than it adds speed.
+constexpr int kMostFrameThreads = 12;
+
 // Bytes of one recorded picture (4:2:0 or 4 bytes a pixel for lossless).
 std::int64_t PictureBytes(int scale, video::Quality quality) {
   const std::int64_t pixels = std::int64_t{320} * 240 * scale * scale;
@@ -45,9 +47,10 @@ EncoderBudget BudgetEncoder(int scale, video::Quality quality, int cores) {
     budget.threads = std::min(cores, 12);
     return budget;
   }
-  // x264's threads share a frame in slices of rows of 16-pixel blocks; past eight they
-  // gain little.
-  budget.threads = std::min({cores, 8, std::max(1, 15 * scale / 2 / 4)});
+  // x264's frame threads each encode a frame of their own, a few rows of 16-pixel blocks
+  // behind the one before (its reference): a picture needs rows enough for them.
+  const int block_rows = 240 * scale / 16;
+  budget.threads = std::clamp(block_rows / 4, 1, std::min(cores, kMostFrameThreads));
   return budget;
 }
 
@@ -57,40 +60,44 @@ std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBud
     constexpr std::int64_t kProcess = 80 << 20;  // the emulated PC, FFmpeg's libraries, the queue
     return kProcess + picture * (2 + budget.threads);
   }
-  // Measured on the show's parts at scales 1 to 9: about 50 MB for the process and
-  // FFmpeg's libraries, x264's look-ahead and reference frames some 45 pictures' worth,
-  // and each slice thread past the first its own scratch of 2 to 3 MB.
-  constexpr std::int64_t kProcess = 52 << 20, kSliceThread = 5 << 19;
-  return kProcess + kSliceThread * (budget.threads - 1) + picture * 45;
+  // Measured as PSS (each shared library page counted once over the processes) on facets
+  // at scales 4 and 9, threads 1 to 8: about 36 MB for the process and its share of the
+  // libraries, x264's look-ahead and reference frames some 45 pictures' worth, and each
+  // frame thread past the first its own 7 pictures (the frame it encodes and its scratch).
+  constexpr std::int64_t kProcess = 36 << 20;
+  return kProcess + picture * (45 + 7 * (budget.threads - 1));
 }
 
 namespace {
 
-// The cores one recording keeps busy with `threads` slice threads: measured at scale 9,
-// where a frame has rows enough for each (2.3 with 3 threads, 3.1 with 6, 3.4 with 8);
-// the rest of each frame's work is done by one thread.
-double CoresKeptBusy(int threads) { return 1 + 2.6 * (1 - std::pow(0.72, threads - 1)); }
+// The cores one recording keeps busy with `threads` frame threads: each waits a little
+// for the rows of the frame before (measured at scale 9: 3.5 cores with 4 threads).
+double CoresKeptBusy(int threads) { return 1 + 0.85 * (threads - 1); }
 
 }  // namespace
 
 RecordingShare ShareMachine(int scale, video::Quality quality, int cores, int most_processes, std::int64_t memory) {
-  // A process a core where the memory holds them: processes share the work better than
-  // threads do. Where it holds fewer, each takes slice threads, as many as it takes to
-  // keep the cores busy between them, or as many as the memory and the picture allow.
+  // The processes and threads that keep the most cores busy within the memory; of those
+  // that keep as many, the most processes (they share the work better than threads do).
   cores = std::max(1, cores);
-  const std::int64_t one = RecordingMemory(scale, quality, BudgetEncoder(scale, quality, 1));
-  const std::int64_t fit = one > 0 ? memory / one : most_processes;
-  RecordingShare share;
-  share.processes = static_cast<int>(std::clamp<std::int64_t>(fit, 1, std::max(1, most_processes)));
-  if (share.processes >= cores) return share;
-  for (int threads = 2;; ++threads) {
-    const EncoderBudget budget = BudgetEncoder(scale, quality, threads);
-    if (budget.threads != threads) break;
-    if (share.processes * RecordingMemory(scale, quality, budget) > memory && share.processes > 1) break;
-    share.threads = threads;
-    if (share.processes * CoresKeptBusy(threads) >= cores) break;
+  most_processes = std::max(1, most_processes);
+  RecordingShare best;
+  double best_busy = 0;
+  for (int processes = 1; processes <= most_processes; ++processes) {
+    for (int threads = 1;; ++threads) {
+      const EncoderBudget budget = BudgetEncoder(scale, quality, threads);
+      if (budget.threads != threads) break;
+      // One process of one thread runs whatever the memory says.
+      if (processes * RecordingMemory(scale, quality, budget) > memory && (processes > 1 || threads > 1)) break;
+      const double busy = std::min<double>(cores, processes * CoresKeptBusy(threads));
+      if (busy > best_busy + 0.05 || (busy > best_busy - 0.05 && processes > best.processes && threads <= best.threads)) {
+        best = {processes, threads};
+        best_busy = std::max(best_busy, busy);
+      }
+      if (processes * CoresKeptBusy(threads) >= cores) break;
+    }
   }
-  return share;
+  return best;
 }
 
 }  // namespace host

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kModuleName = "retrace-video.so";
 
 const ModuleApi* Load(std::string* error) {
-  void* entry = OpenModule(kModuleName, "RETRACE_VIDEO_MODULE", "retrace_video_module_v2", "the video module",
+  void* entry = OpenModule(kModuleName, "RETRACE_VIDEO_MODULE", "retrace_video_module_v3", "the video module",
                            "FFmpeg's libraries", error);
   return entry ? reinterpret_cast<const ModuleApi* (*)()>(entry)() : nullptr;
 }

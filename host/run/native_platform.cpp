@@ -5,6 +5,7 @@
 #include "host/run/platform.h"
 #include "host/run/play_program.h"
 #include "host/capture/output_folder.h"
+#include "host/capture/output_names.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/progress.h"
 #include "host/base/stop_signals.h"
@@ -20,7 +21,7 @@ std::string CheckPlatformOptions(const Options& options) {
   if (!options.record_path.empty())
     if (const std::string why = RecordingChoiceProblem(options.record_path, options.record_quality); !why.empty())
       return "recording " + options.record_path + ": " + why;
-  return {};
+  return CheckOutputNames({options.frame_log_path, options.record_path, options.frames_dir});
 }
 
 std::vector<std::unique_ptr<Capture>> OpenPlatformCaptures(const Options& options, const std::string& program_name) {

@@ -170,6 +170,11 @@ int RunWithOwnCaptures(const std::string& program_name,
   } catch (const StandardOutputError& e) {
     return StandardOutputFailed(program_name, e.error_number);  // as the program's own text would
   } catch (const SinkError& e) {
+    // Stopped while an output waited (for a FIFO's reader): the stop is the ending.
+    if (StopSignal() != 0) {
+      FinishCaptures(captures, program_name, &status);
+      return StopStatus();
+    }
     // Nothing has run: the captures opened so far are dropped, leaving no file.
     Say(program_name, e.what());
     return kUsageStatus;
@@ -197,6 +202,8 @@ int RunWithOwnCaptures(const std::string& program_name,
   if (StopSignal() != 0) status = StopStatus();
   status = CheckStandardOutput(status, program_name);
   FinishCaptures(captures, program_name, &status);
+  // A stop that came while the captures were finished (a long join) ends the run as well.
+  if (StopSignal() != 0 && status == 0) status = StopStatus();
   if (bad_data && status == 0) status = kBadDataStatus;
   return status;
 }

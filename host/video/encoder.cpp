@@ -94,9 +94,10 @@ class AvEncoder final : public Encoder {
         av_opt_set(codec_->priv_data, "profile", "high", 0);
       }
       std::string params = settings_.quality == Quality::kShare ? kShareParams : "";
-      // Threads share each frame in slices: a frame thread of its own would hold several
-      // pictures more (tens of MB at scale 4, hundreds at scale 9) for a little more speed.
-      if (codec_->thread_count > 1) params += params.empty() ? "sliced-threads=1" : ":sliced-threads=1";
+      // Threads each encode a frame of their own (slices would cut every frame into
+      // pieces that predict worse: a larger file, and part of each frame on one thread);
+      // the look-ahead stays short, so that each thread adds only its few pictures.
+      if (codec_->thread_count > 1) params += std::string(params.empty() ? "" : ":") + kFrameThreadParams;
       if (!params.empty()) av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     }
     Check(avcodec_open2(codec_.get(), codec, nullptr), "cannot open the encoder");
@@ -215,6 +216,9 @@ class AvEncoder final : public Encoder {
   // and mean PSNR and a fifth smaller files in 30 % less time. The pictures are large
   // blocks of one colour, which a finer search does not predict better.
   static constexpr const char* kShareParams = "bframes=3:subme=1";
+  // Frame threads, with the rate control's look-ahead at ten frames and the threaded
+  // look-ahead one frame ahead of the encoders.
+  static constexpr const char* kFrameThreadParams = "sliced-threads=0:rc-lookahead=10:sync-lookahead=1";
 
   EncoderSettings settings_;
   WriteState write_;

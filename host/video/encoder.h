@@ -21,5 +21,7 @@ std::unique_ptr<Encoder> OpenEncoder(const EncoderSettings& settings, std::strin
 
 // Joins recordings without re-encoding, one chapter each (see ModuleApi::join).
 bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error);
+// Joins recordings a part at a time (see ModuleApi::open_joiner).
+std::unique_ptr<Joiner> OpenJoiner(const OutputTarget& output, std::string* error);
 
 }  // namespace host::video

@@ -73,150 +73,250 @@ bool SameFormat(const AVCodecParameters* a, const AVCodecParameters* b) {
          (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, a->extradata_size) == 0);
 }
 
-// Where a part lies in the joined file, in the output's time base.
-struct Placement {
-  std::int64_t start = 0;   // the part's earliest presentation time, its own clock
-  std::int64_t offset = 0;  // added to its times after subtracting `start`
-  std::int64_t end = 0;     // the end of its last frame, joined clock
+// Where a part lies in the joined video, in frames (retraces) from its first frame.
+struct Place {
+  std::int64_t at = 0;      // the part's first frame
+  std::int64_t length = 0;  // to the end of its last frame
+};
+
+// A part's length in frames, read from its packets: to the end of its last frame.
+std::int64_t MeasureFrames(const JoinInput& part, AVPacket* packet) {
+  int index = 0;
+  InputPtr input = OpenPart(part, Look::kAgain, &index);
+  const AVRational base = input->streams[index]->time_base;
+  std::int64_t start = AV_NOPTS_VALUE, end = 0;
+  while (av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+      if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
+      const std::int64_t last = av_rescale_q_rnd(packet->pts - start, base, kFrameDuration, AV_ROUND_NEAR_INF);
+      end = std::max(end, last + 1);
+    }
+    av_packet_unref(packet);
+  }
+  if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
+  return end;
+}
+
+// Each part's place: where the caller put it, else right after the part before.
+std::vector<Place> PlaceParts(const std::vector<JoinInput>& parts, AVPacket* packet) {
+  std::vector<Place> places;
+  std::int64_t end = 0;
+  for (const JoinInput& part : parts) {
+    Place p{part.at >= 0 ? part.at : end, part.frames > 0 ? part.frames : MeasureFrames(part, packet)};
+    if (p.at < end) throw Failure{part.path + ": placed before the end of the part before it"};
+    end = p.at + p.length;
+    places.push_back(p);
+  }
+  return places;
+}
+
+// One chapter for each part that begins one, from its first frame to the next chapter's.
+void AddChapters(AVFormatContext* out, const std::vector<JoinInput>& parts, const std::vector<Place>& places) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::int64_t end = places[i].at + places[i].length;
+    if (!parts[i].new_chapter && out->nb_chapters > 0) {
+      out->chapters[out->nb_chapters - 1]->end = end;
+      continue;
+    }
+    if (out->nb_chapters > 0) out->chapters[out->nb_chapters - 1]->end = places[i].at;
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
+      av_free(chapter);
+      throw Failure{"out of memory"};
+    }
+    chapter->id = static_cast<std::int64_t>(out->nb_chapters);
+    chapter->time_base = kFrameDuration;
+    chapter->start = places[i].at;
+    chapter->end = end;
+    av_dict_set(&chapter->metadata, "title", parts[i].title.c_str(), 0);
+  }
+}
+
+// A joined file being written, a part at a time: its header once the first part gives
+// the stream's format, each part's packets at its place, the trailer at the end.
+class AvJoiner final : public Joiner {
+ public:
+  explicit AvJoiner(const OutputTarget& output) : output_(output) { write_.target = &output_; }
+  ~AvJoiner() override {
+    if (out_) out_->pb = nullptr;  // ours, freed with io_
+  }
+
+  // Gives every part's chapter before the header is written (an output that cannot be
+  // rewound takes them there only); the parts are then added in that order.
+  void Plan(const std::vector<JoinInput>& parts) {
+    planned_ = PlaceParts(parts, Packet());
+    Prepare();
+    AddChapters(out_.get(), parts, planned_);
+  }
+
+  bool Add(const JoinInput& part, std::string* error) override {
+    return Guard(error, [&] {
+      int index = 0;
+      InputPtr input = OpenPart(part, Look::kFirst, &index);
+      const AVCodecParameters* format = input->streams[index]->codecpar;
+      if (!stream_) {
+        first_path_ = part.path;
+        WriteHeader(format, input->streams[index]->time_base);
+      } else if (!SameFormat(stream_->codecpar, format)) {
+        throw Failure{part.path + ": recorded in another format than " + first_path_ +
+                      " (codec, size or encoder settings differ)"};
+      }
+      const Place place = added_ < planned_.size()
+                              ? planned_[added_]
+                              : Place{part.at >= 0 ? part.at : end_, part.frames > 0 ? part.frames : MeasureFrames(part, Packet())};
+      if (place.at < end_) throw Failure{part.path + ": placed before the end of the part before it"};
+      if (added_ >= planned_.size()) AddChapter(part, place);
+      CopyPart(part, place, std::move(input), index);
+      end_ = place.at + place.length;
+      ++added_;
+    });
+  }
+
+  bool Finish(std::string* error) override {
+    return Guard(error, [&] {
+      if (!stream_) throw Failure{"no part to join"};
+      if (const int t = av_write_trailer(out_.get()); t < 0) throw WriteFailed(t, "cannot finish the file");
+      avio_flush(out_->pb);
+      if (out_->pb->error < 0) throw WriteFailed(out_->pb->error, "cannot write to the file");
+    });
+  }
+
+ private:
+  template <typename Step>
+  bool Guard(std::string* error, Step&& step) {
+    try {
+      if (failed_) throw Failure{"an earlier part failed"};
+      step();
+      return true;
+    } catch (const Failure& f) {
+      failed_ = true;
+      *error = f.reason;
+      return false;
+    }
+  }
+
+  AVPacket* Packet() {
+    if (!packet_) packet_.reset(av_packet_alloc());
+    if (!packet_) throw Failure{"out of memory"};
+    return packet_.get();
+  }
+
+  // The container, on the output's descriptor.
+  void Prepare() {
+    if (out_) return;
+    AVFormatContext* raw = nullptr;
+    const bool mp4 = output_.container == Container::kMp4;
+    if (const int r = avformat_alloc_output_context2(&raw, nullptr, mp4 ? "mp4" : "matroska", nullptr); r < 0)
+      throw Failure{"cannot set up the container: " + AvError(r)};
+    out_.reset(raw);
+    io_ = OpenWriter(&write_);
+    if (!io_) throw Failure{"out of memory"};
+    out_->pb = io_.get();
+    RouteMuxerOpens(out_.get(), &output_);
+  }
+
+  // One video stream as the parts have it.
+  void WriteHeader(const AVCodecParameters* format, AVRational time_base) {
+    Prepare();
+    stream_ = avformat_new_stream(out_.get(), nullptr);
+    if (!stream_) throw Failure{"out of memory"};
+    avcodec_parameters_copy(stream_->codecpar, format);
+    stream_->codecpar->codec_tag = 0;
+    stream_->time_base = time_base;
+    AVDictionary* options = nullptr;
+    const bool mp4 = output_.container == Container::kMp4;
+    if (mp4)
+      av_dict_set(&options, "movflags",
+                  output_.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
+    if (mp4 && !output_.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
+    const int header = avformat_write_header(out_.get(), &options);
+    av_dict_free(&options);
+    if (header < 0) throw WriteFailed(header, "cannot write the header");
+  }
+
+  // A part's chapter (or its piece of the chapter before), once the header is written:
+  // both containers write their chapters with the trailer.
+  void AddChapter(const JoinInput& part, const Place& place) {
+    AddChapters(out_.get(), {part}, {place});
+  }
+
+  // Copies a part's packets to its place. Each frame's time is its place in frames, put
+  // in the output's time base once, so that no rounding of the part's own container
+  // carries over: a frame shows at its time in the show, to the output container's tick.
+  void CopyPart(const JoinInput& part, const Place& place, InputPtr input, int index) {
+    AVPacket* packet = Packet();
+    const AVRational in = input->streams[index]->time_base, out = stream_->time_base;
+    std::int64_t start = AV_NOPTS_VALUE;
+    for (;;) {
+      const int r = av_read_frame(input.get(), packet);
+      if (r == AVERROR_EOF) break;
+      if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
+      if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
+        av_packet_unref(packet);
+        continue;
+      }
+      if (start == AV_NOPTS_VALUE) start = packet->pts;  // the first key frame shows first
+      const std::int64_t frame = av_rescale_q_rnd(packet->pts - start, in, kFrameDuration, AV_ROUND_NEAR_INF);
+      const std::int64_t ahead = packet->dts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts - packet->dts, in, out) : 0;
+      packet->pts = av_rescale_q_rnd(place.at + frame, kFrameDuration, out, AV_ROUND_NEAR_INF);
+      if (packet->dts != AV_NOPTS_VALUE) {
+        // Decoding runs ahead of showing (B-frames) by as much as in the part, and stays
+        // in order across the joins.
+        std::int64_t dts = packet->pts - ahead;
+        if (last_dts_ != AV_NOPTS_VALUE) dts = std::max(dts, last_dts_ + 1);
+        if (dts > packet->pts) throw Failure{part.path + ": its frames cannot follow the part before it"};
+        packet->dts = last_dts_ = dts;
+      }
+      packet->duration = av_rescale_q(packet->duration, in, out);
+      packet->stream_index = 0;
+      packet->pos = -1;
+      if (const int w = av_interleaved_write_frame(out_.get(), packet); w < 0)
+        throw WriteFailed(w, "cannot write to the file");
+    }
+    if (start == AV_NOPTS_VALUE) throw Failure{part.path + ": holds no frame"};
+  }
+
+  Failure WriteFailed(int code, const char* what) const {
+    return Failure{std::string(what) + ": " + WriteFailure(write_, code)};
+  }
+
+  OutputTarget output_;
+  WriteState write_;
+  AvioPtr io_;
+  std::unique_ptr<AVFormatContext, OutputDeleter> out_;
+  AVStream* stream_ = nullptr;
+  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  std::vector<Place> planned_;
+  std::size_t added_ = 0;
+  std::int64_t end_ = 0;  // the end of the last part added, in frames
+  std::int64_t last_dts_ = AV_NOPTS_VALUE;
+  std::string first_path_;
+  bool failed_ = false;
 };
 
 }  // namespace
 
+std::unique_ptr<Joiner> OpenJoiner(const OutputTarget& output, std::string*) {
+  av_log_set_level(AV_LOG_QUIET);
+  return std::make_unique<AvJoiner>(output);
+}
+
 bool JoinParts(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
+  if (parts.empty()) {
+    *error = "no part to join";
+    return false;
+  }
+  AvJoiner joiner(output);
   try {
-    if (parts.empty()) throw Failure{"no part to join"};
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    if (!packet) throw Failure{"out of memory"};
-
-    // First pass: check the parts agree and place each after the one before.
-    AVCodecParameters* reference = avcodec_parameters_alloc();
-    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> reference_owner(
-        reference, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
-    AVRational time_base{};
-    std::vector<Placement> placements;
-    std::int64_t end = 0, last_dts = INT64_MIN, chapter_start = 0;
-    for (const JoinInput& part : parts) {
-      int index = 0;
-      InputPtr input = OpenPart(part, Look::kFirst, &index);
-      const AVStream* stream = input->streams[index];
-      if (placements.empty()) {
-        avcodec_parameters_copy(reference, stream->codecpar);
-        time_base = stream->time_base;
-      } else if (!SameFormat(reference, stream->codecpar)) {
-        throw Failure{part.path + ": recorded in another format than " + parts.front().path +
-                      " (codec, size or encoder settings differ)"};
-      }
-      std::int64_t start = INT64_MAX, first_dts = INT64_MAX, part_end = INT64_MIN, part_last_dts = INT64_MIN;
-      for (;;) {
-        const int r = av_read_frame(input.get(), packet.get());
-        if (r == AVERROR_EOF) break;
-        if (r < 0) throw Failure{part.path + ": cannot read (" + AvError(r) + ")"};
-        if (packet->stream_index == index) {
-          av_packet_rescale_ts(packet.get(), stream->time_base, time_base);
-          const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-          const std::int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : pts;
-          start = std::min(start, pts);
-          first_dts = std::min(first_dts, dts);
-          part_end = std::max(part_end, pts + std::max<std::int64_t>(packet->duration, 1));
-          part_last_dts = std::max(part_last_dts, dts);
-        }
-        av_packet_unref(packet.get());
-      }
-      if (start == INT64_MAX) throw Failure{part.path + ": holds no frame"};
-      Placement p;
-      p.start = start;
-      // Where asked, else right after the part before; and late enough that decoding
-      // times keep rising where an encoder decodes ahead of showing (B-frames).
-      const bool placed = part.at >= 0 && !part.new_chapter && !placements.empty();
-      const std::int64_t wanted = placed ? chapter_start + av_rescale_q(part.at, kFrameDuration, time_base) : end;
-      if (wanted < end) throw Failure{part.path + ": placed before the end of the part before it"};
-      p.offset = std::max(wanted, last_dts == INT64_MIN ? wanted : last_dts + 1 - (first_dts - start));
-      if (!placed) chapter_start = p.offset;
-      p.end = part_end - start + p.offset;
-      last_dts = part_last_dts - start + p.offset;
-      end = p.end;
-      placements.push_back(p);
-    }
-
-    // The joined file: one video stream as the parts have it, one chapter a part.
-    AVFormatContext* raw_output = nullptr;
-    const bool mp4 = output.container == Container::kMp4;
-    if (const int r = avformat_alloc_output_context2(&raw_output, nullptr, mp4 ? "mp4" : "matroska", nullptr); r < 0)
-      throw Failure{"cannot set up the container: " + AvError(r)};
-    std::unique_ptr<AVFormatContext, OutputDeleter> out(raw_output);
-    WriteState write;
-    write.target = &output;
-    AvioPtr io = OpenWriter(&write);
-    if (!io) throw Failure{"out of memory"};
-    out->pb = io.get();
-    RouteMuxerOpens(out.get(), &output);
-    AVStream* stream = avformat_new_stream(out.get(), nullptr);
-    if (!stream) throw Failure{"out of memory"};
-    avcodec_parameters_copy(stream->codecpar, reference);
-    stream->codecpar->codec_tag = 0;
-    stream->time_base = time_base;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (!parts[i].new_chapter && out->nb_chapters > 0) {
-        out->chapters[out->nb_chapters - 1]->end = placements[i].end;  // a piece of the chapter before
-        continue;
-      }
-      auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-      if (!chapter || av_dynarray_add_nofree(&out->chapters, reinterpret_cast<int*>(&out->nb_chapters), chapter) < 0) {
-        av_free(chapter);
-        throw Failure{"out of memory"};
-      }
-      chapter->id = static_cast<std::int64_t>(out->nb_chapters);
-      chapter->time_base = time_base;
-      chapter->start = placements[i].offset;
-      chapter->end = placements[i].end;
-      av_dict_set(&chapter->metadata, "title", parts[i].title.c_str(), 0);
-    }
-    auto write_failed = [&](int code, const char* what) {
-      return Failure{std::string(what) + ": " + WriteFailure(write, code)};
-    };
-    AVDictionary* options = nullptr;
-    if (mp4)
-      av_dict_set(&options, "movflags",
-                  output.seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
-    if (mp4 && !output.seekable) av_dict_set(&options, "frag_duration", "1000000", 0);
-    const int header = avformat_write_header(out.get(), &options);
-    av_dict_free(&options);
-    if (header < 0) throw write_failed(header, "cannot write the header");
-
-    // Second pass: copy the packets.
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      int index = 0;
-      InputPtr input = OpenPart(parts[i], Look::kAgain, &index);
-      const AVRational part_base = input->streams[index]->time_base;
-      for (;;) {
-        const int r = av_read_frame(input.get(), packet.get());
-        if (r == AVERROR_EOF) break;
-        if (r < 0) throw Failure{parts[i].path + ": cannot read (" + AvError(r) + ")"};
-        if (packet->stream_index != index) {
-          av_packet_unref(packet.get());
-          continue;
-        }
-        av_packet_rescale_ts(packet.get(), part_base, time_base);
-        const std::int64_t shift = placements[i].offset - placements[i].start;
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
-        packet->stream_index = 0;
-        packet->pos = -1;
-        av_packet_rescale_ts(packet.get(), time_base, stream->time_base);
-        if (const int w = av_interleaved_write_frame(out.get(), packet.get()); w < 0)
-          throw write_failed(w, "cannot write to the file");
-      }
-    }
-    if (const int t = av_write_trailer(out.get()); t < 0) throw write_failed(t, "cannot finish the file");
-    avio_flush(out->pb);
-    if (out->pb->error < 0) throw write_failed(out->pb->error, "cannot write to the file");
-    out->pb = nullptr;
-    return true;
+    joiner.Plan(parts);
   } catch (const Failure& f) {
     *error = f.reason;
     return false;
   }
+  for (const JoinInput& part : parts)
+    if (!joiner.Add(part, error)) return false;
+  return joiner.Finish(error);
 }
 
 }  // namespace host::video

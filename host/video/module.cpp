@@ -2,7 +2,8 @@
 #include "host/video/encoder.h"
 #include "host/video/module_api.h"
 
-extern "C" __attribute__((visibility("default"))) const host::video::ModuleApi* retrace_video_module_v2() {
-  static const host::video::ModuleApi api{host::video::OpenEncoder, host::video::JoinParts};
+extern "C" __attribute__((visibility("default"))) const host::video::ModuleApi* retrace_video_module_v3() {
+  static const host::video::ModuleApi api{host::video::OpenEncoder, host::video::JoinParts,
+                                               host::video::OpenJoiner};
   return &api;
 }

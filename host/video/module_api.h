@@ -39,7 +39,7 @@ struct EncoderSettings {
   Quality quality = Quality::kShare;
   int scale = 4;  // the recording is scale x 320 by scale x 240, nearest-neighbour
   // The encoder's own threads, fitted by the caller to the cores it may use (H.264's
-  // share each frame in slices, so that they add little memory).
+  // each encode a frame of their own; FFV1's share each frame in slices).
   int threads = 1;
 };
 
@@ -59,11 +59,24 @@ struct JoinInput {
   int fd = -1;        // open for reading, owned by the caller
   std::string path;   // for messages
   std::string title;  // the chapter's name
-  // For a piece of a chapter: where its first frame lies, in frames (retraces) after the
-  // first frame of its chapter. -1, and for every new chapter: right after the input before.
+  // Where its first frame lies in the joined video, in frames (retraces) from the joined
+  // video's first frame, as the show placed it; -1: right after the input before.
   std::int64_t at = -1;
+  // Its length in frames, from its first frame to the end of its last; 0: read from it.
+  std::int64_t frames = 0;
   // false: the input goes on the chapter of the input before (a piece of one recording).
   bool new_chapter = true;
+};
+
+// Joins parts into an output one at a time, as they become ready (see ModuleApi::join);
+// every call returns false with the reason once it fails, and the output is then unusable.
+class Joiner {
+ public:
+  virtual ~Joiner() = default;
+  // Copies the part's packets in after those of the part before (or at its `at`).
+  virtual bool Add(const JoinInput& part, std::string* error) = 0;
+  // Completes the file (index, chapters).
+  virtual bool Finish(std::string* error) = 0;
 };
 
 struct ModuleApi {
@@ -72,10 +85,13 @@ struct ModuleApi {
   // a part (or a run of parts, see JoinInput::new_chapter). The parts must share one codec
   // and picture format.
   bool (*join)(const std::vector<JoinInput>& parts, const OutputTarget& output, std::string* error);
+  // The same, a part at a time, into a seekable output (a file): its chapters are written
+  // with the trailer.
+  std::unique_ptr<Joiner> (*open_joiner)(const OutputTarget& output, std::string* error);
 };
 
 }  // namespace host::video
 
 // The module's one exported symbol.
-#define RETRACE_VIDEO_ENTRY retrace_video_module_v2
-extern "C" const host::video::ModuleApi* retrace_video_module_v2();
+#define RETRACE_VIDEO_ENTRY retrace_video_module_v3
+extern "C" const host::video::ModuleApi* retrace_video_module_v3();

@@ -1,8 +1,10 @@
 // Every way a headless show ends, as real processes with real signals: a stop sent to the
-// player or to its process group finishes every capture with the show up to there (the
-// video decodes to its end, with as many frames as the log has lines and as there are
-// PNGs) and gives 128 + the signal; no part process outlives the player, even one killed
-// with SIGKILL; no work folder or temporary file stays behind.
+// player or to its process group, while the segments record, while they are joined, with
+// a part stalled or again and again, finishes every capture with the show up to there
+// (the video decodes to its end, each frame at the log's show time, with as many frames
+// as the log has lines and as there are PNGs) and gives 128 + the signal; no part process
+// outlives the player, even one killed with SIGKILL; no work folder or temporary file
+// stays behind (after SIGKILL, once the next show has run beside them).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,108 +20,43 @@
 #include <thread>
 #include <vector>
 
+#include "tests/retrace/show_processes.h"
 #include "tests/support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace show_test;
 using test_support::Capture;
 using test_support::ShowPath;
 using test_support::TempDir;
+
+// When the stop comes.
+enum class When {
+  kUnderWay,        // while the segments record
+  kJoining,         // while the segments' videos are joined
+  kSegmentStalled,  // with one segment's process stopped (SIGSTOP)
+  kRepeated,        // again and again, every 3 ms, as a quick hand on Ctrl-C
+};
 
 struct StopCase {
   const char* name;
   int signal;
   bool to_group;  // to the player's process group rather than its pid
   const char* video;
+  When when = When::kUnderWay;
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
-
-// The player in a process group of its own, in the show folder, its messages in a file,
-// and its temporary folder the one that file is in.
-pid_t StartPlayer(const std::vector<std::string>& args, const fs::path& err, rlim_t file_size_limit = 0) {
-  std::vector<std::string> argv_strings{ShowPath("retrace").string()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string dir = ShowPath("retrace").parent_path().string();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  if (file_size_limit) {
-    const rlimit limit{file_size_limit, file_size_limit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (chdir(dir.c_str()) != 0) _exit(120);
-  setenv("TMPDIR", err.parent_path().c_str(), 1);
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, 0);
-  dup2(null_fd, 1);
-  const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(err_fd, 2);
-  execv(argv[0], argv.data());
-  _exit(127);
-}
-
-std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-// Processes whose command line names `path`: the player's parts write beneath it.
-int ProcessesNaming(const fs::path& path) {
-  int count = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string cmdline = test_support::ReadFile(entry.path() / "cmdline");
-    if (cmdline.find(path.string()) != std::string::npos) ++count;
-  }
-  return count;
-}
 
 // True once no process names `path`, waiting at most `longest`.
 bool NoneLeft(const fs::path& path, std::chrono::milliseconds longest) {
   const auto deadline = std::chrono::steady_clock::now() + longest;
-  while (ProcessesNaming(path) > 0) {
+  while (!ProcessesNaming(path.string()).empty()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(50ms);
   }
   return true;
-}
-
-// Work folders and temporary files anywhere beneath `dir`.
-std::vector<fs::path> LeftBehind(const fs::path& dir) {
-  std::vector<fs::path> left;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".retrace-work-") || name.ends_with(".part")) left.push_back(entry.path());
-  }
-  return left;
-}
-
-long LogLines(const fs::path& log) {
-  const std::string text = test_support::ReadFile(log);
-  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the log ends inside a line";
-  return std::max<long>(0, static_cast<long>(std::count(text.begin(), text.end(), '\n')) - 1);
-}
-
-long DecodedFrames(const fs::path& video) {
-  std::string q = "'";
-  q += video.string();
-  q += "'";
-  if (!Capture("ffmpeg -v error -i " + q + " -f null - 2>&1").empty()) return -1;
-  const std::string n = Capture("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=nb_read_frames -of csv=p=0 " + q);
-  return n.empty() ? -1 : std::stol(n);
 }
 
 // Waits until a segment of the show has logged a few seconds of frames (its log in the
@@ -140,6 +77,31 @@ bool WaitUntilUnderWay(const fs::path& frames_dir, std::chrono::milliseconds lon
   return false;
 }
 
+// Waits until the show's video is being joined: its temporary file (beside it) has
+// begun to fill.
+bool WaitUntilJoining(const fs::path& dir, pid_t player, std::chrono::milliseconds longest) {
+  const auto deadline = std::chrono::steady_clock::now() + longest;
+  while (std::chrono::steady_clock::now() < deadline && kill(player, 0) == 0) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (entry.path().filename().string().starts_with(".show.") && entry.path().extension() == ".part" &&
+          entry.file_size(ec) > 0 && !ec)
+        return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// Sends `signal` every 3 ms until the player has ended (or for two seconds).
+void SendAgainAndAgain(pid_t target, pid_t player, int signal) {
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (kill(target, signal) != 0 || waitpid(player, &status, WNOHANG | WNOWAIT) == player) return;
+    std::this_thread::sleep_for(3ms);
+  }
+}
+
 class ShowStopped : public testing::TestWithParam<StopCase> {};
 
 TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning) {
@@ -147,45 +109,61 @@ TEST_P(ShowStopped, FinishesEveryCaptureWithTheShowSoFarAndLeavesNothingRunning)
   if (Capture("command -v ffmpeg && command -v ffprobe").empty()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
   TempDir dir;
   const fs::path video = dir / (std::string("show") + c.video), log = dir / "show.log", png = dir / "png";
-  // At scale 1 and on a few processes, so that the test stays light in memory and time
-  // (the ending path is the same at every size).
-  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "1", "--jobs", "4",
-                                 "--frame-log", log.string(), "--frames", png.string()},
-                                dir / "err.txt");
-  const bool under_way = WaitUntilUnderWay(png, 60s);
-  ASSERT_EQ(kill(c.to_group ? -pid : pid, c.signal), 0);
-  ASSERT_TRUE(under_way) << "the show did not get under way";
-  const std::optional<int> status = WaitFor(pid, 30s);
-  if (!status) {
-    kill(-pid, SIGKILL);
-    WaitFor(pid, 5s);
+  // At a small scale and on a few processes, so that the test stays light in memory and
+  // time (the ending path is the same at every size).
+  const bool joining = c.when == When::kJoining;
+  std::vector<std::string> args{"--headless", "--record", video.string(), "--record-scale", "1",
+                                "--jobs", "4", "--frame-log", log.string()};
+  if (!joining) args.insert(args.end(), {"--frames", png.string()});
+  const pid_t pid = StartPlayer({ShowPath("retrace"), args, ShowPath("retrace").parent_path(), dir.path(),
+                                 dir / "err.txt"});
+  const pid_t target = c.to_group ? -pid : pid;
+  bool ready = false;
+  if (joining) {
+    ready = WaitUntilJoining(dir.path(), pid, 120s);
+  } else {
+    ready = WaitUntilUnderWay(png, 60s);
   }
-  ASSERT_TRUE(status) << "the player did not end";
+  if (ready && c.when == When::kSegmentStalled) {
+    const std::vector<pid_t> parts = ProcessesNaming((png / ".retrace-work-").string());
+    ready = !parts.empty() && kill(parts.front(), SIGSTOP) == 0;
+    std::this_thread::sleep_for(200ms);
+  }
+  if (!ready) KillGroup(pid);
+  ASSERT_TRUE(ready) << "the show did not get to the moment of the stop";
+  const auto stop = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(target, c.signal), 0);
+  if (c.when == When::kRepeated) SendAgainAndAgain(target, pid, c.signal);
+  // Within a second, where nothing else loads the machine; a stalled part or a join
+  // long under way must not hold it for the seconds a part's own end would take.
+  const std::optional<int> status = WaitFor(pid, c.when == When::kUnderWay ? 30s : 5s);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+  if (!status) KillGroup(pid);
+  ASSERT_TRUE(status) << "the player did not end in " << took << " s";
   const std::string err = test_support::ReadFile(dir / "err.txt");
   EXPECT_EQ(*status, 128 + c.signal) << err;
   EXPECT_TRUE(NoneLeft(dir.path(), 3s)) << "a part outlived the player";
   if (c.signal == SIGKILL) {
-    // Nothing could clean up after the player; the next show does.
-    const auto run = test_support::RunProgram(ShowPath("retrace"),
-                                              {"--headless", "nebula", "--duration", "0.1", "--frames", png.string()},
-                                              ShowPath("retrace").parent_path());
+    EXPECT_FALSE(LeftBehind(dir.path()).empty()) << "SIGKILL leaves no time to clean up";
+    // Nothing could clean up after the player; the next show that writes beside its
+    // files does: its work folder and the temporary files of its outputs go.
+    const auto run = test_support::RunProgram(
+        ShowPath("retrace"), {"--headless", "nebula", "--duration", "0.1", "--frames", png.string(), "--frame-log",
+                              (dir / "next.log").string()},
+        ShowPath("retrace").parent_path());
     EXPECT_EQ(run.status, 0) << run.err;
-    // What SIGKILL leaves of any program: the temporary files of its own open outputs,
-    // beside them (never the parts' files, which are in the work folder).
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with(".part") && (name.starts_with(".show.log") || name.starts_with(".show.mp4")))
-        fs::remove(entry.path());
-    }
   } else {
     EXPECT_EQ(err.find(".retrace-work-"), std::string::npos) << "a message names a work file: " << err;
     const long lines = LogLines(log);
     EXPECT_GT(lines, 0) << err;
     EXPECT_EQ(DecodedFrames(video), lines) << "the video and the log disagree\n" << err;
-    long pngs = 0;
-    for (const auto& entry : fs::directory_iterator(png))
-      if (entry.path().extension() == ".png") ++pngs;
-    EXPECT_EQ(pngs, lines) << "the PNGs and the log disagree";
+    EXPECT_EQ(ClockFaults(video, log), "");
+    if (!joining) {
+      long pngs = 0;
+      for (const auto& entry : fs::directory_iterator(png))
+        if (entry.path().extension() == ".png") ++pngs;
+      EXPECT_EQ(pngs, lines) << "the PNGs and the log disagree";
+    }
   }
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<fs::path>{});
 }
@@ -197,14 +175,12 @@ TEST(ShowFailing, SaysSoOnceNamingTheUsersFile) {
   TempDir dir;
   // Lossless frames reach the limit within the first segments, at a light scale.
   const fs::path video = dir / "show.mkv", log = dir / "show.log";
-  const pid_t pid = StartPlayer({"--headless", "--record", video.string(), "--record-scale", "1", "--frame-log",
-                                 log.string(), "--duration", "60", "--jobs", "3"},
-                                dir / "err.txt", 1 << 20);
+  const pid_t pid = StartPlayer({ShowPath("retrace"),
+                                 {"--headless", "--record", video.string(), "--record-scale", "1", "--frame-log",
+                                  log.string(), "--duration", "60", "--jobs", "3"},
+                                 ShowPath("retrace").parent_path(), dir.path(), dir / "err.txt", 1 << 20});
   const std::optional<int> status = WaitFor(pid, 120s);
-  if (!status) {
-    kill(-pid, SIGKILL);
-    WaitFor(pid, 5s);
-  }
+  if (!status) KillGroup(pid);
   ASSERT_TRUE(status);
   const std::string err = test_support::ReadFile(dir / "err.txt");
   EXPECT_EQ(*status, 3) << err;
@@ -224,7 +200,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, ShowStopped,
                                          StopCase{"sigquit", SIGQUIT, false, ".mkv"},
                                          StopCase{"sigterm_to_the_group", SIGTERM, true, ".mkv"},
                                          StopCase{"sigkill", SIGKILL, false, ".mp4"},
-                                         StopCase{"sigkill_to_the_group", SIGKILL, true, ".mp4"}),
+                                         StopCase{"sigkill_to_the_group", SIGKILL, true, ".mp4"},
+                                         StopCase{"sigint_while_joining", SIGINT, false, ".mkv", When::kJoining},
+                                         StopCase{"sigterm_while_joining", SIGTERM, false, ".mp4", When::kJoining},
+                                         StopCase{"sighup_while_joining", SIGHUP, true, ".mkv", When::kJoining},
+                                         StopCase{"sigint_with_a_part_stalled", SIGINT, false, ".mp4",
+                                                  When::kSegmentStalled},
+                                         StopCase{"sigterm_to_the_group_with_a_part_stalled", SIGTERM, true, ".mkv",
+                                                  When::kSegmentStalled},
+                                         StopCase{"sigint_again_and_again", SIGINT, false, ".mp4", When::kRepeated},
+                                         StopCase{"sigint_again_and_again_to_the_group", SIGINT, true, ".mkv",
+                                                  When::kRepeated}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

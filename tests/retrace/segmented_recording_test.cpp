@@ -1,12 +1,15 @@
 // A headless show recorded in segments side by side and joined without re-encoding gives
 // the frames of an unbroken recording: the same count, the same times, the same pictures
-// (exactly when lossless; within the quality's own bound for H.264, joins included).
+// (exactly when lossless; within the quality's own bound for H.264, joins included). The
+// whole show's video keeps the show's clock: every frame at its show time in the log,
+// the gaps between parts included, a chapter from each part's first frame.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/retrace/show_processes.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -98,6 +101,33 @@ TEST_F(SegmentedRecording, SharedQualityHasTheUnbrokenTimesAndItsBoundAtEveryFra
   ASSERT_GT(times.size(), 1000u);
   EXPECT_EQ(FrameTimes(dir_ / "segmented.mp4"), times);
   EXPECT_GE(WorstPsnr(dir_ / "lossless.mkv", dir_ / "segmented.mp4"), 45.0);
+}
+
+TEST_F(SegmentedRecording, TheWholeShowsFramesAreAtTheLogsShowTimesAndTheChaptersOnEachPartsFirst) {
+  const fs::path video = dir_ / "show.mkv", log = dir_ / "show.log";
+  Record("retrace", "show.mkv", {"--headless", "--record-scale", "1", "--jobs", "6", "--frame-log", log.string()});
+  EXPECT_EQ(show_test::ClockFaults(video, log), "");
+  // Each part's first frame: its retrace in the show, and where its chapter begins.
+  std::istringstream lines(test_support::ReadFile(log));
+  std::string line, part;
+  std::getline(lines, line);
+  std::vector<std::pair<std::string, long long>> firsts;
+  while (std::getline(lines, line)) {
+    const std::string name = line.substr(line.rfind('\t') + 1);
+    if (name != part) firsts.emplace_back(name, std::stoll(line.substr(line.find('\t') + 1)));
+    part = name;
+  }
+  ASSERT_EQ(firsts.size(), 5u);
+  std::istringstream chapters(Capture("ffprobe -v error -of csv=p=0 -show_entries chapter=start_time:chapter_tags=title " +
+                                      Quoted(video)));
+  for (const auto& [name, retrace] : firsts) {
+    ASSERT_TRUE(std::getline(chapters, line)) << "no chapter for " << name;
+    double start = 0;
+    char title[32] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%31s", &start, title), 2) << line;
+    EXPECT_EQ(title, name);
+    EXPECT_NEAR(start, static_cast<double>(retrace - firsts.front().second) * 84 / 5035, 0.0005) << name;
+  }
 }
 
 }  // namespace
