@@ -247,8 +247,9 @@ void WindowPlayer::OnPointer(const PointerEvent& pointer, SteadyClock::time_poin
       }
       break;
     case PointerEvent::Kind::kRelease:
-      if (std::exchange(dragging_, false)) {
+      if (dragging_) {
         SeekToFraction(TimeBarFraction(pointer.x), now);
+        dragging_ = false;
         session_.SetPaused(paused_before_drag_, now);
       }
       break;
