@@ -88,6 +88,8 @@ site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/retrace.js web/snapshots.js web/pam.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
+# The players' one key table, which the window's player is built from too.
+cp keys.json "$site/keys.json"
 for program in $programs; do
   for ext in js wasm data; do
     [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"

@@ -272,6 +272,11 @@ TEST_F(PlayerControls, TheTimeBarShowsOnAMoveAndHides) {
     const RgbImage after =
         ShotWhen(display(), *window, [&](const RgbImage& s) { return white_in_bar(s) == 0; }, seconds(10));
     EXPECT_EQ(at(after, 1, bottom), at(before, 1, bottom)) << "the bar did not hide";
+    if (std::getenv("RETRACE_TEST_SCREENSHOTS")) {
+      SendKey(display(), *window, XK_F1, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      KeepScreenshot(Screenshot(display(), *window), "help-x" + std::to_string(scale));
+    }
     SendKey(display(), *window, XK_q, 0);
     EXPECT_EQ(child->Wait(seconds(30)), 0) << Stderr();
   }
