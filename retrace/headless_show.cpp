@@ -21,7 +21,7 @@
 #include "host/player/show_log.h"
 #include "host/run/run.h"
 #include "host/run/stop_signals.h"
-#include "host/run/time_notation.h"
+#include "host/run/time_span.h"
 #include "retrace/part_processes.h"
 #include "retrace/segment_log.h"
 #include "retrace/show_captures.h"
@@ -335,9 +335,8 @@ class HeadlessShow {
           video_->Drop();  // its recording failed, as its message said
         } else if (s.frames > 0) {
           host::video::RecordingPart piece(j->video.string(), parts_[part].name);
-          char from[32];
-          std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j->segment->start) / pc::kTicksPerSecond);
-          piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
+          piece.name = options_.record_path + " (" + parts_[part].name + " from " +
+                       host::TimeText(j->segment->start, 1) + ")";
           if (chapter_first[part] < 0) {
             chapter_first[part] = s.first_retrace;
           } else {

@@ -1,21 +1,26 @@
 #include "host/run/time_span.h"
 
-#include <charconv>
-
 namespace host {
+
+namespace {
+
+// Microseconds to ticks (25.175 a microsecond), rounded up.
+pc::Ticks TicksFromMicroseconds(std::int64_t micro) {
+  return micro / 1'000'000 * pc::kTicksPerSecond + (micro % 1'000'000 * pc::kTicksPerSecond + 999'999) / 1'000'000;
+}
+
+}  // namespace
 
 std::optional<pc::Ticks> ParseTime(std::string_view text) {
   const auto micro = ParseTimeMicroseconds(text);
   if (!micro) return std::nullopt;
-  // Microseconds to ticks (25.175 a microsecond), rounded up.
-  return *micro / 1'000'000 * pc::kTicksPerSecond + (*micro % 1'000'000 * pc::kTicksPerSecond + 999'999) / 1'000'000;
+  return TicksFromMicroseconds(*micro);
 }
 
 std::optional<StartPoint> ParseStartPoint(std::string_view text) {
   const auto point = ParseTimeAndPart(text);
   if (!point) return std::nullopt;
-  const auto ticks = ParseTime(text.substr(text.find('@') == std::string_view::npos ? 0 : text.find('@') + 1));
-  return StartPoint{point->part, *ticks};
+  return StartPoint{point->part, TicksFromMicroseconds(point->microseconds)};
 }
 
 std::string TimeText(pc::Ticks t, int decimals, Rounding rounding) {

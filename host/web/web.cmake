@@ -7,7 +7,7 @@ add_library(retrace_host STATIC)
 foreach(file
   backend/backends.cpp capture/crc32_table.cpp capture/frame_log.cpp capture/output_descriptor.cpp
   capture/output_file.cpp player/controls.cpp run/ending.cpp run/option_table.cpp run/options.cpp
-  run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp run/stop_signals.cpp run/time_notation.cpp run/time_span.cpp
+  run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp run/stop_signals.cpp time_notation.cpp run/time_span.cpp
   web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
   target_sources(retrace_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
 endforeach()
@@ -24,7 +24,7 @@ target_link_options(retrace_host INTERFACE
   -sMODULARIZE
   -sEXPORT_NAME=RetraceProgram
   -sEXPORTED_RUNTIME_METHODS=FS,ccall  # the page reads the frame log from the file system
-  # The one time notation (run/time_notation.h), for the page: Module.ccall('retrace_parse_time', ...).
+  # The one time notation (host/time_notation.h), for the page: Module.ccall('retrace_parse_time', ...).
   -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_format_time
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/run/time_notation.h"
+#include "host/time_notation.h"
 #include "host/run/time_span.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/run/time_notation.h"
+#include "host/time_notation.h"
 
 #include <algorithm>
 #include <cstdio>
