@@ -78,6 +78,13 @@ endfunction()
 #   layer's header does not build.
 function(retrace_include_root target scope)
   set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  # Made anew at each configure, so that a link an earlier layout left (a whole parent
+  # folder) exposes nothing the target no longer names. The links are removed, never followed.
+  get_property(made GLOBAL PROPERTY RETRACE_INCLUDE_ROOT_${target})
+  if(NOT made)
+    file(REMOVE_RECURSE ${root})
+    set_property(GLOBAL PROPERTY RETRACE_INCLUDE_ROOT_${target} TRUE)
+  endif()
   foreach(folder ${ARGN})
     get_filename_component(parent ${root}/${folder} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

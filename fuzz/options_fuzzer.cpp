@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 
 namespace {
 

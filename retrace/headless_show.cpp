@@ -19,9 +19,10 @@
 #include "host/capture/recording_name.h"
 #include "host/capture/sink_error.h"
 #include "host/player/show_log.h"
+#include "host/base/exit_status.h"
 #include "host/run/run.h"
-#include "host/run/stop_signals.h"
-#include "host/run/time_span.h"
+#include "host/base/stop_signals.h"
+#include "host/base/time_span.h"
 #include "retrace/part_processes.h"
 #include "retrace/segment_log.h"
 #include "retrace/show_captures.h"
@@ -228,7 +229,7 @@ class HeadlessShow {
         std::string error;
         if (!j.process.Start(JobArgs(j), j.out, j.err, &error)) {
           std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-          if (status == 0) status = 1;
+          if (status == 0) status = host::kFailureStatus;
           stop_all(SIGTERM);
           break;
         }
@@ -376,7 +377,7 @@ class HeadlessShow {
 int PlayShowHeadless(const std::vector<PartLaunch>& parts, const host::Options& options, const ShowSpan& span) {
   if (!options.record_path.empty() && !host::video::ContainerOfName(options.record_path)) {
     std::fprintf(stderr, "%s: --record makes .mp4 or .mkv files: %s\n", kProgram, options.record_path.c_str());
-    return 2;
+    return host::kUsageStatus;
   }
   HeadlessShow show(parts, options, span);
   return host::RunWithOwnCaptures(

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/player/session.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 #include "retrace/show_plan.h"
 
 namespace retrace {

@@ -10,14 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "host/player/play_program.h"
+#include "host/base/exit_status.h"
+#include "host/run/play_program.h"
 #include "host/player/play_window.h"
 #include "host/player/session.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 #include "host/run/run.h"
 #include "host/run/run_setup.h"
 #include "host/run/standard_streams.h"
-#include "host/run/time_span.h"
+#include "host/base/time_span.h"
 #include "host/run/usage.h"
 #include "parts/show_parts.h"
 #include "retrace/headless_show.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kUsage = 2;
+constexpr int kUsage = host::kUsageStatus;
 
 std::string PartNames() {
   std::string names;
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!session.Open(&error)) {
       std::fprintf(stderr, "retrace: %s\n", error.c_str());
-      return 1;
+      return host::kFailureStatus;
     }
     session.WaitForScouts();
     for (std::size_t i = 0; i < parts.size(); ++i) {

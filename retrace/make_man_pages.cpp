@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/exit_status.h"
 #include "host/player/controls.h"
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 #include "host/run/run_setup.h"
 #include "host/run/usage.h"
 #include "parts/show_parts.h"

@@ -5,7 +5,7 @@
 
 #include "host/capture/png_frames.h"
 #include "host/capture/sink_error.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 
 namespace retrace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/run/time_span.h"
+#include "host/base/time_span.h"
 
 namespace retrace {
 

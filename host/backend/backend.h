@@ -12,14 +12,14 @@
 
 namespace host {
 
-namespace player { class WindowHooks; }
+class WindowHooks;  // backend/hooks.h
 
 struct WindowOptions {
   std::string title;
   int scale = 0;  // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;
   bool fill = false;  // the largest 4:3 picture the window holds, not a whole scale
-  player::WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
+  WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
 };
 
 class Backend {

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "host/run/module_candidates.h"
+#include "host/base/module_candidates.h"
 
 #include "host/backend/backend.h"
-#include "host/run/ending.h"
+#include "host/base/ending.h"
 #include "host/window/module_api.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 
 #include "host/capture/output_descriptor.h"
 #include "host/capture/sink_error.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "pc/machine.h"
 
 namespace host {

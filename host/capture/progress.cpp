@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/time_notation.h"
+#include "host/base/time_notation.h"
 
 namespace host {
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/base/exit_status.h"
+
 namespace host {
 
 // A capture could not be written (disk full, folder gone): the run stops with a message.
@@ -17,7 +19,5 @@ class ClosedReader : public SinkError {
  public:
   using SinkError::SinkError;
 };
-
-inline constexpr int kClosedReaderStatus = 128 + 13;  // as if ended by SIGPIPE
 
 }  // namespace host

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/run/module_candidates.h"
+#include "host/base/module_candidates.h"
 #include "host/capture/sink_error.h"
 
 namespace host::video {

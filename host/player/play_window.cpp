@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "host/backend/backend.h"
+#include "host/base/exit_status.h"
+#include "host/base/stop_signals.h"
+#include "host/base/time_span.h"
 #include "host/player/controls.h"
 #include "host/player/overlay.h"
 #include "host/player/player_hooks.h"
 #include "host/player/screenshot.h"
 #include "host/player/show_log.h"
 #include "host/player/time_bar.h"
-#include "host/run/run.h"
-#include "host/run/run_setup.h"
-#include "host/run/stop_signals.h"
-#include "host/run/time_span.h"
+#include "parts/show_parts.h"
 
 namespace host::player {
 
@@ -28,6 +28,9 @@ constexpr auto kNoteTime = std::chrono::seconds(2);
 constexpr auto kBarTime = std::chrono::seconds(3);
 // The speeds [ and ] step through, in quarters of real time.
 constexpr int kSpeeds[] = {1, 2, kNormalSpeed, 8, 16};
+
+// A part's length as the show's list of parts has it: to the end of its last frame.
+pc::Ticks ListedLength(const parts::Part& part) { return pc::RetraceStart(part.last_retrace + 1); }
 
 std::string SpeedText(int quarters) {
   if (quarters % kNormalSpeed == 0) return std::to_string(quarters / kNormalSpeed) + "x";
@@ -127,12 +130,12 @@ int WindowPlayer::Open() {
   backend_ = OpenBackend(BackendKind::kWindow, window_request, &error);
   if (!backend_) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", name_, error.c_str());
-    return 2;
+    return kUsageStatus;
   }
   session_.KeepNewFrames(!captures_.empty() || show_log_ != nullptr);
   if (!session_.Start(request_.start_part, request_.start_at, false, &error)) {
     std::fprintf(stderr, "%s: %s\n", name_, error.c_str());
-    return 2;
+    return kUsageStatus;
   }
   if (request_.start_show) session_.SeekShow(*request_.start_show, SteadyClock::now());
   start_show_ = request_.start_show ? *request_.start_show : session_.PartOffset(request_.start_part) + request_.start_at;
@@ -433,7 +436,7 @@ std::optional<pc::Ticks> WindowPlayer::KnownLength() const {
     if (const auto known = session_.KnownPartLength(i)) {
       total += *known;
     } else if (const parts::Part* part = parts::FindPart(session_.part_name(i))) {
-      total += PartLength(*part);
+      total += ListedLength(*part);
     } else {
       return std::nullopt;
     }
@@ -450,7 +453,7 @@ TimeBarView WindowPlayer::BarView() {
     const auto known = session_.KnownPartLength(i);
     const parts::Part* part = parts::FindPart(session_.part_name(i));
     if (!known && !part) break;
-    start += known ? *known : PartLength(*part);
+    start += known ? *known : ListedLength(*part);
     view.part_starts.push_back(start);
   }
   view.part = Capitals(request_.show_title ? PartTitle() : session_.part_name(session_.part()));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 #include "host/player/show_log.h"
 #include "host/player/session.h"
 

@@ -12,7 +12,7 @@
 
 #include "host/player/controls.h"
 #include "host/player/time_bar.h"
-#include "host/window/hooks.h"
+#include "host/backend/hooks.h"
 #include "pc/machine.h"
 
 namespace host::player {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/base/exit_status.h"
+
 namespace host::player {
 
 namespace {
@@ -257,7 +259,7 @@ void Session::Revive() {
     live_.reset();
     ClearQueue();
     finished_ = true;
-    status_ = 1;
+    status_ = kPartDiedTwiceStatus;
     return;
   }
   notes_.push_back(what + "; playing on from there");

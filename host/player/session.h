@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/player/protocol.h"
-#include "host/run/time_span.h"
+#include "host/backend/protocol.h"
+#include "host/base/time_span.h"
 #include "pc/timing.h"
 #include "pc/vga.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/base/time_span.h"
 #include "host/player/font.h"
-#include "host/run/time_span.h"
 #include "pc/vga.h"
 
 namespace host::player {

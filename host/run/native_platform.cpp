@@ -3,10 +3,10 @@
 
 #include "host/backend/backend.h"
 #include "host/run/platform.h"
-#include "host/player/play_program.h"
+#include "host/run/play_program.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/progress.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "host/capture/video_sink.h"
 
 namespace host {

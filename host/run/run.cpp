@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host/backend/backend.h"
-#include "host/run/ending.h"
+#include "host/base/ending.h"
 #include "host/capture/frame_log.h"
 #include "host/run/platform.h"
 #include "host/run/run_setup.h"
 #include "host/capture/sink_error.h"
 #include "host/run/standard_streams.h"
-#include "host/run/stop_signals.h"
+#include "host/run/usage.h"
+#include "host/base/stop_signals.h"
 #include "pc/data_files.h"
 #include "pc/machine.h"
 
@@ -23,9 +24,6 @@
 namespace host {
 
 namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr int kCaptureFailedStatus = 3;
 
 // Prints a host message once; the program's own text is flushed first so the two keep
 // their order on a terminal.

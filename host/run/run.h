@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/base/exit_status.h"
 #include "host/capture/capture.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 
 namespace host {
-
-// The status of a run that played on without a data file it could not use (missing or
-// damaged), when nothing worse happened: a body of RunWithCaptures returns it, and a stop,
-// a lost standard output or a failed capture takes its place.
-inline constexpr int kBadDataStatus = 4;
 
 // Runs `program` (the program's own entry routine) on a fresh emulated PC and returns
 // the process exit status.

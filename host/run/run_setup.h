@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/run/options.h"
-#include "host/run/time_span.h"
+#include "host/options/options.h"
+#include "host/base/time_span.h"
 #include "parts/show_parts.h"
 #include "pc/timing.h"
 

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/base/exit_status.h"
 #include "host/capture/sink_error.h"
 
 namespace host {
 
 namespace {
 
-constexpr int kOutputFailedStatus = 1;
 bool g_stdout_was_closed = false;
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

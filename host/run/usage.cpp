@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "host/base/exit_status.h"
 #include "host/player/controls.h"
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 
 namespace host {
 
@@ -11,19 +12,6 @@ namespace {
 
 constexpr std::size_t kHelpColumn = 23;
 constexpr std::size_t kWidth = 92;
-
-constexpr ExitStatus kExitStatuses[] = {
-    {0, "the program's own end (its status, 0), the end of the show, or the window closed or quit"},
-    {1, "standard output could not be written, the display was lost, or a part's process died twice"},
-    {2, "bad options, an output that cannot be opened, or no window: before anything runs"},
-    {3, "a capture failed during the run (the message names the file and the reason)"},
-    {4, "a data file was missing or damaged (the part played on without it; the message names it)"},
-    {129, "SIGHUP"},
-    {130, "Ctrl-C (SIGINT)"},
-    {131, "SIGQUIT"},
-    {141, "the reader of an output went away (SIGPIPE), quietly, as a filter ends"},
-    {143, "SIGTERM"},
-};
 
 // `text` wrapped at word boundaries to kWidth columns: its first line after `first` (padded
 // to `indent`, or two spaces after it when longer), the others indented by `indent`.
@@ -55,8 +43,6 @@ std::string Wrapped(const std::string& first, std::string_view text, std::size_t
 
 }  // namespace
 
-std::span<const ExitStatus> ExitStatuses() { return kExitStatuses; }
-
 std::string_view OutputsNote() {
   return "--frame-log - writes the log to standard output. Files are written under a temporary "
          "name beside their own and take it when complete; FIFOs and devices are written as they are. "
@@ -75,6 +61,13 @@ std::string OptionsHelp(bool player) {
     text += Wrapped(left, help, kHelpColumn);
   }
   return text;
+}
+
+std::string UsageText(const std::string& program_name) {
+  return "usage: " + program_name + " [options]\n"
+         "Plays " + program_name + " on an emulated VGA PC (Mode X, 320 x 240, 256 colours).\n"
+         "\n" +
+         OptionsHelp(false) + UsageNotes();
 }
 
 std::string UsageNotes() {

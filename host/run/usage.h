@@ -2,25 +2,19 @@
 // window, how outputs are written, and the exit statuses.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace host {
-
-struct ExitStatus {
-  int status;
-  std::string_view when;
-};
-
-// Every status a run can end with, in order.
-std::span<const ExitStatus> ExitStatuses();
 
 // How outputs are written, in a sentence or two.
 std::string_view OutputsNote();
 
 // The options' lines of --help, for a program or for the player, wrapped to 92 columns.
 std::string OptionsHelp(bool player);
+
+// A program's --help: its usage line, the options, the notes.
+std::string UsageText(const std::string& program_name);
 
 // The lines after the options: the window's keys, the outputs, the exit statuses.
 std::string UsageNotes();

@@ -12,7 +12,7 @@
 
 #include "host/backend/backend.h"
 #include "host/capture/frame_log.h"
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "host/web/clock.h"
 #include "host/web/keys.h"
 

@@ -125,7 +125,7 @@ class WindowBackend final : public Backend, public pc::FrameSink, public pc::Eve
   pc::Palette shown_dac_{};
   pc::RgbPalette shown_rgb_{};
   ShownPicture picture_{shown_pixels_, &shown_rgb_};
-  player::WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
+  WindowHooks* hooks_ = nullptr;  // a player's controls and overlays
   bool overlay_shown_ = false;            // the picture on show has an overlay on it
   KeyRoute keys_;
 
@@ -212,7 +212,7 @@ void WindowBackend::Pump(pc::Machine& machine) {
   if (hooks_) {
     if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());
     hooks_->OnScale(FittingScale(width, height));
-    const player::WindowWishes wishes = hooks_->TakeWishes();
+    const WindowWishes wishes = hooks_->TakeWishes();
     requests.fullscreen_toggles += wishes.fullscreen_toggles;
     if (wishes.toggle_fill) {
       picture_.fill = !picture_.fill;

@@ -4,15 +4,16 @@
 
 #include <optional>
 
+#include "host/base/exit_status.h"
+
 struct SDL_Window;  // SDL's, declared so that this header needs no SDL headers
 
 namespace host {
 
 // The display lost: the X server gone or the window's connection killed. Xlib would print
 // a line and end the process with every capture left unfinished; instead the captures are
-// finished with the frames shown so far and the run ends with this status.
-inline constexpr int kDisplayLostStatus = 1;
-
+// finished with the frames shown so far and the run ends with kDisplayLostStatus.
+//
 // Call once video is up; `video_driver` is SDL's, `finish` the program's way out that
 // finishes its captures and never returns. Does nothing on a window system that does not
 // report a lost connection this way.

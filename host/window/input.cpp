@@ -14,8 +14,8 @@ namespace {
 enum class Outcome { kGoOn, kEndBatch };
 
 // A mouse position in the window as a point of the picture.
-player::PointerEvent PointerAt(player::PointerEvent::Kind kind, int x, int y, const PictureRect& place) {
-  player::PointerEvent event;
+PointerEvent PointerAt(PointerEvent::Kind kind, int x, int y, const PictureRect& place) {
+  PointerEvent event;
   event.kind = kind;
   if (place.width > 0 && place.height > 0) {
     event.x = (x - place.x) * static_cast<double>(pc::kScreenWidth) / place.width;
@@ -26,7 +26,7 @@ player::PointerEvent PointerAt(player::PointerEvent::Kind kind, int x, int y, co
 
 void HandlePointer(const SDL_Event& event, KeyRoute* route) {
   if (!route->hooks) return;
-  using Kind = player::PointerEvent::Kind;
+  using Kind = PointerEvent::Kind;
   switch (event.type) {
     case SDL_MOUSEMOTION:
       route->hooks->TakePointer(PointerAt(Kind::kMove, event.motion.x, event.motion.y, route->place));

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/window/hooks.h"
+#include "host/backend/hooks.h"
 #include "host/window/picture.h"
 #include "pc/machine.h"
 
@@ -24,7 +24,7 @@ struct WindowRequests {
 // Where keys go first: a player's controls take theirs (and the text they would type)
 // before the program sees them.
 struct KeyRoute {
-  player::WindowHooks* hooks = nullptr;
+  WindowHooks* hooks = nullptr;
   bool swallow_text = false;  // the text of a key the player took
   bool fullscreen = false;    // the window is (or is going) full screen: Escape leaves it
                               // (without a player; a player's Escape is its own control)

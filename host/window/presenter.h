@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "host/window/hooks.h"
+#include "host/backend/hooks.h"
 #include "host/window/picture.h"
 #include "pc/frame.h"
 
@@ -23,7 +23,7 @@ struct ShownPicture {
   std::span<const std::uint8_t, pc::kScreenPixels> pixels;
   const pc::RgbPalette* rgb = nullptr;
   // A player's overlays, painted on the whole picture as it is shown (never captured).
-  player::WindowHooks* overlay = nullptr;
+  WindowHooks* overlay = nullptr;
   // The largest 4:3 picture the window holds (FillRect) rather than a whole scale.
   bool fill = false;
 };

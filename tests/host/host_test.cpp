@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/capture/frame_log.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 #include "host/capture/png_frames.h"
 #include "tests/support/support.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "host/time_notation.h"
-#include "host/run/time_span.h"
+#include "host/base/time_notation.h"
+#include "host/base/time_span.h"
 
 namespace {
 

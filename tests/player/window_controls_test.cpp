@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/base/time_span.h"
 #include "host/player/time_bar.h"
 #include "host/run/run_setup.h"
-#include "host/run/time_span.h"
 #include "parts/show_parts.h"
 #include "tests/player/player_fixture.h"
 #include "tests/player/player_window.h"

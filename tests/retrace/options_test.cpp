@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 #include "parts/show_parts.h"
 #include "tests/support/support.h"
 

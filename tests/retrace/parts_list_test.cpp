@@ -2,14 +2,18 @@
 // against its program's own run, the README's tables, and the manual pages the build writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/run/option_table.h"
+#include "host/base/exit_status.h"
+#include "host/options/option_table.h"
 #include "host/run/usage.h"
 #include "parts/show_parts.h"
 #include "tests/support/support.h"
@@ -96,6 +100,43 @@ TEST(OptionTable, TheReadmesTablesAgree) {
       said = said || (line.rfind(head, 0) == 0 && line.find(Cat({"default ", entry.default_value})) != std::string::npos);
     EXPECT_TRUE(said) << entry.name << ": the README's row does not say its default " << entry.default_value;
   }
+}
+
+// The statuses a cell of the README's table of endings names: its leading numbers ("129,
+// 131, 143 (128 + ...)"), or the one in its parentheses ("its status (0)").
+std::vector<int> StatusesNamed(std::string_view cell) {
+  std::vector<int> statuses;
+  for (std::size_t at = 0; at < cell.size() && std::isdigit(static_cast<unsigned char>(cell[at]));) {
+    std::size_t end = at;
+    while (end < cell.size() && std::isdigit(static_cast<unsigned char>(cell[end]))) ++end;
+    statuses.push_back(std::stoi(std::string(cell.substr(at, end - at))));
+    at = cell.compare(end, 2, ", ") == 0 ? end + 2 : cell.size();
+  }
+  if (statuses.empty() && cell.find('(') != std::string_view::npos)
+    statuses.push_back(std::stoi(std::string(cell.substr(cell.find('(') + 1))));
+  return statuses;
+}
+
+// The README's table of how a run ends has the rows of host/base/exit_status.h, and the
+// statuses they name are the statuses --help and the manual pages list, no more, no fewer.
+TEST(ExitStatuses, TheReadmesTableAgrees) {
+  const std::vector<std::string> lines = Lines(ReadFile(RETRACE_SOURCE_DIR "/README.md"));
+  const auto head = std::find(lines.begin(), lines.end(), "| ending | exit status |");
+  ASSERT_NE(head, lines.end()) << "the README has no table of how a run ends";
+  std::vector<std::string> rows;
+  for (auto line = head + 2; line != lines.end() && line->rfind("| ", 0) == 0; ++line) rows.push_back(*line);
+  std::vector<std::string> expected;
+  std::set<int> named;
+  for (const host::RunEnding& ending : host::kRunEndings) {
+    expected.push_back(Cat({"| ", ending.ending, " | ", ending.status, " |"}));
+    const std::vector<int> statuses = StatusesNamed(ending.status);
+    EXPECT_FALSE(statuses.empty()) << ending.ending << ": its status column names no status";
+    named.insert(statuses.begin(), statuses.end());
+  }
+  EXPECT_EQ(rows, expected);
+  std::set<int> listed;
+  for (const host::ExitStatus& s : host::ExitStatuses()) listed.insert(s.status);
+  EXPECT_EQ(named, listed);
 }
 
 std::string RoffName(std::string_view name) {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "host/run/time_span.h"
+#include "host/base/time_span.h"
 
 namespace {
 

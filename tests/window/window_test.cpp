@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 #include "host/window/display_loss.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"

@@ -1,4 +1,4 @@
-#include "host/player/play_program.h"
+#include "host/run/play_program.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "host/run/ending.h"
+#include "host/base/ending.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,6 @@
-#include "host/run/options.h"
+#include "host/options/options.h"
 
 #include <string_view>
-
-#include "host/run/usage.h"
 
 namespace host {
 
@@ -60,13 +58,6 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
   if (std::string error = TakeOptions(read.options, &o); !error.empty()) return {std::nullopt, std::move(error)};
   return {o, {}};
-}
-
-std::string UsageText(const std::string& program_name) {
-  return "usage: " + program_name + " [options]\n"
-         "Plays " + program_name + " on an emulated VGA PC (Mode X, 320 x 240, 256 colours).\n"
-         "\n" +
-         OptionsHelp(false) + UsageNotes();
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/time_notation.h"
+#include "host/base/time_notation.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/run/stop_signals.h"
+#include "host/base/stop_signals.h"
 
 #include <csignal>
 #include <iterator>
@@ -41,7 +41,7 @@ StopSignals::~StopSignals() {
 }
 
 int StopSignal() { return g_stop_signal; }
-int StopStatus() { return 128 + g_stop_signal; }
+int StopStatus() { return StatusOfSignal(g_stop_signal); }
 
 void StopWatch::Pump(pc::Machine& machine) {
   if (g_stop_signal != 0) throw pc::ProgramExit{StopStatus()};

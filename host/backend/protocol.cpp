@@ -1,4 +1,4 @@
-#include "host/player/protocol.h"
+#include "host/backend/protocol.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 
 #include <charconv>
 #include <cstdint>
 #include <vector>
 
-#include "host/run/options.h"
-#include "host/run/time_span.h"
+#include "host/options/options.h"
+#include "host/base/time_span.h"
 
 namespace host {
 

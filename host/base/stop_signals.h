@@ -6,14 +6,12 @@
 // is under way: a closed reader or a file over its size limit is an error of that output.
 #pragma once
 
+#include "host/base/exit_status.h"
 #include "pc/machine.h"
 
 #include <csignal>
 
 namespace host {
-
-// The exit status of a run ended by Ctrl-C (SIGINT), as shells report it.
-inline constexpr int kInterruptedStatus = 128 + SIGINT;
 
 class StopSignals {
  public:

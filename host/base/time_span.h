@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/time_notation.h"
+#include "host/base/time_notation.h"
 #include "pc/frame.h"
 #include "pc/machine.h"
 #include "pc/timing.h"
 
 namespace host {
 
-// A time as a user writes it ("40", "12.5", "1:10", "1:10.5"; host/time_notation.h)
+// A time as a user writes it ("40", "12.5", "1:10", "1:10.5"; host/base/time_notation.h)
 // as dot-clock ticks, rounded up, so that "from 40 s" never takes a frame before 40 s.
 std::optional<pc::Ticks> ParseTime(std::string_view text);
 

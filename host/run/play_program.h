@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/run/options.h"
+#include "host/options/options.h"
 
 namespace host {
 

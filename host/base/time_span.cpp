@@ -1,4 +1,4 @@
-#include "host/run/time_span.h"
+#include "host/base/time_span.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 
 #include "host/keys.h"
 
-namespace host::player {
+namespace host {
 
 // The mouse over the window, in the picture's own pixels (0 to 320 across, 0 to 240 down;
 // beyond them outside the picture).
@@ -47,4 +47,4 @@ class WindowHooks {
   virtual void OnScale(int scale) = 0;
 };
 
-}  // namespace host::player
+}  // namespace host

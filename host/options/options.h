@@ -1,4 +1,4 @@
-// The host options every program takes (host/run/option_table.h lists them). The program
+// The host options every program takes (host/options/option_table.h lists them). The program
 // itself reads no arguments.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run/option_table.h"
+#include "host/options/option_table.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ struct Options {
   int jobs = 0;                 // --jobs N: cores' worth of work at once (0: fit the machine)
   bool help = false;
   bool version = false;
-  // Playing from a moment and for a while (see host/run/time_span.h).
+  // Playing from a moment and for a while (see host/base/time_span.h).
   std::string start;            // --start SECONDS (the player also takes PART@SECONDS)
   std::string duration;         // --duration SECONDS
   std::string data_dir;         // --data DIR: where data files are looked for first
@@ -59,7 +59,5 @@ struct ParseResult {
 ParseResult ParseOptions(int argc, const char* const* argv);
 // Takes the options read into `options`, in order; the first refused value's reason.
 std::string TakeOptions(const std::vector<GivenOption>& given, Options* options);
-
-std::string UsageText(const std::string& program_name);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/player/serve.h"
+#include "host/backend/serve.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,7 +15,7 @@
 #include <deque>
 #include <map>
 
-#include "host/player/protocol.h"
+#include "host/backend/protocol.h"
 #include "pc/data_files.h"
 
 namespace host::player {
