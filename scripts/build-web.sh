@@ -87,7 +87,9 @@ cmake --build "$web_dir" -j "$jobs"
 site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/retrace.js web/snapshots.js web/pam.js web/converter.js web/converter-worker.js web/retrace.css web/favicon.svg "$site/"
+# The page's scripts are ES modules, every one beside the page (sw.js is written below).
+cp web/index.html web/*.js web/retrace.css web/favicon.svg "$site/"
+rm "$site/sw.js"
 # The players' one key table, which the window's player is built from too.
 cp keys.json "$site/keys.json"
 for program in $programs; do

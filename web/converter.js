@@ -8,189 +8,187 @@
 // object. Each conversion runs in a fresh instance of the tool, in a worker
 // (converter-worker.js), with the dropped files in its file system and the tool's own
 // messages kept for the page.
-'use strict';
+import './pam.js';  // self.RetracePam, which the worker loads too
 
-window.RetraceConverter = (() => {
-  const kModel = /\.(obj|gltf|glb)$/i;
-  const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
-  const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
-  const kCompanion = /\.(mtl|bin|png|jpe?g|webp|gif|bmp)$/i;
-  const kCompanionPicture = /\.(png|jpe?g|webp|gif|bmp)$/i;
+const kModel = /\.(obj|gltf|glb)$/i;
+const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
+const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
+const kCompanion = /\.(mtl|bin|png|jpe?g|webp|gif|bmp)$/i;
+const kCompanionPicture = /\.(png|jpe?g|webp|gif|bmp)$/i;
 
-  // The part each kind plays in, and the file of the part it takes the place of.
-  const kKinds = {
-    model: {program: 'facets', file: '3dflag.tsl'},
-    picture: {program: 'curtain', file: 'presents.pcx'},
-    points: {program: 'marbles', file: 'man.dot'},
-  };
+// The part each kind plays in, and the file of the part it takes the place of.
+const kKinds = {
+  model: {program: 'facets', file: '3dflag.tsl'},
+  picture: {program: 'curtain', file: 'presents.pcx'},
+  points: {program: 'marbles', file: 'man.dot'},
+};
 
-  function kindOf(name) {
-    if (kModel.test(name)) return 'model';
-    if (kPicture.test(name)) return 'picture';
-    if (kPoints.test(name)) return 'points';
-    return null;
+function kindOf(name) {
+  if (kModel.test(name)) return 'model';
+  if (kPicture.test(name)) return 'picture';
+  if (kPoints.test(name)) return 'points';
+  return null;
+}
+
+// A dropped file's name as a plain name in the tool's folder: no folders, nothing hidden
+// behind "." or "..", so a name can only ever mean that file.
+function plainName(name) {
+  const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f]/g, '_');
+  return base === '' || base === '.' || base === '..' ? 'file' : base;
+}
+
+// The tool's code, compiled once; each conversion runs it in a worker of its own.
+let compiled = null;
+function loadTool() {
+  if (!compiled) {
+    compiled = (async () => {
+      const response = await fetch('retrace-data.wasm');
+      if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
+      return WebAssembly.compile(await response.arrayBuffer());
+    })();
+    compiled.catch(() => { compiled = null; });
   }
+  return compiled;
+}
 
-  // A dropped file's name as a plain name in the tool's folder: no folders, nothing hidden
-  // behind "." or "..", so a name can only ever mean that file.
-  function plainName(name) {
-    const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f]/g, '_');
-    return base === '' || base === '.' || base === '..' ? 'file' : base;
+// A message as printable text: control characters, halves of characters and bytes that
+// were never text (a binary file's, quoted by the tool) show as '?'.
+function printable(line) {
+  return String(line).replace(/[\p{Cc}\p{Cs}\p{Co}\p{Cn}\uFFFD]/gu, (c) => (c === '\t' ? c : '?'));
+}
+
+// Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them;
+// `picture` ({name, blob}), if given, is decoded in the worker and written as a PAM under
+// its name. Gives its exit status, its output and error lines, and the bytes of `output`
+// if made (undecodable: the picture could not be decoded).
+async function runTool(args, files, output, picture = null) {
+  const wasm = await loadTool();
+  const worker = new Worker('converter-worker.js');
+  try {
+    return await new Promise((resolve, reject) => {
+      worker.onmessage = ({data}) => resolve(data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
+      };
+      worker.postMessage({wasm, args, files, output, picture});
+    });
+  } finally {
+    worker.terminate();
   }
+}
 
-  // The tool's code, compiled once; each conversion runs it in a worker of its own.
-  let compiled = null;
-  function loadTool() {
-    if (!compiled) {
-      compiled = (async () => {
-        const response = await fetch('retrace-data.wasm');
-        if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
-        return WebAssembly.compile(await response.arrayBuffer());
-      })();
-      compiled.catch(() => { compiled = null; });
-    }
-    return compiled;
-  }
-
-  // A message as printable text: control characters, halves of characters and bytes that
-  // were never text (a binary file's, quoted by the tool) show as '?'.
-  function printable(line) {
-    return String(line).replace(/[\p{Cc}\p{Cs}\p{Co}\p{Cn}\uFFFD]/gu, (c) => (c === '\t' ? c : '?'));
-  }
-
-  // Runs the tool once: `files` ({name, bytes}) are written to its folder, `args` name them;
-  // `picture` ({name, blob}), if given, is decoded in the worker and written as a PAM under
-  // its name. Gives its exit status, its output and error lines, and the bytes of `output`
-  // if made (undecodable: the picture could not be decoded).
-  async function runTool(args, files, output, picture = null) {
-    const wasm = await loadTool();
-    const worker = new Worker('converter-worker.js');
-    try {
-      return await new Promise((resolve, reject) => {
-        worker.onmessage = ({data}) => resolve(data);
-        worker.onerror = (event) => {
-          event.preventDefault();
-          reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
-        };
-        worker.postMessage({wasm, args, files, output, picture});
-      });
-    } finally {
-      worker.terminate();
-    }
-  }
-
-  // The tool in the page decodes no compressed picture itself: the pictures a glTF or GLB
-  // holds (in a bufferView or a data: uri) are decoded here and handed over as PAM files
-  // beside it, named in the document in their place; nothing else of the model changes.
-  async function withDecodedImages(name, bytes, inputs) {
-    const glb = bytes.length >= 20 && new TextDecoder().decode(bytes.subarray(0, 4)) === 'glTF';
-    let doc;
-    let bin = null;
-    try {
-      if (glb) {
-        const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-        const jsonLength = view.getUint32(12, true);
-        doc = JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + jsonLength)));
-        const at = 20 + jsonLength;
-        if (at + 8 <= bytes.length && view.getUint32(at + 4, true) === 0x004e4942) {
-          bin = bytes.subarray(at + 8, at + 8 + view.getUint32(at, true));
-        }
-      } else {
-        doc = JSON.parse(new TextDecoder().decode(bytes));
+// The tool in the page decodes no compressed picture itself: the pictures a glTF or GLB
+// holds (in a bufferView or a data: uri) are decoded here and handed over as PAM files
+// beside it, named in the document in their place; nothing else of the model changes.
+async function withDecodedImages(name, bytes, inputs) {
+  const glb = bytes.length >= 20 && new TextDecoder().decode(bytes.subarray(0, 4)) === 'glTF';
+  let doc;
+  let bin = null;
+  try {
+    if (glb) {
+      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      const jsonLength = view.getUint32(12, true);
+      doc = JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + jsonLength)));
+      const at = 20 + jsonLength;
+      if (at + 8 <= bytes.length && view.getUint32(at + 4, true) === 0x004e4942) {
+        bin = bytes.subarray(at + 8, at + 8 + view.getUint32(at, true));
       }
-    } catch {
-      return bytes;  // the tool names what is wrong with it
-    }
-    if (!Array.isArray(doc.images)) return bytes;
-    let changed = false;
-    for (const [i, image] of doc.images.entries()) {
-      let blob = null;
-      if (image && Number.isInteger(image.bufferView) && bin && doc.bufferViews?.[image.bufferView]?.buffer === 0) {
-        const v = doc.bufferViews[image.bufferView];
-        blob = new Blob([bin.subarray(v.byteOffset ?? 0, (v.byteOffset ?? 0) + v.byteLength)]);
-      } else if (image && typeof image.uri === 'string' && image.uri.startsWith('data:')) {
-        blob = await (await fetch(image.uri)).blob();
-      }
-      const pam = blob && await self.RetracePam.decodePicture(blob);
-      if (!pam) continue;
-      const pamName = `${name}.image${i}.pam`;
-      inputs.push({name: pamName, bytes: pam});
-      doc.images[i] = {uri: pamName};
-      changed = true;
-    }
-    if (!changed) return bytes;
-    const json = new TextEncoder().encode(JSON.stringify(doc));
-    if (!glb) return json;
-    const padded = new Uint8Array(Math.ceil(json.length / 4) * 4).fill(0x20);
-    padded.set(json);
-    const rest = bytes.subarray(20 + new DataView(bytes.buffer, bytes.byteOffset).getUint32(12, true));
-    const out = new Uint8Array(20 + padded.length + rest.length);
-    const view = new DataView(out.buffer);
-    out.set(bytes.subarray(0, 12));
-    view.setUint32(8, out.length, true);
-    view.setUint32(12, padded.length, true);
-    view.setUint32(16, 0x4e4f534a, true);
-    out.set(padded, 20);
-    out.set(rest, 20 + padded.length);
-    return out;
-  }
-
-  // Converts the dropped files: the first model, picture or point list among them, with the
-  // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
-  // {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
-  // Gives {ok, kind, program, file, source, bytes, messages}.
-  async function convert(fileList, options = {}) {
-    const files = Array.from(fileList);
-    const main = files.find((f) => kindOf(f.name) !== null);
-    if (!main) {
-      const names = files.map((f) => f.name).join(', ');
-      return {ok: false, messages: [`${names || 'Nothing'}: not a model (OBJ, glTF, GLB), a picture (PNG, JPEG, ` +
-                                    'WebP, GIF...) or a point list (x y z text) the page can bring into the show.']};
-    }
-    const kind = kindOf(main.name);
-    const target = kKinds[kind];
-    const source = plainName(main.name);
-    const inputs = [];
-    // A picture is decoded in the worker, away from the page's thread, however large it is.
-    const picture = kind === 'picture' ? {name: source, blob: main} : null;
-    if (kind !== 'picture') {
-      const bytes = new Uint8Array(await main.arrayBuffer());
-      inputs.push({name: source, bytes: /\.(gltf|glb)$/i.test(source) ? await withDecodedImages(source, bytes, inputs) : bytes});
-      for (const f of files) {
-        if (f === main || !kCompanion.test(f.name)) continue;
-        // A texture beside the model, decoded by the browser as a dropped picture is.
-        const pam = kCompanionPicture.test(f.name) ? await self.RetracePam.decodePicture(f) : null;
-        inputs.push({name: plainName(f.name), bytes: pam ?? new Uint8Array(await f.arrayBuffer())});
-      }
-    }
-    // The tool writes beside the dropped files, so that its messages name only them and it.
-    const output = target.file;
-    let args;
-    if (kind === 'model') {
-      args = ['model2tsl', '--center', '--fit', '400', '--up', options.up === 'z' ? 'z' : 'y', source, output];
-    } else if (kind === 'picture') {
-      args = ['image2pcx', ['fill', 'stretch'].includes(options.fit) ? `--${options.fit}` : '--fit', source, output];
     } else {
-      args = ['xyz2dot', '--center', '--fit', '385', '--up', ['x', 'y'].includes(options.pointsUp) ? options.pointsUp : 'z',
-              source, output];
+      doc = JSON.parse(new TextDecoder().decode(bytes));
     }
-    const result = await runTool(args, inputs, output, picture);
-    if (result.undecodable) return {ok: false, kind, source, messages: [`${source}: the browser cannot decode this picture.`]};
-    return {
-      ok: result.status === 0, kind, program: target.program, file: target.file, source, bytes: result.bytes,
-      messages: [...result.out, ...result.err].map(printable), command: args.slice(0, -2).join(' '),
-    };
+  } catch {
+    return bytes;  // the tool names what is wrong with it
   }
-
-  // Checks a file of the show's own formats with the tool's check, as one that came from
-  // elsewhere (a link) must be: {ok, messages}.
-  async function check(file, bytes) {
-    const result = await runTool(['check', file], [{name: file, bytes}], null);
-    return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
+  if (!Array.isArray(doc.images)) return bytes;
+  let changed = false;
+  for (const [i, image] of doc.images.entries()) {
+    let blob = null;
+    if (image && Number.isInteger(image.bufferView) && bin && doc.bufferViews?.[image.bufferView]?.buffer === 0) {
+      const v = doc.bufferViews[image.bufferView];
+      blob = new Blob([bin.subarray(v.byteOffset ?? 0, (v.byteOffset ?? 0) + v.byteLength)]);
+    } else if (image && typeof image.uri === 'string' && image.uri.startsWith('data:')) {
+      blob = await (await fetch(image.uri)).blob();
+    }
+    const pam = blob && await self.RetracePam.decodePicture(blob);
+    if (!pam) continue;
+    const pamName = `${name}.image${i}.pam`;
+    inputs.push({name: pamName, bytes: pam});
+    doc.images[i] = {uri: pamName};
+    changed = true;
   }
+  if (!changed) return bytes;
+  const json = new TextEncoder().encode(JSON.stringify(doc));
+  if (!glb) return json;
+  const padded = new Uint8Array(Math.ceil(json.length / 4) * 4).fill(0x20);
+  padded.set(json);
+  const rest = bytes.subarray(20 + new DataView(bytes.buffer, bytes.byteOffset).getUint32(12, true));
+  const out = new Uint8Array(20 + padded.length + rest.length);
+  const view = new DataView(out.buffer);
+  out.set(bytes.subarray(0, 12));
+  view.setUint32(8, out.length, true);
+  view.setUint32(12, padded.length, true);
+  view.setUint32(16, 0x4e4f534a, true);
+  out.set(padded, 20);
+  out.set(rest, 20 + padded.length);
+  return out;
+}
 
-  // The file each part takes in place of its own.
-  const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+// Converts the dropped files: the first model, picture or point list among them, with the
+// others as its companions (an OBJ's material file, a glTF's buffers). `options`:
+// {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
+// Gives {ok, kind, program, file, source, bytes, messages}.
+async function convert(fileList, options = {}) {
+  const files = Array.from(fileList);
+  const main = files.find((f) => kindOf(f.name) !== null);
+  if (!main) {
+    const names = files.map((f) => f.name).join(', ');
+    return {ok: false, messages: [`${names || 'Nothing'}: not a model (OBJ, glTF, GLB), a picture (PNG, JPEG, ` +
+                                  'WebP, GIF...) or a point list (x y z text) the page can bring into the show.']};
+  }
+  const kind = kindOf(main.name);
+  const target = kKinds[kind];
+  const source = plainName(main.name);
+  const inputs = [];
+  // A picture is decoded in the worker, away from the page's thread, however large it is.
+  const picture = kind === 'picture' ? {name: source, blob: main} : null;
+  if (kind !== 'picture') {
+    const bytes = new Uint8Array(await main.arrayBuffer());
+    inputs.push({name: source, bytes: /\.(gltf|glb)$/i.test(source) ? await withDecodedImages(source, bytes, inputs) : bytes});
+    for (const f of files) {
+      if (f === main || !kCompanion.test(f.name)) continue;
+      // A texture beside the model, decoded by the browser as a dropped picture is.
+      const pam = kCompanionPicture.test(f.name) ? await self.RetracePam.decodePicture(f) : null;
+      inputs.push({name: plainName(f.name), bytes: pam ?? new Uint8Array(await f.arrayBuffer())});
+    }
+  }
+  // The tool writes beside the dropped files, so that its messages name only them and it.
+  const output = target.file;
+  let args;
+  if (kind === 'model') {
+    args = ['model2tsl', '--center', '--fit', '400', '--up', options.up === 'z' ? 'z' : 'y', source, output];
+  } else if (kind === 'picture') {
+    args = ['image2pcx', ['fill', 'stretch'].includes(options.fit) ? `--${options.fit}` : '--fit', source, output];
+  } else {
+    args = ['xyz2dot', '--center', '--fit', '385', '--up', ['x', 'y'].includes(options.pointsUp) ? options.pointsUp : 'z',
+            source, output];
+  }
+  const result = await runTool(args, inputs, output, picture);
+  if (result.undecodable) return {ok: false, kind, source, messages: [`${source}: the browser cannot decode this picture.`]};
+  return {
+    ok: result.status === 0, kind, program: target.program, file: target.file, source, bytes: result.bytes,
+    messages: [...result.out, ...result.err].map(printable), command: args.slice(0, -2).join(' '),
+  };
+}
 
-  return {convert, check, printable, targets};
-})();
+// Checks a file of the show's own formats with the tool's check, as one that came from
+// elsewhere (a link) must be: {ok, messages}.
+async function check(file, bytes) {
+  const result = await runTool(['check', file], [{name: file, bytes}], null);
+  return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
+}
+
+// The file each part takes in place of its own.
+const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+
+export const RetraceConverter = {convert, check, printable, targets};

@@ -144,11 +144,11 @@ describe('the page converts a model into the bytes of the installed tool', () =>
       page.on('pageerror', (error) => problems.push(error.message));
       try {
         await page.goto(`${base}/`);
-        await page.waitForFunction(() => window.RetraceConverter !== undefined);
         const files = Object.entries(c.files).map(([name, bytes]) => ({name, bytes: Array.from(Buffer.from(bytes))}));
         const result = await page.evaluate(async (list) => {
           const picked = list.map((f) => new File([new Uint8Array(f.bytes)], f.name));
-          const r = await window.RetraceConverter.convert(picked, {up: 'y'});
+          const {RetraceConverter} = await import('./converter.js');
+          const r = await RetraceConverter.convert(picked, {up: 'y'});
           return {ok: r.ok, bytes: r.bytes ? Array.from(r.bytes) : null, messages: r.messages};
         }, files);
         assert.ok(result.ok, `the page refused it: ${result.messages.join('\n')}`);

@@ -1,0 +1,242 @@
+// Screens: the first one, the panels on a phone, whole-number scales, and what cannot be played.
+import {describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {axeSource, base, browser, downloaded, kPhone, newPlayerPage, screenshotPath, state, waitForEnd, waitForState, withheld, useBrowser} from './helpers.mjs';
+
+useBrowser();
+
+describe('the canvas scales by whole numbers', () => {
+  // The canvas's size in device pixels, and the room the stage gives it.
+  const measure = (page) => page.evaluate(() => {
+    const canvas = document.getElementById('screen').getBoundingClientRect();
+    const stage = document.getElementById('stage');
+    const ratio = window.devicePixelRatio;
+    return {width: canvas.width * ratio, height: canvas.height * ratio,
+            roomWidth: stage.clientWidth * ratio, roomHeight: stage.clientHeight * ratio,
+            fullscreen: document.fullscreenElement?.id ?? null};
+  });
+  // Layout keeps CSS pixels in 1/64ths, so a size in device pixels may be off by a hair.
+  const kHair = 0.5;
+  const assertWholeScaleThatFits = (size, what) => {
+    const scale = Math.round(size.width / 320);
+    assert.ok(scale >= 1 && Math.abs(size.width - 320 * scale) < kHair, `${what}: width ${size.width}`);
+    assert.ok(Math.abs(size.height - 240 * scale) < kHair, `${what}: ${size.width} x ${size.height}`);
+    assert.ok(size.width <= size.roomWidth + kHair && size.height <= size.roomHeight + kHair,
+              `${what}: larger than the stage`);
+    assert.ok(size.width + 320 > size.roomWidth || size.height + 240 > size.roomHeight,
+              `${what}: scale ${scale} leaves room for a larger one`);
+  };
+
+  const cases = [
+    {viewport: {width: 1100, height: 860}, deviceScaleFactor: 1},
+    {viewport: {width: 500, height: 700}, deviceScaleFactor: 1},
+    {viewport: {width: 900, height: 700}, deviceScaleFactor: 2},
+    {viewport: {width: 1000, height: 760}, deviceScaleFactor: 1.5},
+  ];
+  for (const {viewport, deviceScaleFactor} of cases) {
+    test(`${viewport.width} x ${viewport.height} at ${deviceScaleFactor} device pixels per pixel`, async () => {
+      const page = await browser.newPage({viewport, deviceScaleFactor});
+      try {
+        await page.goto(`${base}/`);
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
+        assertWholeScaleThatFits(await measure(page), 'window');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('full screen fills the screen and scales again', async () => {
+    const page = await browser.newPage({viewport: {width: 1000, height: 700}});
+    try {
+      await page.goto(`${base}/`);
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().height >= 480);
+      assertWholeScaleThatFits(await measure(page), 'full screen');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('screens', () => {
+  test('the first screen says what the show is, over a still of it, and what lies below', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage(kPhone);
+    try {
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.retrace.parts.length === 5);
+      assert.match(await page.textContent('#intro h1'), /Retrace/);
+      assert.match(await page.textContent('#intro p'), /graphics show/);
+      for (const id of ['#big-play', '#to-below']) assert.equal(await page.isVisible(id), true, id);
+      // The still is on the canvas: a picture, not a black screen.
+      await page.waitForFunction(() => {
+        const canvas = document.getElementById('screen');
+        const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        let lit = 0;
+        for (let i = 0; i < data.length; i += 4 * 97) lit += data[i] + data[i + 1] + data[i + 2] > 0 ? 1 : 0;
+        return lit > 100;
+      }, null, {timeout: 10_000});
+      await page.tap('#to-below');
+      await page.waitForFunction(() => document.getElementById('about').getBoundingClientRect().top < 10, null, {timeout: 5000});
+      // A file dragged over the page is hinted wherever the page is scrolled.
+      await page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File(['v 0 0 0'], 'x.obj'));
+        document.getElementById('your-data').dispatchEvent(new DragEvent('dragenter', {bubbles: true, cancelable: true, dataTransfer: transfer}));
+      });
+      const hint = await page.evaluate(() => document.getElementById('drop-hint').getBoundingClientRect().toJSON());
+      assert.deepEqual([hint.top, hint.left, hint.width, hint.height], [0, 0, 390, 844]);
+      await page.screenshot({path: screenshotPath.replace(/\.png$/, '-first.png')});
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('at 390 x 844 the panels take the width and open at their top; the information scrolls', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage(kPhone);
+    try {
+      await page.goto(`${base}/#facets@3`);
+      await waitForState(page, 'playing', 60_000);
+      await page.evaluate(() => window.retrace.pause());
+      await waitForState(page, 'paused');
+      for (const [open, panel] of [['#help-open', '#help'], ['#clip-open', '#clip']]) {
+        await page.tap(open);
+        const box = await page.evaluate((selector) => {
+          const element = document.querySelector(selector);
+          const heading = element.querySelector('h2').getBoundingClientRect();
+          const frame = element.getBoundingClientRect();
+          return {width: frame.width, scrollTop: element.scrollTop, headingSeen: heading.top >= frame.top && heading.bottom <= frame.bottom};
+        }, panel);
+        assert.ok(box.width >= 0.9 * 390, `${panel} is ${box.width} px wide`);
+        assert.equal(box.scrollTop, 0, `${panel} opens scrolled`);
+        assert.ok(box.headingSeen, `${panel} opens past its heading`);
+        await page.tap(`${panel}-close`);
+      }
+      await page.keyboard.press('i');
+      const info = await page.evaluate(() => {
+        const element = document.getElementById('info');
+        return {scrollWidth: element.scrollWidth, clientWidth: element.clientWidth, width: element.getBoundingClientRect().width,
+                pointerEvents: getComputedStyle(element).pointerEvents, overflow: getComputedStyle(element).overflowY};
+      });
+      assert.ok(info.scrollWidth <= info.clientWidth, `the information is ${info.scrollWidth} px wide in ${info.clientWidth}`);
+      assert.ok(info.width >= 0.9 * 390, `the information is ${info.width} px wide`);
+      assert.notEqual(info.pointerEvents, 'none', 'the information cannot be scrolled');
+      assert.equal(info.overflow, 'auto');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the frame is exact at 844 x 390 with 3 device pixels per pixel', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage({...kPhone, viewport: {width: 844, height: 390}});
+    try {
+      await page.goto(`${base}/#facets@5`);
+      await waitForState(page, 'playing', 60_000);
+      await page.evaluate(() => window.retrace.pause());
+      await waitForState(page, 'paused');
+      // The frame, as the page's screenshot gives it, 320 x 240.
+      const frame = await downloaded(page, () => page.keyboard.press('s'));
+      // Nothing over the picture: the bars out of the way.
+      await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
+      await page.waitForTimeout(200);
+      const shown = await page.screenshot();
+      const result = await page.evaluate(async ([frameBase64, shownBase64]) => {
+        const decode = async (base64) => {
+          const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+          const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, image.width, image.height);
+        };
+        const want = await decode(frameBase64);
+        const got = await decode(shownBase64);
+        const box = document.getElementById('screen').getBoundingClientRect();
+        const ratio = devicePixelRatio;
+        const scale = Math.round((box.width * ratio) / 320);
+        const x0 = Math.round(box.left * ratio);
+        const y0 = Math.round(box.top * ratio);
+        let differ = 0;
+        for (let y = 0; y < 240 * scale; ++y) {
+          for (let x = 0; x < 320 * scale; ++x) {
+            const g = ((y0 + y) * got.width + x0 + x) * 4;
+            const w = (Math.floor(y / scale) * 320 + Math.floor(x / scale)) * 4;
+            if (got.data[g] !== want.data[w] || got.data[g + 1] !== want.data[w + 1] || got.data[g + 2] !== want.data[w + 2]) ++differ;
+          }
+        }
+        // The frame itself is not black: the comparison means something.
+        let lit = 0;
+        for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
+        return {differ, scale, width: box.width * ratio, lit};
+      }, [frame.bytes.toString('base64'), shown.toString('base64')]);
+      assert.equal(result.scale, 4);
+      assert.ok(result.lit > 1000, 'a black frame');
+      assert.equal(result.differ, 0, `${result.differ} device pixels differ (the picture ${result.width} device pixels wide)`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // axe-core in every state of the page, on a phone and a desktop.
+  for (const [name, options] of [['desktop', {viewport: {width: 1920, height: 1080}}], ['phone', kPhone]]) {
+    test(`axe-core finds nothing to fix, ${name}`, {timeout: 120_000}, async () => {
+      const {context, page, problems} = await newPlayerPage(options);
+      try {
+        await page.goto(`${base}/`);
+        await page.waitForFunction(() => window.retrace.parts.length === 5);
+        await page.addScriptTag({content: axeSource});
+        const check = async (what) => {
+          const violations = await page.evaluate(async () => (await window.axe.run()).violations.map(
+            (v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
+          assert.deepEqual(violations, [], what);
+        };
+        await check('idle');
+        await page.click('#big-play');
+        await waitForState(page, 'playing', 30_000);
+        await check('playing, controls shown');
+        await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null, {timeout: 10_000});
+        await check('playing, controls hidden');
+        await page.evaluate(() => window.retrace.pause());
+        await waitForState(page, 'paused');
+        for (const [open, close] of [['#help-open', '#help-close'], ['#clip-open', '#clip-close']]) {
+          await page.click(open);
+          await check(`${open} panel open`);
+          await page.click(close);
+        }
+        await page.keyboard.press('i');
+        await check('information shown');
+        assert.ok(await page.$('meta[name="description"][content]'), 'no meta description');
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('what cannot be played is said in the status line', () => {
+  const cases = [
+    {query: '?program=nosuch', missing: null, message: /no program named "nosuch"/},
+    {query: '?program=curtain', missing: 'curtain.data', message: /cannot load curtain\.data \(404/},
+    {query: '?program=facets', missing: 'facets.js', message: /cannot load facets\.js/},
+    {query: '?program=nebula', missing: 'nebula.wasm', message: /cannot load nebula\.wasm \(404/},
+  ];
+  for (const {query, missing, message} of cases) {
+    test(missing ? `without ${missing}` : query, {timeout: 30_000}, async () => {
+      if (missing) withheld.add(missing);
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${base}/${query}`);
+        const result = await waitForEnd(page, 20_000);
+        assert.equal(result.state, 'error');
+        assert.match(await page.textContent('#status'), message);
+      } finally {
+        withheld.clear();
+        await page.close();
+      }
+    });
+  }
+});

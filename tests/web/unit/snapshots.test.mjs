@@ -1,0 +1,107 @@
+// The snapshots a seek resumes from, and the session's times and states.
+import {describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {Store, kSnapshotTicks, spacingFor} from '../../../web/snapshots.js';
+import {Session, optionsOf} from '../../../web/session.js';
+import {compositionTicks, kTicksPerSecond, partsOf} from '../../../web/timing.js';
+
+const S = kTicksPerSecond;
+
+// An instance waiting at its target, as the store sees it.
+function waiting(key, ticks, overrides = {}) {
+  let taken = 0;
+  const r = {key, waits: 1, stopped: false, keysSent: false,
+             module: {retraceWake() {}, retraceSnapshot: () => `state ${++taken}`}, ...overrides};
+  return {r, wait: {ticks, number: 1}};
+}
+
+describe('snapshots', () => {
+  test('the latest at or before a moment, kept in order whatever order they came in', () => {
+    const store = new Store();
+    for (const ticks of [6 * S, 2 * S, 4 * S]) store.add('a:own', {ticks, state: ticks});
+    assert.deepEqual(store.lists.get('a:own').map((s) => s.ticks), [2 * S, 4 * S, 6 * S]);
+    for (const [at, expected] of [[S, null], [2 * S, 2 * S], [5 * S, 4 * S], [Infinity, 6 * S]]) {
+      assert.equal(store.before('a:own', at)?.ticks ?? null, expected, `before ${at / S} s`);
+    }
+    assert.equal(store.before('b:own', Infinity), null);
+    assert.equal(store.count('a:own'), 3);
+  });
+
+  test('one is wanted only a spacing after the last; the spacing follows what a replay costs', () => {
+    const store = new Store();
+    assert.equal(store.spacing('a:own'), kSnapshotTicks);
+    assert.equal(store.wants('a:own', kSnapshotTicks - 1), false);
+    assert.equal(store.wants('a:own', kSnapshotTicks), true);
+    store.add('a:own', {ticks: 3 * S});
+    assert.equal(store.wants('a:own', 4 * S), false);
+    assert.equal(store.wants('a:own', 5 * S), true);
+    assert.equal(spacingFor(35 / (4 * S)), 4 * S);       // 35 ms of replay
+    assert.equal(spacingFor(1), 1.5 * S);                // dear: never closer than 1.5 s
+    assert.equal(spacingFor(1e-12), 10 * S);             // cheap: never farther than 10 s
+    store.setSpacing('a:own', 4 * S);
+    assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
+    assert.equal(store.nextStop('a:own', S, 3 * S), 3 * S);  // never past the moment sought
+  });
+
+  test('kept only from the part\'s own run, of the data it plays now, at its latest wait', () => {
+    for (const [what, overrides, key, kept] of [
+      ['its own run', {}, 'a:own', 1],
+      ['a key reached it', {keysSent: true}, 'a:own', 0],
+      ['stopped', {stopped: true}, 'a:own', 0],
+      ['an older wait', {waits: 2}, 'a:own', 0],
+      ['its data changed', {}, 'a:3', 0],
+      ['no snapshots in this build', {module: {retraceWake() {}}}, 'a:own', 0],
+    ]) {
+      const store = new Store();
+      const {r, wait} = waiting('a:own', 4 * S, overrides);
+      store.keep(r, wait, key, () => 'frame');
+      assert.equal(store.count('a:own'), kept, what);
+      if (kept) assert.deepEqual(store.before('a:own', Infinity), {ticks: 4 * S, state: 'state 1', shown: 'frame'});
+    }
+    const store = new Store();
+    store.keep(...Object.values(waiting('a:own', Infinity)), 'a:own', () => null);
+    assert.equal(store.count('a:own'), 0, 'the virtual clock has no moment');
+  });
+
+  test('a part\'s data changed: all its snapshots go, and only its', () => {
+    const store = new Store();
+    for (const key of ['a:own', 'a:1', 'ab:own']) {
+      store.add(key, {ticks: S});
+      store.complete.add(key);
+      store.setSpacing(key, 3 * S);
+    }
+    store.forget('a');
+    assert.deepEqual([[...store.lists.keys()], [...store.complete], [...store.spacings.keys()]],
+                     [['ab:own'], ['ab:own'], ['ab:own']]);
+  });
+});
+
+describe('the session', () => {
+  const manifest = {programs: {a: {length: 10}, b: {length: null}}};
+  const session = () => Object.assign(new Session(optionsOf('')), {parts: partsOf(manifest, ['a', 'b'])});
+
+  test('the options of the query', () => {
+    assert.deepEqual(optionsOf('?program=a&clock=virtual&keys=5,10'),
+                     {virtualClock: true, keyTimes: '5,10', onlyProgram: 'a'});
+    assert.deepEqual(optionsOf(''), {virtualClock: false, keyTimes: null, onlyProgram: null});
+  });
+
+  test('the time played: the moment sought, the target, or the frame shown on the virtual clock', () => {
+    const s = session();
+    assert.deepEqual([s.partTime(), s.showTime(), s.showLength(), s.playing()], [0, 0, 50, false]);
+    s.state = 'done';
+    assert.equal(s.showTime(), 50);
+    for (const [run, partTime, showTime, playing] of [
+      [{index: 1, phase: 'seek', seekTo: 7 * S, target: 2 * S, playAfter: true}, 7, 17, true],
+      [{index: 0, phase: 'pause', target: 3 * S}, 3, 3, false],
+      [{index: 0, phase: 'play', target: 30 * S}, 30, 10, true],  // within the part's span
+      [{index: 1, phase: 'load', target: 0, playAfter: false}, 0, 10, false],
+      [{index: 1, phase: 'play', target: Infinity, shownRetrace: 60}, compositionTicks(60) / S, 10 + compositionTicks(60) / S, true],
+      [{index: 1, phase: 'play', target: Infinity, shownRetrace: 0}, 0, 10, true],
+    ]) {
+      s.run = run;
+      assert.deepEqual([s.partTime(), s.showTime(), s.playing(), s.currentIndex()], [partTime, showTime, playing, run.index],
+                       JSON.stringify(run));
+    }
+  });
+});

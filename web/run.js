@@ -1,0 +1,220 @@
+// One part on the canvas, a run: a fresh instance of the part's program, started from the
+// latest snapshot before its moment (or its start) and replayed unseen the rest of the way,
+// then played or held there; its frames painted, its end reported and the next part started.
+//
+// Every run is exact: the program's clock (host/web/clock.h) follows the virtual clock's
+// rules, and the page only says how far emulated time may go (the target).
+import {nextTask, readFrameLog, requestStop} from './loader.js';
+import {kTicksPerSecond} from './timing.js';
+
+export class Runner {
+  // view: {refresh(), partChanged(), arrived(), painted(), showText(line),
+  // setStatus(text)}, what the page shows of a run.
+  constructor({session, api, loader, snapshots, ownData, screen, pacing, view}) {
+    Object.assign(this, {session, api, loader, snapshots, ownData, screen, pacing, view});
+  }
+
+  setState(state) {
+    if (this.session.state === state) return;
+    this.session.state = state;
+    this.api.state = state;
+    this.view.refresh();
+    this.api.dispatchEvent(new CustomEvent('statechange', {detail: {state}}));
+  }
+
+  // Starts a fresh instance of part `index` and lets it run unseen to `seconds`; then it
+  // plays, or stays paused there.
+  async start(index, seconds, playAfter) {
+    const {session, snapshots} = this;
+    const {virtualClock} = session.options;
+    const mine = ++session.generation;
+    this.stop();
+    const part = session.parts[index];
+    const seekTo = Math.max(0, Math.round(seconds * kTicksPerSecond));
+    const key = this.ownData.key(part.name);
+    const from = !virtualClock && seekTo > 0 ? snapshots.before(key, seekTo) : null;
+    const r = {
+      index, name: part.name, module: null, phase: 'load', playAfter, key,
+      target: virtualClock ? Infinity : from ? 0 : snapshots.nextStop(key, 0, seekTo), seekTo, restoreFrom: from,
+      restored: null, shownRetrace: 0, paintedAny: false, keysSent: false, waits: 0,
+      wakeWanted: false, stopped: false, generation: mine,
+    };
+    session.run = r;
+    this.api.program = part.name;
+    this.api.frame = null;
+    this.setState('loading');
+    this.view.partChanged();
+    let loaded;
+    try {
+      loaded = await this.loader.load(part.name);
+    } catch (error) {
+      if (mine === session.generation) this.fail(error);
+      return;
+    }
+    if (mine !== session.generation) return;
+    r.phase = virtualClock ? 'play' : 'seek';
+    this.createInstance(r, loaded, seekTo);
+    this.setState(virtualClock ? 'playing' : seekTo > 0 ? 'seeking' : 'loading');
+    loaded[0](r.module).catch((error) => mine === this.session.generation && this.fail(error));
+  }
+
+  createInstance(r, loaded, seekTo) {
+    const {virtualClock} = this.session.options;
+    const current = () => r.generation === this.session.generation;
+    const module = this.loader.moduleOptions(r.name, loaded, {
+      canvas: this.screen.frameCanvas, target: r.target, hidden: !virtualClock && seekTo > 0, headless: virtualClock,
+    }, {
+      instantiateFailed: (error) => current() && this.fail(error),
+      print: (line) => current() && this.view.showText(line),
+      printErr: (line) => {
+        if (current()) this.view.showText(line);
+        console.warn(`${r.name}: ${line}`);
+      },
+      onRetraceFrame: (line) => this.frameShown(r, line),
+      onRetraceWaiting: () => this.reachedTarget(r),
+      onProgramExit: (status) => this.partEnded(r, status, readFrameLog(module)),
+      onAbort: (what) => current() && this.fail(new Error(`${r.name} stopped: ${what}`)),
+    });
+    r.module = module;
+  }
+
+  // Ends the instance on the canvas (its frames are not painted any more).
+  stop() {
+    const r = this.session.run;
+    this.session.run = null;
+    if (!r || r.stopped) return;
+    r.stopped = true;
+    if (!r.module) return;
+    r.module.retraceHidden = true;
+    requestStop(r.module);
+  }
+
+  frameShown(r, line) {
+    if (r !== this.session.run) return;
+    const [frame, retraceNumber, time, start, pixels, dac] = line.split('\t');
+    r.shownRetrace = Number(retraceNumber);
+    r.paintedAny = true;
+    this.api.frame = {part: r.name, frame: Number(frame), retrace: r.shownRetrace, time_us: Number(time),
+                      start: Number(start), pixels, dac, line};
+    this.pacing.painted = r.shownRetrace;
+    this.screen.paint();
+    if (r.announce) {
+      r.announce = false;
+      this.view.arrived();
+      this.api.dispatchEvent(new CustomEvent('seeked', {detail: {...this.api.frame, time: this.session.partTime()}}));
+    }
+    this.view.painted();
+  }
+
+  // A seek arrived where the run has painted nothing: the snapshot's frame, or black.
+  arriveUnpainted(r) {
+    r.announce = false;
+    if (r.restored?.shown) {
+      // Arrived where the snapshot's frame is still the one displayed.
+      this.screen.putFrame(r.restored.shown.pixels);
+      this.frameShown(r, r.restored.shown.line);
+      this.view.arrived();
+    } else {
+      // Arrived where the part has shown nothing yet: the screen is black there.
+      this.screen.clear();
+      this.api.frame = null;
+      this.view.refresh();
+    }
+    const time = this.session.partTime();
+    this.api.dispatchEvent(new CustomEvent('seeked', {detail: this.api.frame ? {...this.api.frame, time}
+                                                                            : {part: r.name, line: null, time}}));
+  }
+
+  // The program waits at its target: a seek has arrived, a step is done, or playing it
+  // waits for the next refresh.
+  reachedTarget(r) {
+    if (r.stopped) {
+      // Stopped while it was being created: end it now that it can hear.
+      setTimeout(() => {
+        r.module._retrace_request_stop();
+        r.module.retraceWake?.();
+      });
+      return;
+    }
+    if (r !== this.session.run) return;
+    // The moment the program waits at, and which wait this is: a snapshot is of this one.
+    const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
+    if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
+      nextTask(() => this.replayOn(r, wait));  // once the wait has begun
+      return;
+    }
+    if (!this.session.options.virtualClock) nextTask(() => this.keepSnapshot(r, wait));
+    if (r.phase === 'seek') {
+      r.module.retraceHidden = false;
+      r.phase = r.playAfter ? 'play' : 'pause';
+      r.wakeWanted = true;  // paints the frame at the moment sought, at the next refresh
+      r.announce = true;
+      this.pacing.reset();
+      this.setState(r.playAfter ? 'playing' : 'paused');
+    } else if (this.session.state === 'loading') {
+      this.setState(r.phase === 'play' ? 'playing' : 'paused');
+    }
+  }
+
+  // A replay toward its moment, at one of its stops: the instance becomes the snapshot's
+  // program, or leaves one, and goes on to the next stop.
+  replayOn(r, wait) {
+    const module = r.module;
+    if (r !== this.session.run || r.stopped || !module.retraceWake || wait.number !== r.waits) return;
+    if (r.restoreFrom) {
+      const from = r.restoreFrom;
+      r.restoreFrom = null;
+      module.retraceRestore(from.state);
+      r.restored = from;
+      r.target = from.ticks;
+    } else {
+      this.keepSnapshot(r, wait);
+    }
+    r.target = this.snapshots.nextStop(r.key, r.target, r.seekTo);
+    module.retraceTarget = r.target;
+    // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
+    // together would make a long one.
+    const number = r.waits;
+    nextTask(() => {
+      if (r === this.session.run && !r.stopped && number === r.waits) module.retraceWake?.();
+    });
+  }
+
+  keepSnapshot(r, wait) {
+    this.snapshots.keep(r, wait, this.ownData.key(r.name), () => (
+      r.paintedAny && r === this.session.run && this.api.frame
+        ? {line: this.api.frame.line, pixels: this.screen.frameImage()}
+        : r.restored && !r.paintedAny ? r.restored.shown : null));
+  }
+
+  partEnded(r, status, frameLog) {
+    const {session, api} = this;
+    if (r.generation !== session.generation || r.stopped) return;
+    r.stopped = true;
+    session.run = null;
+    api.exitStatus = status;
+    api.exitStatuses[r.name] = status;
+    if (frameLog !== null) {
+      api.frameLog = frameLog;
+      api.frameLogs[r.name] = frameLog;
+    }
+    api.dispatchEvent(new CustomEvent('partend', {detail: {part: r.name, status}}));
+    if (r.index + 1 < session.parts.length) {
+      this.start(r.index + 1, 0, r.phase !== 'pause');
+      return;
+    }
+    api.program = null;
+    this.setState('done');
+    this.view.partChanged();
+    this.view.setStatus(`The show ended${status ? ` (exit status ${status})` : ''}.`);
+    api.dispatchEvent(new CustomEvent('end', {detail: {status}}));
+  }
+
+  fail(error) {
+    this.stop();
+    this.api.error = error.message;
+    this.view.setStatus(error.message);
+    this.setState('error');
+    console.error(error);
+  }
+}
