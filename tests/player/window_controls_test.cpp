@@ -15,6 +15,7 @@
 #include "parts/show_parts.h"
 #include "tests/player/player_fixture.h"
 #include "tests/player/player_window.h"
+#include "tests/support/busy_machine.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 
@@ -89,8 +90,11 @@ RgbImage ShotWhen(Display* display, Window window, Holds holds, std::chrono::mil
 // retraces) apart, and "." after the last seek shows the target's next frame.
 TEST_F(PlayerControls, RoundTripsWhilePausedShowTheSameTwoFrames) {
   ASSERT_FALSE(player_test::UnbrokenLog("facets").empty());
-  auto child = Launch(kRetrace, {"--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "--start",
-                                 "facets@0:12.9", "facets"});
+  // On a busy machine, with the player at the lower priority.
+  test_support::BusyMachine busy;
+  auto child = Launch("/usr/bin/nice", {"-n", std::to_string(test_support::BusyRunNice()), kRetrace.string(), "--scale",
+                                        "1", "--frame-log", (work_ / "show.tsv").string(), "--start", "facets@0:12.9",
+                                        "facets"});
   const auto window = FindWindow(display(), "Retrace: facets (1/1)", seconds(60));
   ASSERT_TRUE(window) << Stderr();
   SendKey(display(), *window, XK_p, 0);
