@@ -118,13 +118,6 @@ std::vector<std::string> PartArguments(const std::string& name, const host::Opti
   return args;
 }
 
-std::string Length(pc::Ticks t) {
-  const long long s = (t + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-  return text;
-}
-
 // The options of the command line, --keys split by part; an error refused as usage.
 struct PlayerOptions {
   host::Options options;
@@ -195,7 +188,7 @@ int ListParts(const std::vector<host::player::PartLaunch>& parts, const std::vec
   session.WaitForScouts();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto length = session.PartLength(static_cast<int>(i));
-    std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
+    std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? host::TimeText(*length, 0, host::Rounding::kNearest).c_str() : "?",
                 std::string(listed[i]->shows).c_str());
   }
   return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
@@ -207,7 +200,7 @@ std::optional<retrace::ShowSpan> SpanOfShow(const host::Options& options,
                                             const std::vector<host::player::PartLaunch>& parts,
                                             const std::vector<const parts::Part*>& listed) {
   retrace::ShowSpan span;
-  if (!options.duration.empty()) span.duration = host::ParseSeconds(options.duration);
+  if (!options.duration.empty()) span.duration = host::ParseTime(options.duration);
   if (options.start.empty()) return span;
   const auto point = host::ParseStartPoint(options.start);
   if (point->part.empty()) {

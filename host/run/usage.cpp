@@ -72,8 +72,7 @@ std::string UsageText(const std::string& program_name) {
 }
 
 std::string UsageNotes(bool player) {
-  std::string text =
-      "\nKeys in the window (every other key goes to the program):\n" + player::ControlsHelpText(player);
+  std::string text = "\nKeys in the window:\n" + player::ControlsHelpText(player);
   text += '\n';
   text += Wrapped("", OutputsNote(), 0);
   text += "\nExit status:\n";

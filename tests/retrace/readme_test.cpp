@@ -59,7 +59,7 @@ TEST(Readme, TheWindowsKeysAreThePlayersControls) {
   const std::vector<std::string> rows = TableRows(ReadmeLines(), "| window key | does |");
   std::vector<std::string> expected;
   for (const host::player::ControlKey& key : host::player::ControlKeys())
-    expected.push_back(std::string("| ") + key.keys + " | " + key.what + " |");
+    expected.push_back("| " + std::string(key.keys) + " | " + std::string(key.what) + " |");
   EXPECT_EQ(rows, expected) << "the README's table of the window's keys";
 }
 
