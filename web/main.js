@@ -25,18 +25,27 @@ import {Runner} from './run.js';
 import {Screen} from './screen.js';
 import {SeekBar} from './seek-bar.js';
 import {Session, optionsOf} from './session.js';
+import {siteFile} from './site-files.js';
 import {SnapshotMaker} from './snapshot-maker.js';
 import {Store} from './snapshots.js';
 import {Transport} from './transport.js';
-import {partsOf} from './timing.js';
+import {kTicksPerSecond, partsOf} from './timing.js';
 import {YourData} from './your-data.js';
 
 const $ = (id) => document.getElementById(id);
 
+// How far a snapshot of part-and-data `key` at `ticks` lies from the moment shown, in seconds
+// of the show: the snapshots farthest from it give way first.
+function distanceFromViewer(session, key, ticks) {
+  const part = session.parts.find((candidate) => key.startsWith(`${candidate.name}:`));
+  return Math.abs((part?.start ?? 0) + ticks / kTicksPerSecond - session.showTime());
+}
+
 // The player's parts, each given what it needs.
 function makePlayer() {
-  const p = {session: new Session(optionsOf(location.search)), snapshots: new Store(), ownData: new OwnData(),
-             pacing: new Pacing(), screen: new Screen($('screen'), $('stage')), toast: new Toast()};
+  const session = new Session(optionsOf(location.search));
+  const p = {session, snapshots: new Store({distance: (key, ticks) => distanceFromViewer(session, key, ticks)}),
+             ownData: new OwnData(), pacing: new Pacing(), screen: new Screen($('screen'), $('stage')), toast: new Toast()};
   const playerElement = $('player');
   const say = (text) => p.toast.say(text);
   const play = (index) => {
@@ -113,7 +122,7 @@ function wire(p) {
 
 async function readManifest(p) {
   try {
-    const response = await fetch('programs.json');
+    const response = await fetch(siteFile('programs.json'));
     if (!response.ok) throw new Error(`programs.json: ${response.status} ${response.statusText}`);
     return await response.json();
   } catch (error) {
@@ -150,6 +159,7 @@ async function start() {
   p.seekBar.update();
   p.refreshLoop.start();
   p.maker.soon();
+  p.runner.spares.keepFor(0);
 
   if ('serviceWorker' in navigator && !virtualClock) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));

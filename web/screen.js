@@ -2,6 +2,7 @@
 // page's canvas, sized in device pixels, shows it at a whole scale, so that every frame is
 // exact at any pixel ratio. The first screen shows a still of the show until a part plays.
 import {fitScale} from './fitting.js';
+import {siteFile} from './site-files.js';
 
 export class Screen {
   constructor(canvas, stage) {
@@ -56,6 +57,6 @@ export class Screen {
       this.frameContext.drawImage(still, 0, 0, 320, 240);
       this.paint();
     };
-    still.src = 'still.png';
+    still.src = siteFile('still.png');
   }
 }

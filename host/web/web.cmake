@@ -28,7 +28,7 @@ target_link_options(retrace_host INTERFACE
   -sEXPORT_NAME=RetraceProgram
   -sEXPORTED_RUNTIME_METHODS=FS      # the page reads the frame log from the file system
   -sALLOW_MEMORY_GROWTH
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,worker           # the page's snapshots are made in a worker
   "SHELL:--js-library ${library}")
 
 # Each program gets the data files parts.json names for it, at the root of its file system
