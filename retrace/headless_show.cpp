@@ -22,6 +22,7 @@
 #include "host/base/exit_status.h"
 #include "host/run/run.h"
 #include "host/base/stop_signals.h"
+#include "host/base/time_span.h"
 #include "retrace/part_processes.h"
 #include "retrace/segment_log.h"
 #include "retrace/show_captures.h"
@@ -179,8 +180,8 @@ class HeadlessShow {
     args.insert(args.end(), {"--frame-log", job.log.string()});
     if (!job.segment) return args;
     const Segment& s = *job.segment;
-    if (s.start > 0) args.push_back("--start=" + SecondsArgument(s.start));
-    if (s.duration) args.push_back("--duration=" + SecondsArgument(*s.duration));
+    if (s.start > 0) args.push_back("--start=" + TimeArgument(s.start));
+    if (s.duration) args.push_back("--duration=" + TimeArgument(*s.duration));
     if (!job.frames.empty()) args.insert(args.end(), {"--frames", job.frames.string()});
     if (!job.video.empty()) {
       args.insert(args.end(), {"--record", job.video.string(), "--record-scale", std::to_string(options_.record_scale),
@@ -304,7 +305,8 @@ class HeadlessShow {
     const double spent = std::chrono::duration<double>(now - *started_).count();
     const long left = share > 0.01 ? static_cast<long>(spent * (1 - share) / share + 0.5) : -1;
     if (left >= 0)
-      std::fprintf(stderr, "\r%s: %3.0f%% of the show, %ld:%02ld left  ", kProgram, 100 * share, left / 60, left % 60);
+      std::fprintf(stderr, "\r%s: %3.0f%% of the show, %s left  ", kProgram, 100 * share,
+                   host::FormatTime(static_cast<std::int64_t>(left) * 1'000'000, 0).c_str());
     else
       std::fprintf(stderr, "\r%s: %3.0f%% of the show  ", kProgram, 100 * share);
     std::fflush(stderr);
@@ -334,9 +336,8 @@ class HeadlessShow {
           video_->Drop();  // its recording failed, as its message said
         } else if (s.frames > 0) {
           host::video::RecordingPart piece(j->video.string(), parts_[part].name);
-          char from[32];
-          std::snprintf(from, sizeof from, "%.1f", static_cast<double>(j->segment->start) / pc::kTicksPerSecond);
-          piece.name = options_.record_path + " (" + parts_[part].name + " from " + from + " s)";
+          piece.name = options_.record_path + " (" + parts_[part].name + " from " +
+                       host::TimeText(j->segment->start, 1) + ")";
           if (chapter_first[part] < 0) {
             chapter_first[part] = s.first_retrace;
           } else {

@@ -119,13 +119,6 @@ std::vector<std::string> PartArguments(const std::string& name, const host::Opti
   return args;
 }
 
-std::string Length(pc::Ticks t) {
-  const long long s = (t + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +185,7 @@ int main(int argc, char** argv) {
     session.WaitForScouts();
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const auto length = session.PartLength(static_cast<int>(i));
-      std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? Length(*length).c_str() : "?",
+      std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? host::TimeText(*length, 0, host::Rounding::kNearest).c_str() : "?",
                   std::string(listed[i]->shows).c_str());
     }
     return 0;
@@ -231,7 +224,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (!options.duration.empty()) span.duration = host::ParseSeconds(options.duration);
+  if (!options.duration.empty()) span.duration = host::ParseTime(options.duration);
 
   if (options.headless) return retrace::PlayShowHeadless(parts, options, span);
 

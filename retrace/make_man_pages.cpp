@@ -73,8 +73,8 @@ std::string Options(bool player) {
 std::string Keys() {
   std::string page = ".SH KEYS\nIn a window, besides closing it:\n";
   for (const host::player::ControlKey& key : host::player::ControlKeys())
-    page += ".TP 18\n.B " + Roff(key.keys) + "\n" + Roff(key.what) + "\n";
-  page += ".PP\nEvery other key goes to the program.\n";
+    page += ".TP 18\n.B " + Roff(std::string(key.keys)) + "\n" + Roff(std::string(key.what)) + "\n";
+  page += ".PP\n" + Roff(Sentence(std::string(host::player::OtherKeysText()))) + "\n";
   return page;
 }
 

@@ -16,12 +16,10 @@ pc::Ticks MeetingPoint(std::int64_t retrace) { return retrace * kFrame - kFrame 
 
 }  // namespace
 
-std::string SecondsArgument(pc::Ticks t) {
-  const std::int64_t us = (t * 1'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
-                static_cast<long long>(us % 1'000'000));
-  return text;
+std::string TimeArgument(pc::Ticks t) {
+  const std::int64_t us = t / pc::kTicksPerSecond * 1'000'000 +
+                          (t % pc::kTicksPerSecond * 1'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
+  return host::FormatTime(us, 6);
 }
 
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs) {

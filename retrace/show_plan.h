@@ -49,8 +49,8 @@ ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, st
 // (each starts an encoder) or longer than a minute.
 std::int64_t SegmentRetraces(std::int64_t show_retraces, int jobs);
 
-// A time as --start and --duration take it: in seconds, exact to the microsecond and
+// A time as --start and --duration take it ("1:10.500000"), exact to the microsecond and
 // rounded up, as the parts parse it back.
-std::string SecondsArgument(pc::Ticks t);
+std::string TimeArgument(pc::Ticks t);
 
 }  // namespace retrace

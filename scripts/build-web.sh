@@ -90,6 +90,8 @@ mkdir -p "$site"
 # The page's scripts are ES modules, every one beside the page (sw.js is written below).
 cp web/index.html web/*.js web/retrace.css web/favicon.svg "$site/"
 rm "$site/sw.js"
+# The players' one key table, which the window's player is built from too.
+cp keys.json "$site/keys.json"
 for program in $programs; do
   for ext in js wasm data; do
     [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"

@@ -18,6 +18,7 @@ struct WindowOptions {
   std::string title;
   int scale = 0;  // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;
+  bool fill = false;  // the largest 4:3 picture the window holds, not a whole scale
   WindowHooks* hooks = nullptr;  // a player's controls and overlays; may be null
 };
 

@@ -51,8 +51,9 @@ enum class Command : std::int32_t {
             // and prints from `print_from`
   kHowEnded,  // to a snapshot: how its live copy `value` (a pid) ended; answered by kEndedAs
   kPace,  // the copy grants itself each retrace when the real clock reaches it (the display is
-          // at `anchor` at `anchor_ns` on the steady clock), up to `ticks`, and says only a frame
-          // whose picture changed, without waiting for it to be read; value: frames read so far
+          // at `anchor` at `anchor_ns` on the steady clock, and moves `speed` / kNormalSpeed
+          // times as fast), up to `ticks`, and says only a frame whose picture changed,
+          // without waiting for it to be read; value: frames read so far
   kHold,  // ends the pacing; answered by kHeld; value: frames read so far
 };
 
@@ -63,7 +64,15 @@ struct CommandMessage {
   std::int64_t print_from = 0;  // kResume: what the program prints before then is not shown again
   pc::Ticks anchor = 0;         // kPace
   std::int64_t anchor_ns = 0;   // kPace: nanoseconds of std::chrono::steady_clock
+  std::int32_t speed = 4;       // kPace: in quarters of real time (kNormalSpeed)
 };
+
+// Speeds are counted in quarters of real time: 1/4, 1/2, 1, 2 and 4 times.
+inline constexpr int kNormalSpeed = 4;
+// The real time `ticks` of display take at `speed`, in nanoseconds, rounded up.
+constexpr std::int64_t NanosecondsAtSpeed(pc::Ticks ticks, int speed) {
+  return (pc::NanosecondsFromTicks(ticks) * kNormalSpeed + speed - 1) / speed;
+}
 
 enum class Report : std::int32_t {
   kFrame,    // value: slot; ticks: the frame's retrace

@@ -111,6 +111,7 @@ class ServedBackend final : public Backend, public pc::FrameSink, public pc::Eve
   pc::Ticks pace_until_ = 0;
   pc::Ticks pace_anchor_ = 0;
   std::int64_t pace_anchor_ns_ = 0;
+  int pace_speed_ = kNormalSpeed;
   bool unsaid_ = false;  // the last frame composed was not said (its picture was on show)
   std::deque<pc::ScriptedKey> keys_;
   std::int64_t last_retrace_ = -1;
@@ -186,7 +187,7 @@ bool ServedBackend::PaceOn() {
   const pc::Ticks next = pc::CompositionTime(retrace);
   if (next > pace_until_) return false;
   const pc::Ticks ahead = pc::RetraceStart(retrace) - pace_anchor_;
-  const std::int64_t due_ns = pace_anchor_ns_ + (ahead > 0 ? pc::NanosecondsFromTicks(ahead) : 0);
+  const std::int64_t due_ns = pace_anchor_ns_ + (ahead > 0 ? NanosecondsAtSpeed(ahead, pace_speed_) : 0);
   const std::int64_t now_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (now_ns < due_ns) {
@@ -256,6 +257,7 @@ void ServedBackend::Obey(const CommandMessage& c) {
       pace_until_ = c.ticks;
       pace_anchor_ = c.anchor;
       pace_anchor_ns_ = c.anchor_ns;
+      pace_speed_ = c.speed > 0 ? c.speed : kNormalSpeed;
       break;
     case Command::kHold:
       acked_ = std::max<std::int64_t>(acked_, c.value);

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kModuleName = "retrace-window.so";
 
 const window::ModuleApi* Load(std::string* error) {
-  void* entry = OpenModule(kModuleName, "RETRACE_WINDOW_MODULE", "retrace_window_module_v3", "the window module",
+  void* entry = OpenModule(kModuleName, "RETRACE_WINDOW_MODULE", "retrace_window_module_v4", "the window module",
                            "SDL2", error);
   return entry ? reinterpret_cast<const window::ModuleApi* (*)()>(entry)() : nullptr;
 }

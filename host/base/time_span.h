@@ -9,22 +9,29 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/time_notation.h"
 #include "pc/frame.h"
 #include "pc/machine.h"
 #include "pc/timing.h"
 
 namespace host {
 
-// Seconds as a user writes them ("40", "12.5") as dot-clock ticks, rounded up, so that
-// "from 40 s" never takes a frame before 40 s. At most 6 decimals and 1 000 000 s.
-std::optional<pc::Ticks> ParseSeconds(std::string_view text);
+// A time as a user writes it ("40", "12.5", "1:10", "1:10.5"; host/base/time_notation.h)
+// as dot-clock ticks, rounded up, so that "from 40 s" never takes a frame before 40 s.
+std::optional<pc::Ticks> ParseTime(std::string_view text);
 
-// "SECONDS" or "PART@SECONDS".
+// "TIME" or "PART@TIME".
 struct StartPoint {
   std::string part;  // empty: counted from the start of what is played
   pc::Ticks at = 0;
 };
 std::optional<StartPoint> ParseStartPoint(std::string_view text);
+
+// Ticks in the one notation ("1:10.5"). Rounded down, a moment printed with three decimals
+// reads back (ParseTime, FirstRetraceFrom) as the same retrace.
+std::string TimeText(pc::Ticks t, int decimals, Rounding rounding = Rounding::kDown);
+// A length in a message, to the hundredth and never longer than it is: "1:22.35".
+inline std::string LengthText(pc::Ticks t) { return TimeText(t, 2); }
 
 // The first retrace whose display time is at or after `t`.
 constexpr std::int64_t FirstRetraceFrom(pc::Ticks t) {

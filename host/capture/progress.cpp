@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/base/time_notation.h"
+
 namespace host {
 
 namespace {
@@ -21,8 +23,9 @@ void ProgressLine::OnFrame(const pc::Frame& frame) {
 void ProgressLine::Print(const pc::Frame& frame) {
   const double emulated = static_cast<double>(frame.time_us()) / 1e6;
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::fprintf(stderr, "\r%s: %.1f s emulated, %lld frames, %.1fx real time  ", name_.c_str(), emulated,
-               static_cast<long long>(frame.index + 1), real > 0 ? emulated / real : 0.0);
+  std::fprintf(stderr, "\r%s: %s emulated, %lld frames, %.1fx real time  ", name_.c_str(),
+               FormatTime(frame.time_us(), 1).c_str(), static_cast<long long>(frame.index + 1),
+               real > 0 ? emulated / real : 0.0);
   std::fflush(stderr);
   printed_ = true;
 }

@@ -152,31 +152,39 @@ constexpr OptionEntry kOptions[] = {
      .given = [](const Options& o) { return o.jobs > 0 ? Given(std::to_string(o.jobs)) : std::nullopt; }},
     {.name = "--scale",
      .value = "N",
-     .help = "window size N x 320 by N x 240",
+     .help = "window size N x 320 by N x 240, or fill: the largest 4:3 picture the window holds (Z toggles)",
      .default_value = "the largest that fits",
-     .take = TakeScale<&Options::scale>,
-     .given = ScaleOf<&Options::scale>},
+     .take = [](const OptionEntry& entry, std::string_view v, Options* o, std::string* e) {
+       o->fill = v == "fill";
+       if (o->fill) {
+         o->scale = 0;
+         return true;
+       }
+       if (TakeScale<&Options::scale>(entry, v, o, e)) return true;
+       return Fail(e, "--scale takes a whole number from 1 to 16, or fill: " + std::string(v));
+     },
+     .given = [](const Options& o) { return o.fill ? Given("fill") : ScaleOf<&Options::scale>(o); }},
     {.name = "--fullscreen",
      .help = "full screen (Alt+Enter toggles)",
      .take = SetFlag<&Options::fullscreen>,
      .given = FlagOf<&Options::fullscreen>},
     {.name = "--start",
-     .value = "SECONDS",
-     .help = "show and capture from that display time on (the frames of an unbroken run)",
-     .player_value = "[PART@]SECONDS",
+     .value = "TIME",
+     .help = "show and capture from that display time on (SECONDS or M:SS.s; the frames of an unbroken run)",
+     .player_value = "[PART@]TIME",
      .player_help = "start there, counted from the show's start (or from PART's)",
      .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
-       if (!ParseStartPoint(v)) return Fail(e, "--start takes seconds, or PART@SECONDS: " + std::string(v));
+       if (!ParseStartPoint(v)) return Fail(e, "--start takes SECONDS or M:SS.s, after PART@ if need be: " + std::string(v));
        o->start = v;
        return true;
      },
      .given = TextOf<&Options::start>},
     {.name = "--duration",
-     .value = "SECONDS",
-     .help = "end after that much display time",
+     .value = "TIME",
+     .help = "end after that much display time (SECONDS or M:SS.s)",
      .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
-       const auto ticks = ParseSeconds(v);
-       if (!ticks || *ticks <= 0) return Fail(e, "--duration takes seconds above 0: " + std::string(v));
+       const auto ticks = ParseTime(v);
+       if (!ticks || *ticks <= 0) return Fail(e, "--duration takes SECONDS or M:SS.s, above 0: " + std::string(v));
        o->duration = v;
        return true;
      },

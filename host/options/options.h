@@ -17,6 +17,7 @@ struct Options {
   std::string frame_log_path;   // --frame-log FILE
   std::vector<std::int64_t> key_times_ms;  // --keys MS[,MS...]
   int scale = 0;                // --scale N (0: largest that fits)
+  bool fill = false;            // --scale fill: the largest 4:3 picture the window holds
   bool fullscreen = false;
   std::string record_path;      // --record FILE
   int record_scale = 4;         // --record-scale N

@@ -2,58 +2,105 @@
 
 #include <cstdio>
 
+#include "player/key_table.h"
+
 namespace host::player {
 
-const std::vector<ControlKey>& ControlKeys() {
-  static const std::vector<ControlKey> keys = {
-      {"P, Pause", "pause / resume"},
-      {". ,", "one frame forward / back"},
-      {"Right, Left", "5 s forward / back"},
-      {"Up, Down", "60 s forward / back"},
-      {"PageDown, PageUp", "next / previous part"},
-      {"Home", "restart the part"},
-      {"F12", "screenshot (two PNGs)"},
-      {"I", "information: part, time, frame"},
-      {"F1", "this help"},
-      {"Q, Escape", "quit"},
-      {"Alt+Enter", "full screen"},
-  };
-  return keys;
-}
+namespace {
 
-std::optional<Action> ControlForKey(const KeyPress& key) {
-  if (key.modifiers & (kCtrlKey | kAltKey | kMetaKey)) return std::nullopt;
-  switch (key.character) {
-    case 'p': return Action::kPause;
-    case '.': return Action::kStepForward;
-    case ',': return Action::kStepBack;
-    case 'i': return Action::kInfo;
-    case 'q': return Action::kQuit;
-    case 0: break;
-    default: return std::nullopt;
-  }
-  struct Named {
-    std::string_view name;
-    Action action;
-  };
-  static constexpr Named kNamed[] = {
-      {"Pause", Action::kPause},          {"ArrowRight", Action::kForward5},   {"ArrowLeft", Action::kBack5},
-      {"ArrowUp", Action::kForward60},    {"ArrowDown", Action::kBack60},      {"PageDown", Action::kNextPart},
-      {"PageUp", Action::kPreviousPart},  {"Home", Action::kRestartPart},      {"F12", Action::kScreenshot},
-      {"F1", Action::kHelp},              {"Escape", Action::kQuit},
-  };
-  for (const Named& n : kNamed)
-    if (n.name == key.name) return n.action;
+struct Named {
+  std::string_view name;  // as keys.json names the control
+  Action action;
+};
+constexpr Named kActions[] = {
+    {"pause", Action::kPause},           {"step_forward", Action::kStepForward},
+    {"step_back", Action::kStepBack},    {"back_5", Action::kBack5},
+    {"forward_5", Action::kForward5},    {"back_10", Action::kBack10},
+    {"forward_10", Action::kForward10},  {"back_60", Action::kBack60},
+    {"forward_60", Action::kForward60},  {"jump", Action::kJump},
+    {"end", Action::kEnd},               {"previous_part", Action::kPreviousPart},
+    {"next_part", Action::kNextPart},    {"restart_part", Action::kRestartPart},
+    {"slower", Action::kSlower},         {"faster", Action::kFaster},
+    {"fill", Action::kFill},             {"fullscreen", Action::kFullscreen},
+    {"screenshot", Action::kScreenshot}, {"info", Action::kInfo},
+    {"help", Action::kHelp},             {"escape", Action::kEscape},
+    {"quit", Action::kQuit},
+};
+
+constexpr std::optional<Action> ActionNamed(std::string_view name) {
+  for (const Named& n : kActions)
+    if (n.name == name) return n.action;
   return std::nullopt;
 }
+
+// Every control the table gives the window is one the player has.
+static_assert([] {
+  for (const keys::Binding& b : keys::kBindings)
+    if (!ActionNamed(b.control)) return false;
+  return true;
+}());
+
+std::optional<Control> Lookup(std::string_view key) {
+  for (const keys::Binding& b : keys::kBindings) {
+    if (b.key != key) continue;
+    Control control{*ActionNamed(b.control)};
+    if (control.action == Action::kJump && key.size() == 1) control.tenth = key[0] - '0';
+    return control;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Control> ControlForKey(const KeyPress& key) {
+  if (key.modifiers & (kCtrlKey | kMetaKey)) return std::nullopt;
+  // The key as keys.json writes it: its character (letters in lower case) or its name.
+  std::string name;
+  if (key.character != 0) {
+    name.assign(1, key.character >= 'A' && key.character <= 'Z' ? static_cast<char>(key.character - 'A' + 'a')
+                                                                 : key.character);
+  } else {
+    name = key.name;
+  }
+  if (name.empty()) return std::nullopt;
+  if (key.modifiers & kAltKey) return Lookup("Alt+" + name);
+  if (key.modifiers & kShiftKey)
+    if (const auto shifted = Lookup("Shift+" + name)) return shifted;
+  return Lookup(name);
+}
+
+bool Repeats(Action action) {
+  switch (action) {
+    case Action::kStepForward:
+    case Action::kStepBack:
+    case Action::kBack5:
+    case Action::kForward5:
+    case Action::kBack10:
+    case Action::kForward10: return true;
+    default: return false;
+  }
+}
+
+const std::vector<ControlKey>& ControlKeys() {
+  static const std::vector<ControlKey> lines = [] {
+    std::vector<ControlKey> out;
+    for (const keys::HelpLine& line : keys::kHelp) out.push_back({line.keys, line.what});
+    return out;
+  }();
+  return lines;
+}
+
+std::string_view OtherKeysText() { return keys::kOtherKeys; }
 
 std::string ControlsHelpText() {
   std::string text;
   for (const ControlKey& k : ControlKeys()) {
-    char line[128];
-    std::snprintf(line, sizeof line, "  %-19s%s\n", k.keys, k.what);
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-19.*s%.*s\n", static_cast<int>(k.keys.size()), k.keys.data(),
+                  static_cast<int>(k.what.size()), k.what.data());
     text += line;
   }
+  text += "  " + std::string(OtherKeysText()) + "\n";
   return text;
 }
 

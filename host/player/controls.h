@@ -1,9 +1,11 @@
-// The player's controls: what each key does. The show never needs these keys; every
-// other key goes to the program (a key ends the credits).
+// The player's controls: what each key does, from the one key table (keys.json, which the
+// page reads too). The show never needs these keys; every other key goes to the program
+// (Enter ends the credits).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/keys.h"
@@ -16,29 +18,51 @@ enum class Action {
   kStepBack,      // one frame back (pauses)
   kBack5,
   kForward5,
+  kBack10,
+  kForward10,
   kBack60,
   kForward60,
+  kJump,          // to a tenth of the show (Control::tenth)
+  kEnd,           // the show's last moment
   kPreviousPart,
   kNextPart,
   kRestartPart,
+  kSlower,
+  kFaster,
+  kFill,          // fill the window / whole scales
+  kFullscreen,
   kScreenshot,
   kInfo,
   kHelp,
+  kEscape,        // closes an overlay, else leaves full screen, else quits
   kQuit,
 };
 
+// A control as a key asks for it.
+struct Control {
+  Action action;
+  int tenth = 0;  // kJump: 0 to 9
+  bool operator==(const Control&) const = default;
+};
+
+// The control of a key press in the window; none for a key that goes to the program. Keys
+// held with Ctrl or Meta are never controls (Ctrl+C keeps its meaning), nor with Alt but
+// those the table names so (Alt+Enter).
+std::optional<Control> ControlForKey(const KeyPress& key);
+
+// Whether holding the key down goes on acting (steps and seeks), rather than acting once.
+bool Repeats(Action action);
+
 struct ControlKey {
-  const char* keys;  // as the help shows them
-  const char* what;
+  std::string_view keys;  // as the help shows them
+  std::string_view what;
 };
 // Every control, in the order the help lists them.
 const std::vector<ControlKey>& ControlKeys();
+// What the help says of the other keys.
+std::string_view OtherKeysText();
 
-// The control of a key press in the window; none for a key that goes to the program. Keys
-// held with Ctrl, Alt or Meta are never controls (Ctrl+C and Alt+Enter keep their meaning).
-std::optional<Action> ControlForKey(const KeyPress& key);
-
-// The help as lines of text ("  P, Pause     pause / resume"), for --help.
+// The help as lines of text ("  Space K P, click   pause / resume"), for --help.
 std::string ControlsHelpText();
 
 }  // namespace host::player

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/player/font.h"
+#include "host/player/time_bar.h"
 #include "pc/vga.h"
 
 namespace host::player {
@@ -24,6 +25,7 @@ void DrawTextBox(void* texels, int pitch, const std::vector<std::string>& lines,
                               static_cast<int>(lines.size()) * kCellHeight + 2 * kPadding - 2);
   int x0 = kMargin, y0 = kMargin;
   if (corner == Corner::kBottomLeft) y0 = pc::kScreenHeight - kMargin - h;
+  if (corner == Corner::kAboveTimeBar) y0 = kTimeBarTop - kMargin - h;
   if (corner == Corner::kCentre) {
     x0 = (pc::kScreenWidth - w) / 2;
     y0 = (pc::kScreenHeight - h) / 2;
@@ -47,6 +49,19 @@ void DrawTextBox(void* texels, int pitch, const std::vector<std::string>& lines,
       }
     }
   }
+}
+
+std::vector<std::string> WrapText(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    lines.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+  }
+  if (!rest.empty()) lines.push_back(rest);
+  return lines;
 }
 
 }  // namespace host::player

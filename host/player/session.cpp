@@ -252,11 +252,8 @@ void Session::Revive() {
       has_frame_ && shown_->part == part ? pc::RetraceStart(shown_->retrace + 1) : std::max<pc::Ticks>(0, position_);
   // A pacing copy did not say the frames with the picture on show: it played on to the moment.
   if (dead.pacing) at = std::max(at, pc::RetraceStart(position_ / pc::kTicksPerFrame + 1));
-  const long long ms = at * 1000 / pc::kTicksPerSecond;
-  char when[32];
-  std::snprintf(when, sizeof when, "%lld.%03lld s", ms / 1000, ms % 1000);
   const std::string what = parts_[part].name + ": its process (" + std::to_string(dead.pid) + ") " + HowEnded(dead) +
-                           " at " + when;
+                           " at " + TimeText(at, 3);
   if (++deaths_[part] >= 2) {
     notes_.push_back(what + ", again: the show ends");
     live_.reset();
@@ -287,6 +284,12 @@ std::optional<pc::Ticks> Session::PartLength(int part) {
   Scout& s = *scouts_[part];
   while (s.Read(false)) {
   }
+  if (!s.ended) return std::nullopt;
+  return pc::RetraceStart(s.last_retrace + 1);
+}
+
+std::optional<pc::Ticks> Session::KnownPartLength(int part) const {
+  const Scout& s = *scouts_[part];
   if (!s.ended) return std::nullopt;
   return pc::RetraceStart(s.last_retrace + 1);
 }
@@ -357,6 +360,7 @@ void Session::Pace() {
   CommandMessage pace{Command::kPace, static_cast<std::int32_t>(live_->read), live_->pace_until};
   pace.anchor = anchor_position_;
   pace.anchor_ns = NanosecondsOf(anchor_real_.time_since_epoch());
+  pace.speed = speed_;
   SendMessage(live_->socket.get(), &pace, sizeof pace);
 }
 
@@ -499,11 +503,14 @@ bool Session::Seek(int part, pc::Ticks at) {
   for (; part < part_count(); ++part, at = 0) {
     part_ = part;
     if (!ResumeSnapshot(part, at, at, at)) continue;
-    Grant(pc::CompositionTime(std::max<std::int64_t>(1, FirstRetraceFrom(at))));
+    const std::int64_t retrace = std::max<std::int64_t>(1, FirstRetraceFrom(at));
+    Grant(pc::CompositionTime(retrace));
     if (AwaitFrame()) {
       FramePtr f = std::move(queue_.front());
       queue_.pop_front();
-      position_ = pc::RetraceStart(f->retrace);
+      // The clock stands at the moment sought (the frame may come later, when the program
+      // skipped retraces): the seek back from here then comes back to where it started.
+      position_ = std::min(pc::RetraceStart(retrace), pc::RetraceStart(f->retrace));
       Show(std::move(f));
       return true;
     }
@@ -571,7 +578,7 @@ void Session::Service(RealTime now) {
   // longer than any wait of the loop is left out of the show's time.
   if (last_service_ && now - *last_service_ > kStoodStill) anchor_real_ += now - *last_service_;
   last_service_ = now;
-  position_ = anchor_position_ + TicksOf(now - anchor_real_);
+  position_ = anchor_position_ + TicksOf(now - anchor_real_) * speed_ / kNormalSpeed;
   // Time is granted a frame at a time, when the display reaches a retrace: up to that
   // frame's composition, a line or two later, so that it is shown at once. What the
   // program prints comes out after the frames before it are shown and captured, as in a
@@ -618,7 +625,7 @@ void Session::Wait(std::chrono::milliseconds longest, int input) {
     const pc::Ticks next = queue_.empty() ? pc::RetraceStart(position_ / pc::kTicksPerFrame + 1)
                                           : pc::RetraceStart(queue_.front()->retrace);
     const pc::Ticks due = std::max<pc::Ticks>(0, next - position_);
-    timeout_ns = std::min<std::int64_t>(timeout_ns, (due * 1'000'000'000 + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond);
+    timeout_ns = std::min<std::int64_t>(timeout_ns, NanosecondsAtSpeed(due, speed_));
   }
   const timespec timeout{static_cast<time_t>(timeout_ns / 1'000'000'000), static_cast<long>(timeout_ns % 1'000'000'000)};
   ppoll(fds.data(), fds.size(), &timeout, nullptr);
@@ -656,9 +663,7 @@ void Session::StepBack() {
 }
 
 void Session::SeekShow(pc::Ticks show_ticks, RealTime now) {
-  WaitForScouts();
-  pc::Ticks total = 0;
-  for (int i = 0; i < part_count(); ++i) total += scouts_[i]->length();
+  const pc::Ticks total = ShowLength();
   show_ticks = std::clamp<pc::Ticks>(show_ticks, 0, std::max<pc::Ticks>(0, total - 1));
   int part = 0;
   pc::Ticks offset = 0;
@@ -678,7 +683,29 @@ void Session::SeekShow(pc::Ticks show_ticks, RealTime now) {
 }
 
 void Session::SeekBy(pc::Ticks delta, RealTime now) {
-  SeekShow(PartOffset(part_) + position_ + delta, now);
+  // From the retrace on show, never from a moment between two: whole retraces each way.
+  const std::int64_t retraces = (delta >= 0 ? delta + pc::kTicksPerFrame / 2 : delta - pc::kTicksPerFrame / 2) /
+                                pc::kTicksPerFrame;
+  const std::int64_t from = (PartOffset(part_) + position_) / pc::kTicksPerFrame;
+  SeekShow(pc::RetraceStart(std::max<std::int64_t>(0, from + retraces)), now);
+}
+
+pc::Ticks Session::ShowLength() {
+  WaitForScouts();
+  pc::Ticks total = 0;
+  for (int i = 0; i < part_count(); ++i) total += scouts_[i]->length();
+  return total;
+}
+
+void Session::SetSpeed(int quarters, RealTime now) {
+  quarters = std::clamp(quarters, 1, 4 * kNormalSpeed);
+  if (quarters == speed_) return;
+  // The moment on show stays; from it, time runs at the new speed (a pacing copy is given
+  // the new anchor and speed at the next Service).
+  if (!paused_) Service(now);
+  Anchor(now);
+  speed_ = quarters;
+  shown_changed_ = true;
 }
 
 void Session::GoToPart(int part, RealTime now) {

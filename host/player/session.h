@@ -87,9 +87,18 @@ class Session {
   void SetPaused(bool paused, RealTime now);
   void StepForward();
   void StepBack();
-  void SeekBy(pc::Ticks delta, RealTime now);  // along the whole show
+  // Along the whole show, by the whole number of retraces nearest `delta`, from the moment
+  // on show: a seek and its opposite come back to the same frame.
+  void SeekBy(pc::Ticks delta, RealTime now);
   void GoToPart(int part, RealTime now);
+  // To the first frame at or after that moment of the show (its last frame past the end).
   void SeekShow(pc::Ticks show_ticks, RealTime now);
+  // The show's length (every scout at its end), and the moment on show on its time line.
+  pc::Ticks ShowLength();
+  pc::Ticks ShowPosition() { return PartOffset(part_) + position_; }
+  // How fast display time passes: 1/4 to 4 times real time, in quarters (kNormalSpeed is 1).
+  void SetSpeed(int quarters, RealTime now);
+  int speed() const { return speed_; }
   // A key for the program, at the moment on show; dropped while paused (the picture
   // stands, so a stray key must not change what plays on).
   void SendKey(std::uint8_t c);
@@ -126,6 +135,8 @@ class Session {
   // The part's length (to the end of its last frame) and its frame count, once its
   // scout has run to the end.
   std::optional<pc::Ticks> PartLength(int part);
+  // The same without waiting: what the scout knows so far (its length once it has ended).
+  std::optional<pc::Ticks> KnownPartLength(int part) const;
   std::optional<std::int64_t> PartFrames(int part);
   // Where a part begins on the show's time line and in its frame count; waits for the
   // scouts of the parts before it.
@@ -171,6 +182,7 @@ class Session {
   bool finished_ = false;
   int status_ = 0;
   pc::Ticks position_ = 0;  // display time in the part
+  int speed_ = kNormalSpeed;
   RealTime anchor_real_{};
   std::optional<RealTime> last_service_;  // the last Service while playing
   static constexpr std::chrono::milliseconds kStoodStill{250};

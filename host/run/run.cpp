@@ -64,7 +64,7 @@ int RunOnMachine(const Options& options, const std::string& program_name, const 
                            : options.headless    ? BackendKind::kHeadless
                                                  : BackendKind::kWindow;
   BackendRequest request;
-  request.window = WindowOptions{program_name, options.scale, options.fullscreen};
+  request.window = WindowOptions{program_name, options.scale, options.fullscreen, options.fill};
   request.serve_fd = options.serve_fd;
   std::string error;
   std::unique_ptr<Backend> backend = OpenBackend(kind, request, &error);

@@ -7,15 +7,6 @@
 
 namespace host {
 
-std::string LengthText(pc::Ticks length) {
-  const long long centiseconds = (length * 100 + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
-  const long long seconds = (length + pc::kTicksPerSecond / 2) / pc::kTicksPerSecond;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld (%lld.%02lld s)", seconds / 60, seconds % 60, centiseconds / 100,
-                centiseconds % 100);
-  return text;
-}
-
 std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string& program_name, std::string* error) {
   TimeSpan span;
   if (!options.start.empty()) {
@@ -31,7 +22,7 @@ std::optional<TimeSpan> SpanOfOptions(const Options& options, const std::string&
     }
     span.start = point->at;
   }
-  if (!options.duration.empty()) span.length = ParseSeconds(options.duration);
+  if (!options.duration.empty()) span.length = ParseTime(options.duration);
   return span;
 }
 

@@ -15,9 +15,6 @@ namespace host {
 // A part's length: to the end of its last frame, when no key ends it early.
 constexpr pc::Ticks PartLength(const parts::Part& part) { return pc::RetraceStart(part.last_retrace + 1); }
 
-// A length as a user reads it: "1:22 (82.48 s)".
-std::string LengthText(pc::Ticks length);
-
 // The span of --start and --duration for the program `program_name` (a "PART@" start must
 // name it, and a start must lie inside a part of the show); none and a reason when they are
 // wrong.

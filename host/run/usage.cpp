@@ -71,7 +71,7 @@ std::string UsageText(const std::string& program_name) {
 }
 
 std::string UsageNotes() {
-  std::string text = "\nKeys in the window (every other key goes to the program):\n" + player::ControlsHelpText();
+  std::string text = "\nKeys in the window:\n" + player::ControlsHelpText();
   text += '\n';
   text += Wrapped("", OutputsNote(), 0);
   text += "\nExit status:\n";

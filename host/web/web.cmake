@@ -7,15 +7,15 @@ add_library(retrace_host STATIC)
 foreach(file
   backend/backends.cpp capture/crc32_table.cpp capture/frame_log.cpp capture/output_descriptor.cpp
   capture/output_file.cpp player/controls.cpp base/ending.cpp options/option_table.cpp options/options.cpp
-  run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp base/stop_signals.cpp base/time_span.cpp
-  web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
+  run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp base/stop_signals.cpp base/time_notation.cpp
+  base/time_span.cpp web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
   target_sources(retrace_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
 endforeach()
 # One library of the layers' folders that the page uses (host/CMakeLists.txt keeps them
 # apart and checks their order in the native build).
 retrace_include_root(retrace_host PUBLIC host/base host/keys.h host/capture host/backend host/options host/player
   host/run host/web)
-target_link_libraries(retrace_host PUBLIC retrace_pc retrace_parts)
+target_link_libraries(retrace_host PUBLIC retrace_pc retrace_parts retrace_key_table)
 target_compile_definitions(retrace_host PRIVATE RETRACE_VERSION="${PROJECT_VERSION}" RETRACE_WEB)
 
 set(library ${CMAKE_CURRENT_SOURCE_DIR}/web/retrace_library.js)
@@ -26,7 +26,9 @@ target_link_options(retrace_host INTERFACE
   -sASYNCIFY_STACK_SIZE=65536        # the program's whole call stack is saved at each wait
   -sMODULARIZE
   -sEXPORT_NAME=RetraceProgram
-  -sEXPORTED_RUNTIME_METHODS=FS      # the page reads the frame log from the file system
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall  # the page reads the frame log from the file system
+  # The one time notation (host/base/time_notation.h), for the page: Module.ccall('retrace_parse_time', ...).
+  -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_format_time
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web
   "SHELL:--js-library ${library}")

@@ -163,6 +163,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string* error) {
   if (!window_) return fail(SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), pc::kScreenWidth, pc::kScreenHeight);
   want_fullscreen_ = fullscreen_ = options.fullscreen;
+  picture_.fill = options.fill;
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
   presenter_ = MakePresenter(window_.get(), &why);
@@ -204,12 +205,19 @@ void WindowBackend::Pump(pc::Machine& machine) {
   next_poll_ = now + kPollInterval;
 
   keys_.fullscreen = want_fullscreen_;
-  const WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll, &keys_);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  keys_.place = PlaceRect(width, height, picture_.fill);  // the mouse's picture, in window points
+  WindowRequests requests = TakeWindowEvents(machine, kEventsPerPoll, &keys_);
   if (hooks_) {
     if (const auto title = hooks_->TakeTitle()) SDL_SetWindowTitle(window_.get(), title->c_str());
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_.get(), &width, &height);
     hooks_->OnScale(FittingScale(width, height));
+    const WindowWishes wishes = hooks_->TakeWishes();
+    requests.fullscreen_toggles += wishes.fullscreen_toggles;
+    if (wishes.toggle_fill) {
+      picture_.fill = !picture_.fill;
+      requests.redraw = true;
+    }
   }
   if (requests.fullscreen_toggles % 2 != 0) want_fullscreen_ = !want_fullscreen_;
   ApplyFullscreen(now);

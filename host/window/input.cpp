@@ -13,6 +13,37 @@ namespace {
 
 enum class Outcome { kGoOn, kEndBatch };
 
+// A mouse position in the window as a point of the picture.
+PointerEvent PointerAt(PointerEvent::Kind kind, int x, int y, const PictureRect& place) {
+  PointerEvent event;
+  event.kind = kind;
+  if (place.width > 0 && place.height > 0) {
+    event.x = (x - place.x) * static_cast<double>(pc::kScreenWidth) / place.width;
+    event.y = (y - place.y) * static_cast<double>(pc::kScreenHeight) / place.height;
+  }
+  return event;
+}
+
+void HandlePointer(const SDL_Event& event, KeyRoute* route) {
+  if (!route->hooks) return;
+  using Kind = PointerEvent::Kind;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      route->hooks->TakePointer(PointerAt(Kind::kMove, event.motion.x, event.motion.y, route->place));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      auto pointer = PointerAt(event.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease, event.button.x,
+                               event.button.y, route->place);
+      pointer.clicks = event.button.clicks;
+      route->hooks->TakePointer(pointer);
+      break;
+    }
+    default: break;
+  }
+}
+
 Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* requests, KeyRoute* route) {
   switch (event.type) {
     case SDL_QUIT:
@@ -31,6 +62,9 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
         default: break;
       }
       break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: HandlePointer(event, route); break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: requests->redraw = true; break;
     case SDL_KEYDOWN: {
@@ -41,12 +75,13 @@ Outcome Handle(const SDL_Event& event, pc::Machine& machine, WindowRequests* req
         if (repeat && event.key.timestamp - pressed_at < kShortestRepeatDelayMs) repeat = false;
         if (!repeat) pressed_at = event.key.timestamp;
       }
-      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+      // A player's controls have Alt+Enter and Escape of their own (keys.json).
+      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) && !route->hooks) {
         if (!repeat) ++requests->fullscreen_toggles;
         break;
       }
       // Escape in full screen leaves it, as video players do; only in a window does it quit.
-      if (keysym.sym == SDLK_ESCAPE && !(keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+      if (keysym.sym == SDLK_ESCAPE && !(keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT)) && !route->hooks) {
         if (route->fullscreen) {
           if (!repeat) ++requests->fullscreen_toggles;
           route->fullscreen = false;  // a second Escape in this batch quits

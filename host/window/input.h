@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "host/backend/hooks.h"
+#include "host/window/picture.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -26,6 +27,8 @@ struct KeyRoute {
   WindowHooks* hooks = nullptr;
   bool swallow_text = false;  // the text of a key the player took
   bool fullscreen = false;    // the window is (or is going) full screen: Escape leaves it
+                              // (without a player; a player's Escape is its own control)
+  PictureRect place;          // where the picture lies in the window, for the mouse
   // When each key (by scancode) was last pressed anew: a "repeat" sooner than any key
   // repeat begins is a quick second press (X reports a release and a press within a
   // millisecond or two as a repeat).

@@ -35,4 +35,4 @@ struct ModuleApi {
 }  // namespace host::window
 
 // The module's one exported symbol.
-extern "C" const host::window::ModuleApi* retrace_window_module_v3();
+extern "C" const host::window::ModuleApi* retrace_window_module_v4();

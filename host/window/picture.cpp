@@ -34,6 +34,22 @@ PictureRect LetterboxRect(int width, int height) {
   return r;
 }
 
+PictureRect FillRect(int width, int height) {
+  PictureRect r;
+  // The wider of the two that fit: full height, or full width.
+  if (static_cast<std::int64_t>(width) * pc::kScreenHeight >= static_cast<std::int64_t>(height) * pc::kScreenWidth) {
+    r.height = height;
+    r.width = static_cast<int>(static_cast<std::int64_t>(height) * pc::kScreenWidth / pc::kScreenHeight);
+  } else {
+    r.width = width;
+    r.height = static_cast<int>(static_cast<std::int64_t>(width) * pc::kScreenHeight / pc::kScreenWidth);
+  }
+  if (r.width < pc::kScreenWidth || r.height < pc::kScreenHeight) return LetterboxRect(width, height);
+  r.x = (width - r.width) / 2;
+  r.y = (height - r.height) / 2;
+  return r;
+}
+
 void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,
                   void* out, int pitch) {
   ConvertRows(pixels, palette, 0, pc::kScreenHeight, out, pitch);

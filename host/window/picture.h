@@ -39,6 +39,15 @@ int FittingScale(int width, int height);
 // not fit, the picture stays centred and its edges are cut off.
 PictureRect LetterboxRect(int width, int height);
 
+// The largest 4:3 rectangle that fits in width x height, centred (1000 x 400: 533 x 400);
+// never smaller than 320 x 240, cut off like LetterboxRect below that.
+PictureRect FillRect(int width, int height);
+
+// LetterboxRect, or FillRect when `fill`.
+inline PictureRect PlaceRect(int width, int height, bool fill) {
+  return fill ? FillRect(width, height) : LetterboxRect(width, height);
+}
+
 // Writes the frame's colour indexes, looked up in its expanded DAC, as 0x00RRGGBB pixels
 // into `out`, 240 rows of 320 pixels, `pitch` bytes from one row to the next.
 void ConvertFrame(std::span<const std::uint8_t, pc::kScreenPixels> pixels, const pc::RgbPalette& palette,

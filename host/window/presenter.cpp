@@ -29,11 +29,11 @@ class TexturePresenter final : public Presenter {
 
   void Show(const ShownPicture* picture, RowSpan changed) override {
     if (picture && !changed.empty()) Upload(*picture, changed);
-    Present(picture != nullptr);
+    Present(picture);
   }
   void Redraw(const ShownPicture* picture) override {
     if (picture) Upload(*picture, RowSpan{});  // a lost texture comes back too
-    Present(picture != nullptr);
+    Present(picture);
   }
   std::string name() const override {
     SDL_RendererInfo info;
@@ -52,14 +52,16 @@ class TexturePresenter final : public Presenter {
     SDL_UnlockTexture(texture_.get());
   }
 
-  void Present(bool with_picture) {
+  // The renderer scales by nearest neighbour: filling, each pixel is a block of whole
+  // pixels, a column or row wider where the size needs it.
+  void Present(const ShownPicture* picture) {
     SDL_Renderer* r = renderer_.get();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (with_picture) {
+    if (picture) {
       int width = 0, height = 0;
       SDL_GetRendererOutputSize(r, &width, &height);
-      const PictureRect place = LetterboxRect(width, height);
+      const PictureRect place = PlaceRect(width, height, picture->fill);
       const SDL_Rect target{place.x, place.y, place.width, place.height};
       SDL_RenderCopy(r, texture_.get(), nullptr, &target);
     }
@@ -86,7 +88,7 @@ class SurfacePresenter final : public Presenter {
     }
     if (changed.empty()) return;
     const bool new_colours = UpdateColours(*picture->rgb);
-    if (new_colours || picture->overlay) changed = RowSpan{};
+    if (new_colours || picture->overlay || picture->fill) changed = RowSpan{};
     const PictureRect drawn = Draw(surface, *picture, changed, shows_drawn_ && !new_colours);
     // Only the part inside the window is sent: a window smaller than the picture (down to
     // one pixel) puts it partly outside, and SDL's X11 path sends an outside rectangle to
@@ -130,9 +132,9 @@ class SurfacePresenter final : public Presenter {
   // Draws `rows` of the picture; with `changed_pixels_only`, over the frame the surface
   // shows in the same colours, only the pixels that differ from it.
   PictureRect Draw(SDL_Surface* surface, const ShownPicture& picture, RowSpan rows, bool changed_pixels_only) {
-    if (picture.overlay) {
+    if (picture.overlay || picture.fill) {
       shows_drawn_ = false;
-      return DrawWithOverlay(surface, picture);
+      return DrawStretched(surface, picture);
     }
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) {
@@ -159,17 +161,18 @@ class SurfacePresenter final : public Presenter {
     return drawn;
   }
 
-  // With a player's overlay: the whole picture in true colour, the overlay on it, scaled
-  // into the window by SDL's blitter (nearest neighbour).
-  PictureRect DrawWithOverlay(SDL_Surface* surface, const ShownPicture& picture) {
+  // With a player's overlay, or filling the window: the whole picture in true colour, the
+  // overlay on it, scaled into the window by SDL's blitter (nearest neighbour: each pixel
+  // a block of whole pixels, a column or row wider where the size needs it).
+  PictureRect DrawStretched(SDL_Surface* surface, const ShownPicture& picture) {
     constexpr int kPitch = pc::kScreenWidth * 4;
     overlaid_.resize(pc::kScreenPixels);
     ConvertFrame(picture.pixels, *picture.rgb, overlaid_.data(), kPitch);
-    picture.overlay->PaintOverlay(overlaid_.data(), kPitch);
+    if (picture.overlay) picture.overlay->PaintOverlay(overlaid_.data(), kPitch);
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(overlaid_.data(), pc::kScreenWidth, pc::kScreenHeight, 32,
                                                              kPitch, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) return {};
-    const PictureRect place = LetterboxRect(surface->w, surface->h);
+    const PictureRect place = PlaceRect(surface->w, surface->h, picture.fill);
     SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_BlitScaled(source, nullptr, surface, &target);
     SDL_FreeSurface(source);

@@ -24,6 +24,8 @@ struct ShownPicture {
   const pc::RgbPalette* rgb = nullptr;
   // A player's overlays, painted on the whole picture as it is shown (never captured).
   WindowHooks* overlay = nullptr;
+  // The largest 4:3 picture the window holds (FillRect) rather than a whole scale.
+  bool fill = false;
 };
 
 class Presenter {

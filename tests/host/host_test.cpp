@@ -47,6 +47,9 @@ TEST(Options, EachOptionSetsItsField) {
       {{"--record-quality", "fast"}, [](const host::Options& o) { return o.record_quality == "fast"; }, "--record-quality"},
       {{"--start", "40.5"}, [](const host::Options& o) { return o.start == "40.5"; }, "--start"},
       {{"--duration=10"}, [](const host::Options& o) { return o.duration == "10"; }, "--duration"},
+      {{"--start", "1:10"}, [](const host::Options& o) { return o.start == "1:10"; }, "--start M:SS"},
+      {{"--duration", "0:30"}, [](const host::Options& o) { return o.duration == "0:30"; }, "--duration M:SS"},
+      {{"--scale", "fill"}, [](const host::Options& o) { return o.fill && o.scale == 0; }, "--scale fill"},
       {{"--data", "shared"}, [](const host::Options& o) { return o.data_dir == "shared"; }, "--data"},
       {{"--help"}, [](const host::Options& o) { return o.help; }, "--help"},
       {{"--version"}, [](const host::Options& o) { return o.version; }, "--version"},
@@ -64,6 +67,7 @@ TEST(Options, RejectsBadOptions) {
       {"--bogus"},        {"--frames"},         {"--keys", "5,x"}, {"--keys", ""},     {"--keys", "1,,2"},
       {"--keys", "-5"},   {"--scale", "0"},     {"--scale", "2x"}, {"--headless=1"},   {"--frame-log="},
       {"-h"},             {"-x", "--headless"}, {"--record"},      {"--record-scale", "17"},
+      {"--start", "1:60"}, {"--start", "1:5"},  {"--duration", "0:00"}, {"--scale", "filled"},
   };
   for (const auto& args : bad) {
     auto with_name = args;

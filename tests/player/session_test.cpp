@@ -286,3 +286,82 @@ TEST(SessionPacing, APauseWhilePacedShowsTheMomentReached) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seek and its opposite come back to the frame they left, however far the step: a seek
+// moves by the whole number of retraces nearest it (5 s is 300 of 299.7).
+TEST(SessionSeek, ASeekAndItsOppositeComeBackToTheSameFrame) {
+  for (const char* part : {"facets", "marbles"}) {
+    SCOPED_TRACE(part);
+    auto session = OpenAt(part, 12'900 * kMs);
+    const auto now = Clock::now();
+    const ShownFrame start = session->shown();
+    for (const pc::Ticks step : {5 * pc::kTicksPerSecond, 10 * pc::kTicksPerSecond, 60 * pc::kTicksPerSecond / 7}) {
+      session->SeekBy(step, now);
+      const ShownFrame there = session->shown();
+      EXPECT_EQ(there.retrace - start.retrace, (step + pc::kTicksPerFrame / 2) / pc::kTicksPerFrame);
+      session->SeekBy(-step, now);
+      EXPECT_EQ(session->shown().index, start.index) << "step " << step / kMs << " ms";
+      session->SeekBy(step, now);
+      EXPECT_EQ(session->shown().index, there.index) << "step " << step / kMs << " ms, again";
+      session->SeekBy(-step, now);
+      ExpectRow(session->shown(), RowOfFrame(part, start.index));
+    }
+    // One frame on after a seek is the target's next frame.
+    session->SeekBy(5 * pc::kTicksPerSecond, now);
+    const std::int64_t target = session->shown().index;
+    session->StepForward();
+    ExpectRow(session->shown(), RowOfFrame(part, target + 1));
+  }
+}
+
+// At every speed the display time runs that many times the real time, exactly, and the
+// frames are the unbroken run's.
+TEST(SessionSpeed, TheDisplayTimeRunsAtTheSpeedAndTheFramesStayTheSame) {
+  for (const int quarters : {1, 2, 8, 16}) {
+    SCOPED_TRACE(quarters);
+    auto session = OpenAt("nebula", 2'000 * kMs);
+    auto t = Clock::now();
+    session->SetSpeed(quarters, t);
+    session->SetPaused(false, t);
+    const pc::Ticks from = session->position();
+    for (int i = 0; i < 50; ++i) {  // a second, a service every 20 ms
+      t += std::chrono::milliseconds(20);
+      session->Service(t);
+      ExpectRow(session->shown(), RowOfFrame("nebula", session->shown().index));
+    }
+    EXPECT_EQ(session->position() - from, pc::kTicksPerSecond * quarters / host::player::kNormalSpeed);
+    // Paused and stepped at that speed, as at any.
+    session->SetPaused(true, t);
+    const std::int64_t on = session->shown().index;
+    session->StepForward();
+    ExpectRow(session->shown(), RowOfFrame("nebula", on + 1));
+  }
+}
+
+// Paced at four times the speed (a window without captures), the live copy keeps up with
+// the display and every picture it says is the unbroken run's.
+TEST(SessionSpeed, APacedCopyKeepsUpAtFourTimes) {
+  ASSERT_FALSE(UnbrokenLog("facets").empty());
+  auto session = OpenAt("facets", 40'000 * kMs);
+  session->KeepNewFrames(false);
+  session->AllowPacing(true);
+  const auto t0 = Clock::now();
+  session->SetSpeed(4 * host::player::kNormalSpeed, t0);
+  session->SetPaused(false, t0);
+  const pc::Ticks from = session->position();
+  while (Clock::now() < t0 + std::chrono::seconds(1)) {
+    session->Service(Clock::now());
+    ExpectRow(session->shown(), RowOfFrame("facets", session->shown().index));
+    session->Wait(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(session->pacing());
+  session->SetPaused(true, Clock::now());
+  EXPECT_GE(session->position() - from, 4 * pc::kTicksPerSecond);
+  const ShownFrame f = session->shown();
+  ExpectRow(f, RowOfFrame("facets", f.index));
+  EXPECT_GE(pc::RetraceStart(f.retrace) + 400 * kMs, session->position()) << "the picture fell behind the display";
+}
+
+}  // namespace

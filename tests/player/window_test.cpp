@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/player/player_fixture.h"
+#include "tests/player/player_window.h"
 #include "tests/support/busy_machine.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
@@ -26,15 +27,7 @@ using std::chrono::seconds;
 const std::filesystem::path kRetrace = RETRACE_PLAYER;
 const std::filesystem::path kEcho = WINDOW_PICTURE;  // echoes each key it reads as "key N"
 
-class PlayerWindow : public XServerTest<PlayerWindow> {
- protected:
-  std::unique_ptr<Child> Launch(const std::filesystem::path& exe, const std::vector<std::string>& args) {
-    return std::make_unique<Child>(exe, args, DisplayEnvironment(), work_ / "stderr.txt");
-  }
-  std::string Stderr() const { return test_support::ReadFile(work_ / "stderr.txt"); }
-
-  test_support::TempDir work_;
-};
+class PlayerWindow : public player_test::PlayerWindowTest<PlayerWindow> {};
 
 TEST_F(PlayerWindow, OneWindowInFullScreenFromTheFirstPartToTheLast) {
   // The last second and a half of curtain, then nebula. The private server has no window
@@ -137,30 +130,8 @@ TEST_F(PlayerWindow, ScreenshotWritesTheShownFrameAndSaysWhere) {
   EXPECT_EQ(child->Wait(seconds(10)), 0);
 }
 
-// One line of a show's frame log: the program's columns counted from the show's start,
-// and the part.
-struct ShowLine {
-  test_support::FrameLogRow row;
-  std::int64_t time_us = 0;
-  std::string part;
-};
-
-std::vector<ShowLine> ReadShowLog(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "frame\tretrace\ttime_us\tstart\tpixels\tdac\tpart");
-  std::vector<ShowLine> lines;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    ShowLine l;
-    fields >> l.row.frame >> l.row.retrace >> l.time_us >> l.row.start >> std::hex >> l.row.pixels >> l.row.dac >>
-        l.part;
-    EXPECT_TRUE(fields) << "malformed: " << line;
-    lines.push_back(l);
-  }
-  return lines;
-}
+using player_test::ReadShowLog;
+using player_test::ShowLine;
 
 // A damaged data file in a window is said on the picture, in the title and, after the
 // run, on standard error, and the run ends with the bad-data status.
@@ -301,9 +272,10 @@ TEST_F(PlayerWindow, QuickKeysAcrossPartsAreEachActedOnAndLoggedExactly) {
     EXPECT_EQ(l.row.dac, want.dac) << l.part << " frame " << frame;
   }
   // The last five lines are the five seeks' frames, in order: each the first frame at or
-  // after the moment asked for. The first counts from where the pause left the clock (at
-  // or after its last frame; on a busy machine the clock may be a little ahead of the
-  // picture), each other exactly from the frame the one before showed.
+  // after the moment asked for, the whole number of retraces nearest the step away. The
+  // first counts from where the pause left the clock (at or after its last frame; on a busy
+  // machine the clock may be a little ahead of the picture), each other exactly from the
+  // frame the one before showed (these parts show a frame every retrace).
   const std::size_t first_seek = lines.size() - 5;
   const pc::Ticks s = pc::kTicksPerSecond;
   const pc::Ticks steps[] = {60 * s, 60 * s, -60 * s, 5 * s, 60 * s};
@@ -312,7 +284,8 @@ TEST_F(PlayerWindow, QuickKeysAcrossPartsAreEachActedOnAndLoggedExactly) {
   EXPECT_GE(pc::RetraceStart(first.row.retrace) + pc::kTicksPerFrame, paused_at + steps[0]);
   EXPECT_LE(pc::RetraceStart(first.row.retrace), paused_at + steps[0] + pc::kTicksPerSecond);
   for (std::size_t i = 1; i < 5; ++i) {
-    const pc::Ticks target = pc::RetraceStart(lines[first_seek + i - 1].row.retrace) + steps[i];
+    const std::int64_t retraces = (steps[i] + (steps[i] > 0 ? 1 : -1) * pc::kTicksPerFrame / 2) / pc::kTicksPerFrame;
+    const pc::Ticks target = pc::RetraceStart(lines[first_seek + i - 1].row.retrace + retraces);
     const std::string part = target < pc::RetraceStart(offsets.at("marbles").second) ? "facets" : "marbles";
     const auto want = player_test::RowFrom(part, target - pc::RetraceStart(offsets.at(part).second));
     ASSERT_TRUE(want) << "seek " << i + 1;

@@ -38,8 +38,8 @@ TEST_P(Plan, ShowsEveryRetraceOfTheSpanOnceAsThePartsParseTheTimes) {
     last_part = s.part;
     // What the part's process makes of its options.
     host::TimeSpan span;
-    span.start = *host::ParseSeconds(retrace::SecondsArgument(s.start));
-    if (s.duration) span.length = *host::ParseSeconds(retrace::SecondsArgument(*s.duration));
+    span.start = *host::ParseTime(retrace::TimeArgument(s.start));
+    if (s.duration) span.length = *host::ParseTime(retrace::TimeArgument(*s.duration));
     const std::int64_t length = c.parts[s.part].retraces;
     for (std::int64_t r = 0; r < length; ++r) {
       if (span.Shows(r)) shown[s.part].push_back(r);

@@ -98,11 +98,11 @@ TEST(StartsOutOfRange, AreUsageErrorsNamingTheLength) {
   std::snprintf(just_inside, sizeof just_inside, "%.2f", static_cast<double>(show - pc::kTicksPerFrame) / pc::kTicksPerSecond);
   const std::vector<Case> cases = {
       {"retrace", {"--start", "99999"}, "retrace: --start 99999: the show is " + host::LengthText(show) + " long"},
-      {"retrace", {"--start", "60", "curtain", "nebula"}, "--start 60: the show is 0:33 (33.37 s) long"},
-      {"retrace", {"--start", "facets@400"}, "retrace: --start facets@400: facets is 1:22 (82.50 s) long"},
-      {"retrace", {"--start", "nebula@19.07"}, "nebula is 0:19 (19.07 s) long"},
-      {"facets", {"--start", "400"}, "facets: --start 400: facets is 1:22 (82.50 s) long"},
-      {"facets", {"--start", "facets@82.5"}, "facets is 1:22 (82.50 s) long"},
+      {"retrace", {"--start", "60", "curtain", "nebula"}, "--start 60: the show is 0:33.36 long"},
+      {"retrace", {"--start", "facets@400"}, "retrace: --start facets@400: facets is 1:22.49 long"},
+      {"retrace", {"--start", "nebula@19.07"}, "nebula is 0:19.06 long"},
+      {"facets", {"--start", "400"}, "facets: --start 400: facets is 1:22.49 long"},
+      {"facets", {"--start", "facets@82.5"}, "facets is 1:22.49 long"},
       {"nebula", {"--start", "19.05"}, ""},
       {"retrace", {"--start", just_inside}, ""},
   };

@@ -35,6 +35,25 @@ TEST(LetterboxTest, LargestWholeScaleCentred) {
   }
 }
 
+TEST(FillTest, LargestFourByThreeCentred) {
+  struct Case {
+    int width, height;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {1000, 400, {233, 0, 533, 400}},   // a wide window: the height decides
+      {390, 844, {0, 276, 390, 292}},    // a phone in portrait: the width decides
+      {640, 480, {0, 0, 640, 480}},      // a whole scale fills exactly
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {300, 200, {-10, -20, 320, 240}},  // smaller than the picture: as the whole scales
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    EXPECT_EQ(host::FillRect(c.width, c.height), c.expected);
+    EXPECT_EQ(host::PlaceRect(c.width, c.height, false), host::LetterboxRect(c.width, c.height));
+  }
+}
+
 TEST(DacComponentTest, SixBitsWidenToEight) {
   EXPECT_EQ(pc::ExpandDacComponent(0), 0);
   EXPECT_EQ(pc::ExpandDacComponent(1), 4);

@@ -348,9 +348,9 @@ TEST_F(WindowTest, KeysReachTheKeyboardBufferAndTextModeShowsBlack) {
     std::vector<int> read;  // what getch returns, in order
   };
   const Key keys[] = {
-      {XK_a, 0, {97}},           {XK_A, kShift, {65}},  {XK_space, 0, {32}},
+      {XK_a, 0, {97}},           {XK_A, kShift, {65}},  {XK_slash, 0, {47}},
       {XK_Return, 0, {13}},      {XK_Insert, 0, {0, 82}},  {XK_BackSpace, 0, {8}},
-      {XK_Tab, 0, {9}},          {XK_b, kControl, {2}}, {XK_End, 0, {0, 79}},
+      {XK_Tab, 0, {9}},          {XK_b, kControl, {2}}, {XK_Delete, 0, {0, 83}},
       {XK_F2, 0, {0, 60}},       {XK_Shift_L, 0, {}},      {XK_t, 0, {116}},
   };
   for (const Key& key : keys) {

@@ -383,6 +383,43 @@ void SendKey(Display* display, Window window, KeySym keysym, unsigned state) {
   XSync(display, False);
 }
 
+void SendPointer(Display* display, Window window, Pointer what, int x, int y) {
+  XEvent event{};
+  const bool button = what == Pointer::kPress || what == Pointer::kRelease;
+  if (button) {
+    XButtonEvent& b = event.xbutton;
+    b.type = what == Pointer::kPress ? ButtonPress : ButtonRelease;
+    b.display = display;
+    b.window = window;
+    b.root = DefaultRootWindow(display);
+    b.time = CurrentTime;
+    b.x = x;
+    b.y = y;
+    b.state = what == Pointer::kRelease ? Button1Mask : 0;
+    b.button = Button1;
+    b.same_screen = True;
+    XSendEvent(display, window, True, what == Pointer::kPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  } else {
+    XMotionEvent& m = event.xmotion;
+    m.type = MotionNotify;
+    m.display = display;
+    m.window = window;
+    m.root = DefaultRootWindow(display);
+    m.time = CurrentTime;
+    m.x = x;
+    m.y = y;
+    m.state = what == Pointer::kDrag ? Button1Mask : 0;
+    m.same_screen = True;
+    XSendEvent(display, window, True, PointerMotionMask | ButtonMotionMask, &event);
+  }
+  XSync(display, False);
+}
+
+void SendClick(Display* display, Window window, int x, int y) {
+  SendPointer(display, window, Pointer::kPress, x, y);
+  SendPointer(display, window, Pointer::kRelease, x, y);
+}
+
 void SendQuickKeys(Display* display, Window window, const std::vector<KeySym>& keysyms) {
   // Times from an arbitrary base that only grows: the receiver compares them.
   static Time time = 1'000'000;

@@ -124,6 +124,12 @@ void SendKey(Display* display, Window window, KeySym keysym, unsigned state);
 // together, their times a millisecond apart (as xdotool's `key --delay 3` gives them),
 // so that a release and the next press of one key look like the key held down.
 void SendQuickKeys(Display* display, Window window, const std::vector<KeySym>& keysyms);
+// The mouse at (x, y) of the window: moved there with the left button up or held, or the
+// button pressed or let go there, as the window system reports it to the window.
+enum class Pointer { kMove, kDrag, kPress, kRelease };
+void SendPointer(Display* display, Window window, Pointer what, int x, int y);
+// A press and a release of the left button at (x, y).
+void SendClick(Display* display, Window window, int x, int y);
 // Moves the window, as a window manager placing it would.
 void Move(Display* display, Window window, int x, int y);
 // Where the window's top left corner is on the screen.
