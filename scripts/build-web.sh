@@ -88,8 +88,10 @@ site="$web_dir/site"
 rm -rf "$site"
 mkdir -p "$site"
 # The page's scripts are ES modules, every one beside the page (sw.js is written below).
-cp web/index.html web/*.js web/retrace.css web/favicon.svg "$site/"
+cp web/index.html web/*.js web/retrace.css web/favicon.svg web/manifest.webmanifest "$site/"
 rm "$site/sw.js"
+# The app's icons, made from the favicon.
+node scripts/web-icons.mjs web/favicon.svg "$site" 192 512
 # The players' one key table, which the window's player is built from too.
 cp keys.json "$site/keys.json"
 for program in $programs; do
@@ -98,7 +100,7 @@ for program in $programs; do
   done
   [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
 done
-cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$site/"
+cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$web_dir/show/time-notation.wasm" "$site/"
 
 # The first screen's still: a frame of facets, as the native player shows it.
 still="$web_dir/still.png"

@@ -4,7 +4,7 @@
 export const kTicksPerSecond = 25175000;
 export const kTicksPerMs = kTicksPerSecond / 1000;
 export const kTicksPerFrame = 420000;
-const kCompositionDelay = 35 * 800;
+export const kCompositionDelay = 35 * 800;
 // The credits run until a key; the seek bar gives them this much room.
 export const kOpenEndedSeconds = 40;
 

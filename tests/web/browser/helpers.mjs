@@ -39,6 +39,7 @@ export const kContentTypes = {
   '.data': 'application/octet-stream',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Files the server answers 404 for, as a broken deployment would, and files it answers
