@@ -52,7 +52,7 @@ function makePlayer() {
   p.loader = new Loader(p.session, p.ownData);
   p.maker = new SnapshotMaker(p);
   p.controls = new Controls({...p, mayHide: () => $('help').hidden && $('clip').hidden && !p.seekBar.dragging});
-  p.partsList = new PartsList({session: p.session, play});
+  p.partsList = new PartsList({session: p.session, notation, play});
   p.runner = new Runner({...p, view: {
     refresh: () => p.controls.refresh(),
     partChanged: () => {
