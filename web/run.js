@@ -106,10 +106,13 @@ export class Runner {
     this.view.painted();
   }
 
-  // A seek arrived where the run has painted nothing: the snapshot's frame, or black.
+  // A seek arrived where the run painted no new frame: the one on the canvas is still the
+  // frame displayed (a seek within its span), or the snapshot's, or black.
   arriveUnpainted(r) {
     r.announce = false;
-    if (r.restored?.shown) {
+    if (r.paintedAny) {
+      this.view.arrived();
+    } else if (r.restored?.shown) {
       // Arrived where the snapshot's frame is still the one displayed.
       this.screen.putFrame(r.restored.shown.pixels);
       this.frameShown(r, r.restored.shown.line);
