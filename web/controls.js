@@ -60,7 +60,8 @@ export class Controls {
     $('step').disabled = !ready;
     $('step-back').disabled = !ready || run.shownRetrace <= 1;
     $('prev').disabled = !run;
-    $('next').disabled = !run || run.index + 1 >= parts.length;
+    // After the last part there is none, but the credits' end: they wait for a key.
+    $('next').disabled = !run || (run.index + 1 >= parts.length && parts[run.index].length !== null);
     $('screenshot').disabled = this.api.frame === null;
     $('busy').hidden = state !== 'seeking' && state !== 'loading';
     const part = run ? parts[run.index] : null;

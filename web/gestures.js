@@ -6,6 +6,8 @@
 
 // Two taps on the picture this close in time are a double tap.
 const kDoubleTapMs = 350;
+// A finger that moves further than this between touching and leaving swipes rather than taps.
+const kTapSlopPx = 16;
 
 export function wireGestures({session, transport, controls, fullScreen, say, maker}) {
   const player = document.getElementById('player');
@@ -23,8 +25,13 @@ export function wireGestures({session, transport, controls, fullScreen, say, mak
     }
   });
   let lastTap = null;
+  let down = null;  // where the finger touched: one that moved further is a swipe, no tap
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch') down = {x: event.clientX, y: event.clientY};
+  });
   stage.addEventListener('pointerup', (event) => {
     if (event.pointerType !== 'touch') return;
+    if (down && Math.hypot(event.clientX - down.x, event.clientY - down.y) > kTapSlopPx) return;
     const box = stage.getBoundingClientRect();
     const across = (event.clientX - box.left) / box.width;
     const side = across < 1 / 3 ? -1 : across > 2 / 3 ? 1 : 0;
