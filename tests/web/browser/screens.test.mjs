@@ -62,6 +62,87 @@ describe('the canvas scales by whole numbers', () => {
 });
 
 describe('screens', () => {
+  // The frame (a 320 x 240 PNG) against the picture in a screenshot of the page: each device
+  // column shows one column of the frame, in order, each frame column as wide as the scale
+  // rounded down or up (rows the same), and every device pixel is its emulated pixel. Gives
+  // the picture's size in device pixels too.
+  const compareFill = (page, frame, shown) => page.evaluate(async ([frameBase64, shownBase64]) => {
+    const decode = async (base64) => {
+      const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+      const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+    const want = await decode(frameBase64);
+    const got = await decode(shownBase64);
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const ratio = devicePixelRatio;
+    const [x0, y0, width, height] = [box.left, box.top, box.width, box.height].map((v) => Math.round(v * ratio));
+    const same = (x, y, sx, sy) => {
+      const g = ((y0 + y) * got.width + x0 + x) * 4;
+      const w = (sy * 320 + sx) * 4;
+      return got.data[g] === want.data[w] && got.data[g + 1] === want.data[w + 1] && got.data[g + 2] === want.data[w + 2];
+    };
+    // Each device column's frame column (and row's row): the one under its centre, or a
+    // neighbour where the rounding of the scaler lands on the other side of a boundary.
+    const centre = (i, size, count) => Math.floor(((i + 0.5) * count) / size);
+    const clamp = (v, count) => Math.max(0, Math.min(count - 1, v));
+    const choose = (size, count, mismatches) => Array.from({length: size}, (_, i) => {
+      const c = centre(i, size, count);
+      return [c, c - 1, c + 1].map((v) => clamp(v, count)).reduce((best, v) => (mismatches(i, v) < mismatches(i, best) ? v : best));
+    });
+    const rowsGuess = Array.from({length: height}, (_, y) => centre(y, height, 240));
+    const columns = choose(width, 320, (x, sx) => rowsGuess.filter((sy, y) => !same(x, y, sx, sy)).length);
+    const rows = choose(height, 240, (y, sy) => columns.filter((sx, x) => !same(x, y, sx, sy)).length);
+    let differ = 0;
+    for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) differ += same(x, y, columns[x], rows[y]) ? 0 : 1;
+    const widths = (map, count) => {
+      const n = new Array(count).fill(0);
+      map.forEach((v, i) => { if (i > 0 && v < map[i - 1]) n.fill(-1); ++n[v]; });
+      return [Math.min(...n), Math.max(...n)];
+    };
+    return {differ, width, height, columnWidths: widths(columns, 320), rowHeights: widths(rows, 240)};
+  }, [frame.toString('base64'), shown.toString('base64')]);
+
+  const fillCases = [
+    {what: '1000 x 400', options: {viewport: {width: 1000, height: 400}}, size: [533, 400]},
+    {what: 'a phone upright', options: kPhone, size: [1170, 878], screenshot: '-fill-phone'},
+  ];
+  for (const {what, options, size, screenshot} of fillCases) {
+    test(`fill shows the largest 4:3 picture the stage holds, in whole-pixel blocks: ${what}`, {timeout: 60_000}, async () => {
+      const {context, page, problems} = await newPlayerPage(options);
+      try {
+        await page.goto(`${base}/#facets@40.5&paused`);
+        await waitForState(page, 'paused', 60_000);
+        await page.waitForFunction(() => window.retrace.frame !== null);
+        if (options.hasTouch) {
+          await page.tap('#fill');
+        } else {
+          await page.keyboard.press('z');
+        }
+        assert.equal(await page.getAttribute('#fill', 'aria-pressed'), 'true');
+        const frame = await downloaded(page, () => page.keyboard.press('s'));
+        if (screenshot) await page.screenshot({path: screenshotPath.replace(/\.png$/, `${screenshot}.png`)});
+        await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
+        await page.waitForTimeout(200);
+        const result = await compareFill(page, frame.bytes, await page.screenshot());
+        assert.ok(Math.abs(result.width - size[0]) <= 1 && Math.abs(result.height - size[1]) <= 1,
+                  `${result.width} x ${result.height}, not ${size.join(' x ')}`);
+        assert.equal(result.differ, 0, `${result.differ} device pixels are not their emulated pixel's`);
+        const scale = result.width / 320;
+        assert.deepEqual(result.columnWidths, [Math.floor(scale), Math.ceil(scale)], 'the columns\' widths');
+        assert.deepEqual(result.rowHeights, [Math.floor(result.height / 240), Math.ceil(result.height / 240)], 'the rows\' heights');
+        // And back to whole multiples.
+        await page.keyboard.press('z');
+        const whole = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio);
+        assert.equal(whole % 320, 0);
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
   test('the first screen says what the show is, over a still of it, and what lies below', {timeout: 60_000}, async () => {
     const {context, page, problems} = await newPlayerPage(kPhone);
     try {
@@ -220,6 +301,8 @@ describe('screens', () => {
 describe('what cannot be played is said in the status line', () => {
   const cases = [
     {query: '?program=nosuch', missing: null, message: /no program named "nosuch"/},
+    {query: '', missing: 'keys.json', message: /keys\.json: 404/},
+    {query: '', missing: 'time-notation.wasm', message: /time-notation\.wasm: 404/},
     {query: '?program=curtain', missing: 'curtain.data', message: /cannot load curtain\.data \(404/},
     {query: '?program=facets', missing: 'facets.js', message: /cannot load facets\.js/},
     {query: '?program=nebula', missing: 'nebula.wasm', message: /cannot load nebula\.wasm \(404/},
