@@ -104,6 +104,12 @@ extern "C" long long retrace_parse_time(const char* text, char* part, int part_s
   return point->microseconds;
 }
 
+extern "C" int retrace_time_part_length(const char* text) {
+  if (text == nullptr) return -1;
+  const auto point = host::ParseTimeAndPart(text);
+  return point ? static_cast<int>(point->part.size()) : -1;
+}
+
 extern "C" int retrace_format_time(long long microseconds, int decimals, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   const std::string text = host::FormatTime(microseconds, decimals);

@@ -40,6 +40,9 @@ extern "C" {
 // time. With `part` given, a part named before '@' is copied there (cut to fit, always
 // ended; "" without one); without it, a part is refused.
 long long retrace_parse_time(const char* text, char* part, int part_size);
+// The length of the part named before '@' in a valid `text` (0 without one), or -1 when
+// `text` is not a time: a caller without a buffer to give (the page) cuts the part itself.
+int retrace_time_part_length(const char* text);
 // Writes FormatTime(microseconds, decimals, kDown) into `out` (always ended); returns its
 // length, or -1 when it does not fit.
 int retrace_format_time(long long microseconds, int decimals, char* out, int size);

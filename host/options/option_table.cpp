@@ -165,7 +165,7 @@ constexpr OptionEntry kOptions[] = {
      },
      .given = [](const Options& o) { return o.fill ? Given("fill") : ScaleOf<&Options::scale>(o); }},
     {.name = "--fullscreen",
-     .help = "full screen (Alt+Enter toggles)",
+     .help = "full screen (F, F11, Alt+Enter or a double click toggles)",
      .take = SetFlag<&Options::fullscreen>,
      .given = FlagOf<&Options::fullscreen>},
     {.name = "--start",

@@ -28,7 +28,7 @@ target_link_options(retrace_host INTERFACE
   -sEXPORT_NAME=RetraceProgram
   -sEXPORTED_RUNTIME_METHODS=FS,ccall  # the page reads the frame log from the file system
   # The one time notation (host/base/time_notation.h), for the page: Module.ccall('retrace_parse_time', ...).
-  -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_format_time
+  -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_time_part_length,_retrace_format_time
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web
   "SHELL:--js-library ${library}")

@@ -87,6 +87,9 @@ TEST(TimeNotation, TheCEntryForThePage) {
   EXPECT_EQ(retrace_parse_time("facets@1", nullptr, 0), -1);  // a part where none may be
   EXPECT_EQ(retrace_parse_time("1:99", part, sizeof part), -1);
   EXPECT_EQ(retrace_parse_time(nullptr, part, sizeof part), -1);
+  EXPECT_EQ(retrace_time_part_length("facets@1:10"), 6);
+  EXPECT_EQ(retrace_time_part_length("1:10"), 0);
+  EXPECT_EQ(retrace_time_part_length("facets@1:99"), -1);
   char text[16];
   EXPECT_EQ(retrace_format_time(70 * kSecond + 500'000, 1, text, sizeof text), 6);
   EXPECT_STREQ(text, "1:10.5");

@@ -15,6 +15,7 @@
 #include "parts/show_parts.h"
 #include "tests/player/player_fixture.h"
 #include "tests/player/player_window.h"
+#include "tests/support/busy_machine.h"
 #include "tests/support/support.h"
 #include "tests/window/x_harness.h"
 
@@ -89,8 +90,11 @@ RgbImage ShotWhen(Display* display, Window window, Holds holds, std::chrono::mil
 // retraces) apart, and "." after the last seek shows the target's next frame.
 TEST_F(PlayerControls, RoundTripsWhilePausedShowTheSameTwoFrames) {
   ASSERT_FALSE(player_test::UnbrokenLog("facets").empty());
-  auto child = Launch(kRetrace, {"--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "--start",
-                                 "facets@0:12.9", "facets"});
+  // On a busy machine, with the player at the lower priority.
+  test_support::BusyMachine busy;
+  auto child = Launch("/usr/bin/nice", {"-n", std::to_string(test_support::BusyRunNice()), kRetrace.string(), "--scale",
+                                        "1", "--frame-log", (work_ / "show.tsv").string(), "--start", "facets@0:12.9",
+                                        "facets"});
   const auto window = FindWindow(display(), "Retrace: facets (1/1)", seconds(60));
   ASSERT_TRUE(window) << Stderr();
   SendKey(display(), *window, XK_p, 0);
@@ -110,6 +114,29 @@ TEST_F(PlayerControls, RoundTripsWhilePausedShowTheSameTwoFrames) {
   EXPECT_EQ(last[1].row.frame, last[3].row.frame);
   EXPECT_EQ(last[0].row.retrace - last[1].row.retrace, 300);
   EXPECT_EQ(last[4].row.frame, last[3].row.frame + 1);
+}
+
+// 0 to 9 go to that tenth of the show, End to its last frame, where the show stands.
+TEST_F(PlayerControls, DigitsGoToTenthsAndEndToTheLastFrame) {
+  const auto& facets = player_test::UnbrokenLog("facets");
+  ASSERT_FALSE(facets.empty());
+  auto child = Launch(kRetrace, {"--scale", "1", "--frame-log", (work_ / "show.tsv").string(), "facets"});
+  const auto window = FindWindow(display(), "Retrace: facets (1/1)", seconds(60));
+  ASSERT_TRUE(window) << Stderr();
+  SendQuickKeys(display(), *window, {XK_5, XK_End});
+  ASSERT_TRUE(FindWindow(display(), "Retrace: facets (1/1), paused", seconds(60))) << Stderr();
+  SendQuickKeys(display(), *window, {XK_0, XK_q});
+  ASSERT_EQ(child->Wait(seconds(60)), 0) << Stderr();
+  const auto lines = ReadShowLog(work_ / "show.tsv");
+  ASSERT_GE(lines.size(), 3u);
+  ExpectUnbroken(lines, "facets");
+  const std::int64_t retraces = facets.back().retrace + 1;
+  const ShowLine* last = &lines[lines.size() - 3];
+  // The tenth: where it was played from, the first frame at or after half the length.
+  EXPECT_GE(last[0].row.retrace, retraces / 2);
+  EXPECT_LT(last[0].row.retrace, retraces / 2 + 60) << "played on for a second past the tenth";
+  EXPECT_EQ(last[1].row.frame, facets.back().frame);
+  EXPECT_EQ(last[2].row.frame, facets.front().frame);
 }
 
 // Space, K and a click pause and resume; none reaches the program, which reads the next
@@ -227,7 +254,10 @@ TEST_F(PlayerControls, FillShowsTheLargestFourByThreePicture) {
   const auto window = FindWindow(display(), "window-picture", seconds(30));
   ASSERT_TRUE(window);
   Resize(display(), *window, 1000, 400);
-  auto box = LitBox(ShotWhen(display(), *window, [](const RgbImage& s) { return LitBox(s).height == 400; }, seconds(10)));
+  const RgbImage filled =
+      ShotWhen(display(), *window, [](const RgbImage& s) { return LitBox(s).height == 400; }, seconds(10));
+  KeepScreenshot(filled, "fill-1000x400");
+  auto box = LitBox(filled);
   EXPECT_NEAR(box.width, 533, 1);
   EXPECT_EQ(box.height, 400);
   EXPECT_NEAR(box.x, 233, 1);
