@@ -4,7 +4,7 @@
 //   node scripts/web-icons.mjs FAVICON.svg OUT_DIR SIZE...
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
+import {encodePng} from './rgb-png.mjs';
 
 const [svgPath, outDir, ...sizes] = process.argv.slice(2);
 const svg = fs.readFileSync(svgPath, 'utf8');
@@ -23,40 +23,13 @@ const rects = [...svg.matchAll(/<rect\b([^>]*)\/>/g)].map(([, attributes]) => {
           rgb: [0, 2, 4].map((i) => parseInt(fill.slice(i, i + 2), 16))};
 });
 
-const crcTable = Array.from({length: 256}, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const out = Buffer.alloc(8 + data.length + 4);
-  out.writeUInt32BE(data.length, 0);
-  body.copy(out, 4);
-  out.writeUInt32BE(crc(body), 8 + data.length);
-  return out;
-}
-
 for (const size of sizes.map(Number)) {
   if (!(size % side === 0)) throw new Error(`${size} is not a multiple of the favicon's ${side} pixels`);
   const block = size / side;
-  const raw = Buffer.alloc(size * (1 + size * 3));  // each row: filter 0, then red, green, blue
-  for (const {x, y, width, height, rgb} of rects) {
-    for (let row = y * block; row < (y + height) * block; ++row) {
-      for (let column = x * block; column < (x + width) * block; ++column) raw.set(rgb, row * (1 + size * 3) + 1 + column * 3);
-    }
-  }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(size, 0);
-  header.writeUInt32BE(size, 4);
-  header[8] = 8;  // bits per sample
-  header[9] = 2;  // red, green, blue
-  const png = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
-                             chunk('IDAT', zlib.deflateSync(raw, {level: 9})), chunk('IEND', Buffer.alloc(0))]);
-  fs.writeFileSync(path.join(outDir, `icon-${size}.png`), png);
+  // The favicon's rectangles, later ones over earlier ones, each pixel a square block.
+  const rgbAt = (x, y) => {
+    const [px, py] = [Math.floor(x / block), Math.floor(y / block)];
+    return rects.findLast((r) => px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height)?.rgb ?? [0, 0, 0];
+  };
+  fs.writeFileSync(path.join(outDir, `icon-${size}.png`), encodePng(size, size, rgbAt));
 }

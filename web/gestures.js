@@ -18,8 +18,9 @@ export function wireGestures({session, transport, controls, fullScreen, say, mak
   stage.addEventListener('click', (event) => {
     if (event.pointerType === 'touch') return;  // a tap, below
     controls.show();
-    transport.togglePlay();
-    if (event.detail === 2) {
+    if (event.detail <= 1) {
+      transport.togglePlay();
+    } else if (event.detail === 2) {
       transport.togglePlay();  // the first click's, undone
       fullScreen.toggle();
     }

@@ -94,7 +94,7 @@ describe('the controls', () => {
       await page.click('#copy-link');
       await page.waitForFunction(() => !document.getElementById('toast').hidden);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
-      assert.match(copied, /#nebula@\d+(\.\d)?$/);
+      assert.match(copied, /#nebula@0:\d\d\.\d{1,3}(&paused)?$/);
       assert.equal(copied, await page.evaluate(() => window.retrace.link));
 
       // Help and information overlays, on their buttons and keys.

@@ -65,8 +65,9 @@ describe('screens', () => {
   // The frame (a 320 x 240 PNG) against the picture in a screenshot of the page: each device
   // column shows one column of the frame, in order, each frame column as wide as the scale
   // rounded down or up (rows the same), and every device pixel is its emulated pixel. Gives
-  // the picture's size in device pixels too.
-  const compareFill = (page, frame, shown) => page.evaluate(async ([frameBase64, shownBase64]) => {
+  // the picture's size in device pixels too, and how many of the frame's pixels are lit (a
+  // black frame would prove nothing).
+  const comparePicture = (page, frame, shown) => page.evaluate(async ([frameBase64, shownBase64]) => {
     const decode = async (base64) => {
       const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
       const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
@@ -101,7 +102,9 @@ describe('screens', () => {
       map.forEach((v, i) => { if (i > 0 && v < map[i - 1]) n.fill(-1); ++n[v]; });
       return [Math.min(...n), Math.max(...n)];
     };
-    return {differ, width, height, columnWidths: widths(columns, 320), rowHeights: widths(rows, 240)};
+    let lit = 0;
+    for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
+    return {differ, width, height, lit, columnWidths: widths(columns, 320), rowHeights: widths(rows, 240)};
   }, [frame.toString('base64'), shown.toString('base64')]);
 
   const fillCases = [
@@ -125,10 +128,11 @@ describe('screens', () => {
         if (screenshot) await page.screenshot({path: screenshotPath.replace(/\.png$/, `${screenshot}.png`)});
         await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
         await page.waitForTimeout(200);
-        const result = await compareFill(page, frame.bytes, await page.screenshot());
+        const result = await comparePicture(page, frame.bytes, await page.screenshot());
         assert.ok(Math.abs(result.width - size[0]) <= 1 && Math.abs(result.height - size[1]) <= 1,
                   `${result.width} x ${result.height}, not ${size.join(' x ')}`);
         assert.equal(result.differ, 0, `${result.differ} device pixels are not their emulated pixel's`);
+        assert.ok(result.lit > 1000, 'a black frame');
         const scale = result.width / 320;
         assert.deepEqual(result.columnWidths, [Math.floor(scale), Math.ceil(scale)], 'the columns\' widths');
         assert.deepEqual(result.rowHeights, [Math.floor(result.height / 240), Math.ceil(result.height / 240)], 'the rows\' heights');
@@ -225,34 +229,8 @@ describe('screens', () => {
       await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
       await page.waitForTimeout(200);
       const shown = await page.screenshot();
-      const result = await page.evaluate(async ([frameBase64, shownBase64]) => {
-        const decode = async (base64) => {
-          const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
-          const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
-          context.drawImage(image, 0, 0);
-          return context.getImageData(0, 0, image.width, image.height);
-        };
-        const want = await decode(frameBase64);
-        const got = await decode(shownBase64);
-        const box = document.getElementById('screen').getBoundingClientRect();
-        const ratio = devicePixelRatio;
-        const scale = Math.round((box.width * ratio) / 320);
-        const x0 = Math.round(box.left * ratio);
-        const y0 = Math.round(box.top * ratio);
-        let differ = 0;
-        for (let y = 0; y < 240 * scale; ++y) {
-          for (let x = 0; x < 320 * scale; ++x) {
-            const g = ((y0 + y) * got.width + x0 + x) * 4;
-            const w = (Math.floor(y / scale) * 320 + Math.floor(x / scale)) * 4;
-            if (got.data[g] !== want.data[w] || got.data[g + 1] !== want.data[w + 1] || got.data[g + 2] !== want.data[w + 2]) ++differ;
-          }
-        }
-        // The frame itself is not black: the comparison means something.
-        let lit = 0;
-        for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
-        return {differ, scale, width: box.width * ratio, lit};
-      }, [frame.bytes.toString('base64'), shown.toString('base64')]);
-      assert.equal(result.scale, 4);
+      const result = await comparePicture(page, frame.bytes, shown);
+      assert.deepEqual([result.width, result.height, result.columnWidths, result.rowHeights], [1280, 960, [4, 4], [4, 4]]);
       assert.ok(result.lit > 1000, 'a black frame');
       assert.equal(result.differ, 0, `${result.differ} device pixels differ (the picture ${result.width} device pixels wide)`);
       assert.deepEqual(problems, []);
