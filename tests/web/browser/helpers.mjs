@@ -16,6 +16,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 import {encodeGlb} from '../glb.mjs';
+import {encodePng} from '../../../scripts/rgb-png.mjs';
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
@@ -229,7 +230,7 @@ export async function downloaded(page, action) {
 }
 
 // A PNG of red, green, blue pixels, as every browser and decoder reads it.
-export {encodePng} from '../../../scripts/rgb-png.mjs';
+export {encodePng};
 
 // Files to bring, made in `dir`: the show's own star taken out as an OBJ with its materials,
 // a torus too large for the show, a GLB, a picture of the show's size with 216 colours, and a
