@@ -93,15 +93,16 @@ std::string FormatTime(std::int64_t microseconds, int decimals, Rounding roundin
 
 }  // namespace host
 
-extern "C" long long retrace_parse_time(const char* text, char* part, int part_size) {
+extern "C" double retrace_parse_time(const char* text, char* part, int part_size) {
   if (text == nullptr) return -1;
   const auto point = host::ParseTimeAndPart(text);
   if (!point) return -1;
-  if (part == nullptr || part_size <= 0) return point->part.empty() ? point->microseconds : -1;
+  const auto micro = static_cast<double>(point->microseconds);
+  if (part == nullptr || part_size <= 0) return point->part.empty() ? micro : -1;
   const std::size_t n = std::min(point->part.size(), static_cast<std::size_t>(part_size - 1));
   std::memcpy(part, point->part.data(), n);
   part[n] = '\0';
-  return point->microseconds;
+  return micro;
 }
 
 extern "C" int retrace_time_part_length(const char* text) {
@@ -110,9 +111,11 @@ extern "C" int retrace_time_part_length(const char* text) {
   return point ? static_cast<int>(point->part.size()) : -1;
 }
 
-extern "C" int retrace_format_time(long long microseconds, int decimals, char* out, int size) {
+extern "C" int retrace_format_time(double microseconds, int decimals, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
-  const std::string text = host::FormatTime(microseconds, decimals);
+  // Within the notation's million seconds, and whole.
+  if (!(microseconds > -1e12 && microseconds < 1e12)) return -1;
+  const std::string text = host::FormatTime(static_cast<std::int64_t>(microseconds), decimals);
   if (text.size() + 1 > static_cast<std::size_t>(size)) {
     out[0] = '\0';
     return -1;

@@ -36,14 +36,17 @@ std::string FormatTime(std::int64_t microseconds, int decimals, Rounding roundin
 }  // namespace host
 
 extern "C" {
-// The same for C callers (the page's wasm): the microseconds, or -1 when `text` is not a
-// time. With `part` given, a part named before '@' is copied there (cut to fit, always
-// ended; "" without one); without it, a part is refused.
-long long retrace_parse_time(const char* text, char* part, int part_size);
+// The same for C callers and the page's wasm. Times pass as doubles, whole microseconds
+// (exact to 2^53), since JavaScript takes no 64-bit integer from a plain call.
+//
+// The microseconds of `text`, or -1 when it is not a time. With `part` given, a part
+// named before '@' is copied there (cut to fit, always ended; "" without one); without
+// it, a part is refused.
+double retrace_parse_time(const char* text, char* part, int part_size);
 // The length of the part named before '@' in a valid `text` (0 without one), or -1 when
 // `text` is not a time: a caller without a buffer to give (the page) cuts the part itself.
 int retrace_time_part_length(const char* text);
 // Writes FormatTime(microseconds, decimals, kDown) into `out` (always ended); returns its
 // length, or -1 when it does not fit.
-int retrace_format_time(long long microseconds, int decimals, char* out, int size);
+int retrace_format_time(double microseconds, int decimals, char* out, int size);
 }

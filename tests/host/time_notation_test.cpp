@@ -94,6 +94,9 @@ TEST(TimeNotation, TheCEntryForThePage) {
   EXPECT_EQ(retrace_format_time(70 * kSecond + 500'000, 1, text, sizeof text), 6);
   EXPECT_STREQ(text, "1:10.5");
   EXPECT_EQ(retrace_format_time(70 * kSecond, 0, text, 4), -1);  // "1:10" needs five bytes
+  EXPECT_EQ(retrace_format_time(1e300, 0, text, sizeof text), -1);
+  // A million seconds in microseconds, exact as a double.
+  EXPECT_EQ(retrace_parse_time("1000000", nullptr, 0), 1e12);
 }
 
 }  // namespace
