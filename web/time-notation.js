@@ -54,7 +54,7 @@ export class TimeNotation {
     if (!this.exports) return '';
     // (a nanosecond up: 21.3 s times a million is 21299999.999999996)
     const micro = Math.floor(Math.max(-1e12, Math.min(1e12, seconds * kMicrosecondsPerSecond)) + 1e-3);
-    const length = this.exports.retrace_format_time(BigInt(micro), decimals, this.text, kTextBytes);
+    const length = this.exports.retrace_format_time(micro, decimals, this.text, kTextBytes);
     return length < 0 ? '' : this.readText(this.text);
   }
 }
