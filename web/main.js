@@ -83,7 +83,8 @@ function makePlayer() {
   p.panels = new Panels(p);
   p.fullScreen = new FullScreen(playerElement, () => p.screen.fit());
   p.seekBar = new SeekBar({...p, afterUpdate: () => {
-    if (p.session.run && p.session.run.phase === 'play') p.link.update(false);
+    const run = p.session.run;
+    if (run && (run.phase === 'play' || run.phase === 'pause')) p.link.update(false);  // paused too: a step moves it
     p.panels.follow();
   }});
   p.refreshLoop = new RefreshLoop({...p, afterRefresh: () => p.seekBar.update()});

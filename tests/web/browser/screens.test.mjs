@@ -115,7 +115,7 @@ describe('screens', () => {
     test(`fill shows the largest 4:3 picture the stage holds, in whole-pixel blocks: ${what}`, {timeout: 60_000}, async () => {
       const {context, page, problems} = await newPlayerPage(options);
       try {
-        await page.goto(`${base}/#facets@40.5&paused`);
+        await page.goto(`${base}/#curtain@10.25&paused`);  // a picture edge to edge
         await waitForState(page, 'paused', 60_000);
         await page.waitForFunction(() => window.retrace.frame !== null);
         if (options.hasTouch) {
