@@ -29,7 +29,7 @@ export class RefreshLoop {
     if (r.wakeWanted && r.module.retraceWake) {
       r.wakeWanted = false;
       r.module.retraceWake();
-      if (r.announce && r === this.session.run) this.runner.arriveUnpainted(r);  // no new frame came
+      if (r.announce && !r.paintedAny && r === this.session.run) this.runner.arriveUnpainted(r);
     }
     // What this refresh shows, counted while playing: a frame shown twice or frames skipped.
     if (r.phase === 'play' && steps > 0 && before > 0 && pacing.count(before)) {

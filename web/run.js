@@ -140,6 +140,9 @@ export class Runner {
       return;
     }
     if (r !== this.session.run) return;
+    // Woken where a seek arrived, it painted no new frame by its next wait: the one on the
+    // canvas is the frame of that moment (a seek within its span).
+    if (r.announce && r.paintedAny && r.phase !== 'seek') this.arriveUnpainted(r);
     // The moment the program waits at, and which wait this is: a snapshot is of this one.
     const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
     if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
