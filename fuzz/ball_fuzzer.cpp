@@ -2,14 +2,12 @@
 // took exactly a valid file and rejected everything else, leaving the previous object
 // untouched, and that frames of whatever it took keep the drawing order a permutation.
 #include <cstring>
-#include <memory>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/loader_run.h"
 #include "marbles/angle_tables.h"
 #include "marbles/balls.h"
 #include "marbles/frame.h"
-#include "pc/machine.h"
-#include "pc/xlib.h"
 
 namespace {
 
@@ -123,14 +121,11 @@ fuzz::StdoutCapture* Output;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static pc::Machine machine(std::make_unique<pc::VirtualClock>());
-  static pc::MachineScope scope(machine);
+  fuzz::LoaderRun& run = fuzz::StartLoaderRun();
   marbles::InitSinCosTables();
-  x_set_mode(X_MODE_320x240, 320);
-  x_set_doublebuffer(240);
   MakePrevious();
-  Input = new fuzz::MemoryFile;
-  Output = new fuzz::StdoutCapture;
+  Input = &run.input;
+  Output = &run.output;
   return 0;
 }
 

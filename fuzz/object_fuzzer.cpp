@@ -2,7 +2,6 @@
 // took exactly a valid file and rejected everything else, leaving the previous object
 // untouched, and that frames of whatever it took can be computed and drawn.
 #include <cstring>
-#include <memory>
 
 #include "facets/depth_order.h"
 #include "facets/frame.h"
@@ -11,8 +10,7 @@
 #include "facets/shading.h"
 #include "facets/tables.h"
 #include "fuzz/fuzz_support.h"
-#include "pc/machine.h"
-#include "pc/xlib.h"
+#include "fuzz/loader_run.h"
 
 namespace {
 
@@ -146,16 +144,13 @@ fuzz::StdoutCapture* Output;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static pc::Machine machine(std::make_unique<pc::VirtualClock>());
-  static pc::MachineScope scope(machine);
+  fuzz::LoaderRun& run = fuzz::StartLoaderRun();
   facets::CreateLookupTables();
   facets::SetupLightSource();
-  x_set_mode(X_MODE_320x240, 320);
-  x_set_doublebuffer(240);
   x_set_cliprect(0, 0, 79, 239);
   MakePrevious();
-  Input = new fuzz::MemoryFile;
-  Output = new fuzz::StdoutCapture;
+  Input = &run.input;
+  Output = &run.output;
   return 0;
 }
 

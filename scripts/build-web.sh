@@ -100,7 +100,8 @@ for program in $programs; do
   done
   [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
 done
-cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$web_dir/show/time-notation.wasm" "$site/"
+cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$web_dir/show/time-notation.wasm" \
+  tools/retrace-data/formats.json "$site/"
 
 # The first screen's still: a frame of facets, as the native player shows it.
 still="$web_dir/still.png"

@@ -31,7 +31,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   libimagequant-dev libdeflate-dev
-  libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev
+  libassimp-dev libmeshoptimizer-dev libswscale-dev nlohmann-json3-dev librsvg2-dev
 )
 # What the tests need besides: a private X server for the window tests (and a small window
 # manager, to look at a window with its frame on a small screen), ImageMagick's identify,

@@ -2,19 +2,45 @@
 // retrace-data itself, compiled to WebAssembly (retrace-data.js), into the file one of the
 // programs reads, here in the page: nothing is sent anywhere.
 //
-// Models (OBJ with its .mtl, glTF with its .bin, GLB) go to facets in place of its first
-// object, pictures (anything the browser decodes: PNG, JPEG, WebP, GIF...) to curtain in
-// place of its first picture, point lists (x y z text) to marbles in place of its first
-// object. Each conversion runs in a fresh instance of the tool, in a worker
+// Which files the page reads, and as what, is the tool's own format table (formats.json,
+// the rows marked for the page): models (OBJ with its .mtl, glTF with its .bin, GLB, PLY)
+// go to facets in place of its first object, pictures (PNG, JPEG, WebP, GIF, BMP, decoded
+// by the browser) to curtain in place of its first picture, point lists and molecules
+// (x y z text, PLY clouds, PDB) to marbles in place of its first object. Each conversion
+// runs in a fresh instance of the tool, in a worker
 // (converter-worker.js), with the dropped files in its file system and the tool's own
 // messages kept for the page.
 import './pam.js';  // self.RetracePam, which the worker loads too
 
-const kModel = /\.(obj|gltf|glb)$/i;
-const kPicture = /\.(png|jpe?g|webp|gif|bmp|avif|ico)$/i;
-const kPoints = /\.(xyz|txt|csv|asc|pts|ply)$/i;
-const kCompanion = /\.(mtl|bin|png|jpe?g|webp|gif|bmp)$/i;
-const kCompanionPicture = /\.(png|jpe?g|webp|gif|bmp)$/i;
+// The format table, fetched once: {kinds: extension -> [kind...], companions: extensions
+// a model brings along, rows: the page's rows}.
+let formats = null;
+function loadFormats() {
+  if (!formats) {
+    formats = (async () => {
+      const response = await fetch('formats.json');
+      if (!response.ok) throw new Error(`cannot load formats.json (${response.status} ${response.statusText})`);
+      const rows = (await response.json()).formats.filter((row) => row.page);
+      const kinds = new Map();
+      const companions = new Set();
+      for (const row of rows) {
+        for (const ext of row.extensions) kinds.set(ext, [...(kinds.get(ext) ?? []), row.kind]);
+        for (const ext of row.companions ?? []) companions.add(ext);
+      }
+      return {rows, kinds, companions};
+    })();
+    formats.catch(() => { formats = null; });
+  }
+  return formats;
+}
+
+const extensionOf = (name) => (/\.([^./\\]+)$/.exec(String(name))?.[1] ?? '').toLowerCase();
+
+// The names of the page's formats of one kind, as the tool lists them: "OBJ, glTF, GLB and PLY".
+function namesOf(table, kind) {
+  const names = [...new Set(table.rows.filter((row) => row.kind === kind).map((row) => row.name))];
+  return names.length > 1 ? `${names.slice(0, -1).join(', ')} and ${names.at(-1)}` : names.join('');
+}
 
 // The part each kind plays in, and the file of the part it takes the place of.
 const kKinds = {
@@ -23,11 +49,15 @@ const kKinds = {
   points: {program: 'marbles', file: 'man.dot'},
 };
 
-function kindOf(name) {
-  if (kModel.test(name)) return 'model';
-  if (kPicture.test(name)) return 'picture';
-  if (kPoints.test(name)) return 'points';
-  return null;
+// What a dropped file is, by the table: a model, a picture or points (a PLY file is a
+// model when it has faces, else a cloud of points); null for a file the page does not
+// bring into the show.
+async function kindOf(table, file) {
+  const kinds = (table.kinds.get(extensionOf(file.name)) ?? []).filter((kind) => kind in kKinds);
+  if (kinds.length < 2) return kinds[0] ?? null;
+  const header = new TextDecoder().decode(await file.slice(0, 4096).arrayBuffer());
+  const faces = /^element[ \t]+(face|tristrips)[ \t]+([0-9]+)/m.exec(header);
+  return faces && Number(faces[2]) > 0 ? 'model' : 'points';
 }
 
 // A dropped file's name as a plain name in the tool's folder: no folders, nothing hidden
@@ -81,7 +111,7 @@ async function runTool(args, files, output, picture = null) {
 // The tool in the page decodes no compressed picture itself: the pictures a glTF or GLB
 // holds (in a bufferView or a data: uri) are decoded here and handed over as PAM files
 // beside it, named in the document in their place; nothing else of the model changes.
-async function withDecodedImages(name, bytes, inputs) {
+async function withDecodedImages(name, bytes, inputs, companions) {
   const glb = bytes.length >= 20 && new TextDecoder().decode(bytes.subarray(0, 4)) === 'glTF';
   let doc;
   let bin = null;
@@ -104,9 +134,11 @@ async function withDecodedImages(name, bytes, inputs) {
   let changed = false;
   for (const [i, image] of doc.images.entries()) {
     let blob = null;
-    if (image && Number.isInteger(image.bufferView) && bin && doc.bufferViews?.[image.bufferView]?.buffer === 0) {
-      const v = doc.bufferViews[image.bufferView];
-      blob = new Blob([bin.subarray(v.byteOffset ?? 0, (v.byteOffset ?? 0) + v.byteLength)]);
+    const view = image && Number.isInteger(image.bufferView) ? doc.bufferViews?.[image.bufferView] : null;
+    // The view's buffer: a GLB's binary chunk, or a .gltf's .bin dropped beside it.
+    const buffer = !view ? null : glb && view.buffer === 0 ? bin : await bufferOf(doc.buffers?.[view.buffer], companions);
+    if (view && buffer) {
+      blob = new Blob([buffer.subarray(view.byteOffset ?? 0, (view.byteOffset ?? 0) + view.byteLength)]);
     } else if (image && typeof image.uri === 'string' && image.uri.startsWith('data:')) {
       blob = await (await fetch(image.uri)).blob();
     }
@@ -134,19 +166,42 @@ async function withDecodedImages(name, bytes, inputs) {
   return out;
 }
 
+// The bytes of a .gltf's buffer that names a file dropped beside it (by its plain name, as
+// the tool looks it up), or null.
+async function bufferOf(buffer, companions) {
+  if (typeof buffer?.uri !== 'string' || buffer.uri.startsWith('data:')) return null;
+  let uri = buffer.uri;
+  try {
+    uri = decodeURIComponent(uri);
+  } catch {
+    // not percent-encoded
+  }
+  const file = companions.find((f) => plainName(f.name) === plainName(uri));
+  return file ? new Uint8Array(await file.arrayBuffer()) : null;
+}
+
 // Converts the dropped files: the first model, picture or point list among them, with the
 // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
-// {up: 'y'|'z' (models), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
+// {up: 'y'|'z' (models; y as the tool's default), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
 // Gives {ok, kind, program, file, source, bytes, messages}.
 async function convert(fileList, options = {}) {
   const files = Array.from(fileList);
-  const main = files.find((f) => kindOf(f.name) !== null);
+  const table = await loadFormats();
+  let main = null;
+  let kind = null;
+  for (const f of files) {
+    kind = await kindOf(table, f);
+    if (kind) {
+      main = f;
+      break;
+    }
+  }
   if (!main) {
     const names = files.map((f) => f.name).join(', ');
-    return {ok: false, messages: [`${names || 'Nothing'}: not a model (OBJ, glTF, GLB), a picture (PNG, JPEG, ` +
-                                  'WebP, GIF...) or a point list (x y z text) the page can bring into the show.']};
+    return {ok: false, messages: [`${names || 'Nothing'}: not a model (${namesOf(table, 'model')}), a picture ` +
+                                  `(${namesOf(table, 'picture')}) or points (${namesOf(table, 'points')}) the page can ` +
+                                  'bring into the show; the installed retrace-data reads more.']};
   }
-  const kind = kindOf(main.name);
   const target = kKinds[kind];
   const source = plainName(main.name);
   const inputs = [];
@@ -154,11 +209,14 @@ async function convert(fileList, options = {}) {
   const picture = kind === 'picture' ? {name: source, blob: main} : null;
   if (kind !== 'picture') {
     const bytes = new Uint8Array(await main.arrayBuffer());
-    inputs.push({name: source, bytes: /\.(gltf|glb)$/i.test(source) ? await withDecodedImages(source, bytes, inputs) : bytes});
-    for (const f of files) {
-      if (f === main || !kCompanion.test(f.name)) continue;
+    const companions = files.filter((f) => f !== main && (table.companions.has(extensionOf(f.name)) ||
+                                                           (table.kinds.get(extensionOf(f.name)) ?? []).includes('picture')));
+    const gltf = ['gltf', 'glb'].includes(extensionOf(source));
+    inputs.push({name: source, bytes: gltf ? await withDecodedImages(source, bytes, inputs, companions) : bytes});
+    for (const f of companions) {
       // A texture beside the model, decoded by the browser as a dropped picture is.
-      const pam = kCompanionPicture.test(f.name) ? await self.RetracePam.decodePicture(f) : null;
+      const texture = (table.kinds.get(extensionOf(f.name)) ?? []).includes('picture');
+      const pam = texture ? await self.RetracePam.decodePicture(f) : null;
       inputs.push({name: plainName(f.name), bytes: pam ?? new Uint8Array(await f.arrayBuffer())});
     }
   }
@@ -166,7 +224,9 @@ async function convert(fileList, options = {}) {
   const output = target.file;
   let args;
   if (kind === 'model') {
-    args = ['model2tsl', '--center', '--fit', '400', '--up', options.up === 'z' ? 'z' : 'y', source, output];
+    // Y up is the tool's own default, given as it is given there: a flat model is then
+    // turned to face the viewer, as the installed tool turns it.
+    args = ['model2tsl', '--center', '--fit', '400', ...(options.up === 'z' ? ['--up', 'z'] : []), source, output];
   } else if (kind === 'picture') {
     args = ['image2pcx', ['fill', 'stretch'].includes(options.fit) ? `--${options.fit}` : '--fit', source, output];
   } else {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "tests/retrace-data/capped_tubes.h"
 #include "tools/retrace-data/mesh_to_tsl.h"
 
 namespace {
@@ -35,39 +36,13 @@ SourceMesh BumpySphere(int around, int rings) {
   return m;
 }
 
+// The tests' many-part model, as a mesh of the converter.
 SourceMesh Tubes(int count) {
+  const solids::Solid parts = solids::CappedTubes(count, 30, 15, 0.02);
   SourceMesh m;
+  for (const auto& v : parts.vertices) m.vertices.push_back({v[0], v[1], v[2]});
   int number = 0;
-  const int around = 30, along = 15;
-  for (int k = 0; k < count; k++) {
-    const double x = (k % 10) * 2.5, z = (k / 10) * 2.5, h = 2 + 0.02 * k;
-    const int tube = static_cast<int>(m.vertices.size());
-    for (int i = 0; i <= along; i++) {
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        m.vertices.push_back({x + std::cos(a), h * i / along, z + std::sin(a)});
-      }
-    }
-    for (int i = 0; i < along; i++) {
-      for (int j = 0; j < around; j++) {
-        const int p = tube + i * around + j, q = tube + i * around + (j + 1) % around;
-        m.faces.push_back({{p, p + around, q}, -1, std::nullopt, std::nullopt, ++number});
-        m.faces.push_back({{q, p + around, q + around}, -1, std::nullopt, std::nullopt, ++number});
-      }
-    }
-    for (const double y : {0.0, h}) {
-      const int centre = static_cast<int>(m.vertices.size());
-      m.vertices.push_back({x, y, z});
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        m.vertices.push_back({x + std::cos(a) + 1e-5, y, z + std::sin(a) - 1e-5});
-      }
-      for (int j = 0; j < around; j++) {
-        const int p = centre + 1 + j, q = centre + 1 + (j + 1) % around;
-        m.faces.push_back({y == 0 ? std::vector<int>{centre, p, q} : std::vector<int>{centre, q, p}, -1, std::nullopt, std::nullopt, ++number});
-      }
-    }
-  }
+  for (const auto& f : parts.faces) m.faces.push_back({f, -1, std::nullopt, std::nullopt, ++number});
   return m;
 }
 

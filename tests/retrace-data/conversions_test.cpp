@@ -232,7 +232,7 @@ TEST(BadInputs, EachHasItsMessageAndExitStatus) {
        "many.obj: face is degenerate (its corners lie on one line or on one point) and is left out (5 times: face 2, face 3, face 4 and 2 more)\n",
        "face 5"},
       {"an unknown format is named as such, with those the tool reads", {{"scene.wrl", "#VRML V2.0 utf8\nShape {}\n"}},
-       {"model2tsl", "scene.wrl", "s.tsl"}, 1, "", "'.wrl' files are not of a model format the tool reads; it reads .3d .3ds", "BLEND"},
+       {"model2tsl", "scene.wrl", "s.tsl"}, 1, "", "'.wrl' files are not of a model format the tool reads; it reads OBJ, glTF, GLB, PLY, STL, FBX", "'.3ds'"},
       {"an STL, made with z up as most are, is said to be", {{"z.stl", "solid z\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid z\n"}},
        {"model2tsl", "z.stl", "z.tsl"}, 0, "1 polygons", "z.stl: files of this kind are most often made with z up (3D printing, CAD): if the model lies on its back, --up z stands it up", ""},
       {"and not when the up axis is given", {{"z.stl", "solid z\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid z\n"}},

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/formats/test_data.h"
+#include "tests/retrace-data/capped_tubes.h"
 #include "tests/retrace-data/solids.h"
 #include "tests/support/support.h"
 #include "tools/retrace-data/mesh_to_tsl.h"
@@ -341,37 +342,7 @@ TEST(MeshSimplify, TheHullIsConvexFitsAndCoversTheModel) {
 // are parts of their own, their rims a hair off the tube's. Each part alone cannot be
 // simplified within the limits; the whole is simplified to the count asked for.
 TEST(MeshSimplify, AModelOfManyPartsIsSimplifiedToTheCountAsked) {
-  solids::Solid parts;
-  const int around = 24, along = 12;
-  for (int k = 0; k < 60; k++) {
-    const double x = (k % 10) * 2.5, z = (k / 10) * 2.5, height = 2 + 0.03 * k;
-    const int tube = static_cast<int>(parts.vertices.size());
-    for (int i = 0; i <= along; i++) {
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        parts.vertices.push_back({x + std::cos(a), height * i / along, z + std::sin(a)});
-      }
-    }
-    for (int i = 0; i < along; i++) {
-      for (int j = 0; j < around; j++) {
-        const int p = tube + i * around + j, q = tube + i * around + (j + 1) % around;
-        parts.faces.push_back({p, p + around, q});
-        parts.faces.push_back({q, p + around, q + around});
-      }
-    }
-    for (const double y : {0.0, height}) {
-      const int centre = static_cast<int>(parts.vertices.size());
-      parts.vertices.push_back({x, y, z});
-      for (int j = 0; j < around; j++) {
-        const double a = 2 * M_PI * j / around;
-        parts.vertices.push_back({x + std::cos(a) + 1e-5, y, z + std::sin(a) - 1e-5});
-      }
-      for (int j = 0; j < around; j++) {
-        const int p = centre + 1 + j, q = centre + 1 + (j + 1) % around;
-        parts.faces.push_back(y == 0 ? std::vector<int>{centre, p, q} : std::vector<int>{centre, q, p});
-      }
-    }
-  }
+  const solids::Solid parts = solids::CappedTubes(60, 24, 12, 0.03);
   for (int asked : {300, 120}) {
     SCOPED_TRACE(asked);
     MeshToTslOptions options;
@@ -388,6 +359,43 @@ TEST(MeshSimplify, AModelOfManyPartsIsSimplifiedToTheCountAsked) {
 
 // The hull of many points is closed (each edge met once each way) and holds every point;
 // the corners of a box around them are its vertices.
+// Many parts leave the simplifier only a grid to join them on, whose cells would draw a
+// thin part (an antenna) onto a line: it is kept, simplified on its own, when the count
+// allows.
+TEST(MeshSimplify, AThinPartOfAModelOfManyPartsIsKept) {
+  const solids::Solid tubes = solids::CappedTubes(60, 24, 12, 0.03);
+  TriangleMesh mesh;
+  for (const auto& v : tubes.vertices) mesh.vertices.push_back({v[0], v[1], v[2]});
+  for (const auto& f : tubes.faces) {
+    mesh.triangles.push_back({f[0], f[1], f[2]});
+    mesh.ramps.push_back(1);
+  }
+  // The antenna: a box 0.1 across and 20 high, beside the tubes.
+  const int base = static_cast<int>(mesh.vertices.size());
+  for (const double y : {0.0, 20.0}) {
+    for (const auto& [x, z] : {std::pair{30.0, 5.0}, {30.1, 5.0}, {30.1, 5.1}, {30.0, 5.1}}) mesh.vertices.push_back({x, y, z});
+  }
+  const auto quad = [&](int a, int b, int c, int d) {
+    mesh.triangles.push_back({base + a, base + b, base + c});
+    mesh.triangles.push_back({base + a, base + c, base + d});
+    mesh.ramps.insert(mesh.ramps.end(), {2, 2});
+  };
+  for (int k = 0; k < 4; k++) quad(k, (k + 1) % 4, (k + 1) % 4 + 4, k + 4);
+  quad(3, 2, 1, 0);
+  quad(4, 5, 6, 7);
+  const TriangleMesh simple = Simplify(mesh, 120, 300);
+  ASSERT_FALSE(simple.triangles.empty());
+  EXPECT_LE(simple.triangles.size(), 120u);
+  int antenna = 0;
+  for (std::size_t t = 0; t < simple.triangles.size(); t++) {
+    const auto& tri = simple.triangles[t];
+    const bool high = std::any_of(tri.begin(), tri.end(), [&](int v) { return simple.vertices[std::size_t(v)][1] > 10; });
+    const Point3 n = Cross(Sub(simple.vertices[tri[1]], simple.vertices[tri[0]]), Sub(simple.vertices[tri[2]], simple.vertices[tri[0]]));
+    if (high && Dot(n, n) > 0) antenna++;
+  }
+  EXPECT_GE(antenna, 4) << "the antenna is lost";
+}
+
 TEST(MeshSimplify, TheHullOfManyPointsIsClosedAndHoldsEveryPoint) {
   std::vector<Point3> points;
   std::uint32_t seed = 12345;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/formats/test_data.h"
@@ -616,7 +617,8 @@ TEST(OwnReaders, RefuseBrokenAndHostileFiles) {
       {"gltf: sparse", gltf([](SmallGltf& g) { g.doc["accessors"][0]["sparse"] = {{"count", 1}}; }), true, "accessor 0 is sparse"},
       {"gltf: Draco", gltf([](SmallGltf& g) { g.Primitive()["extensions"] = {{"KHR_draco_mesh_compression", json::object()}}; }), true,
        "KHR_draco_mesh_compression"},
-      {"gltf: quantized positions", gltf([](SmallGltf& g) { g.doc["accessors"][0]["componentType"] = 5123; }), true, "POSITION is not float VEC3"},
+      {"gltf: positions of 32-bit whole numbers", gltf([](SmallGltf& g) { g.doc["accessors"][0]["componentType"] = 5125; }), true,
+       "POSITION is not VEC3 of floats or of quantized whole numbers"},
       {"gltf: a node loop", gltf([](SmallGltf& g) { g.doc["nodes"] = {{{"mesh", 0}, {"children", {1}}}, {{"children", {0}}}}; }), true,
        "node 0 is placed twice"},
       {"gltf: a buffer by a folder path, not supplied",
@@ -660,6 +662,114 @@ TEST(OwnReaders, RefuseBrokenAndHostileFiles) {
     } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// The mesh as its faces' corner positions, each face turned to start at its least corner,
+// so that two files of one model compare equal whatever their vertex order.
+std::set<std::vector<Point3>> FacesByPosition(const SourceMesh& mesh) {
+  std::set<std::vector<Point3>> faces;
+  for (const SourceFace& f : mesh.faces) {
+    std::vector<Point3> corners;
+    for (int c : f.corners) corners.push_back(mesh.vertices[std::size_t(c)]);
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    faces.insert(corners);
+  }
+  return faces;
+}
+
+SourceMesh ReadGlb(const SmallGltf& g) {
+  Findings notes;
+  const CompanionFiles none = [](const std::string&) { return std::optional<std::vector<std::uint8_t>>(); };
+  return ReadGltfModel(g.Glb(), none, notes);
+}
+
+// The buffer's `view` compressed by meshoptimizer's encoder, appended to the buffer; the
+// view then names it by EXT_meshopt_compression and its own buffer becomes a fallback with
+// no data, as a mesh packer writes it.
+void Compress(SmallGltf& g, int view, const std::string& mode, std::size_t stride, std::size_t count) {
+  json& v = g.doc["bufferViews"][view];
+  const std::size_t from = v.value("byteOffset", 0), length = v["byteLength"];
+  std::vector<unsigned char> packed;
+  if (mode == "ATTRIBUTES") {
+    packed.resize(meshopt_encodeVertexBufferBound(count, stride));
+    packed.resize(meshopt_encodeVertexBuffer(packed.data(), packed.size(), g.buffer.data() + from, count, stride));
+  } else {
+    std::vector<unsigned> indices;
+    for (std::size_t i = 0; i < count; i++) {
+      std::uint16_t index;
+      std::memcpy(&index, g.buffer.data() + from + 2 * i, 2);
+      indices.push_back(index);
+    }
+    packed.resize(meshopt_encodeIndexBufferBound(count, 4));
+    packed.resize(mode == "TRIANGLES" ? meshopt_encodeIndexBuffer(packed.data(), packed.size(), indices.data(), count)
+                                      : meshopt_encodeIndexSequence(packed.data(), packed.size(), indices.data(), count));
+  }
+  while (g.buffer.size() % 4 != 0) g.buffer.push_back(0);
+  const std::size_t at = g.buffer.size();
+  g.buffer.insert(g.buffer.end(), packed.begin(), packed.end());
+  // The plain bytes are gone: only the compressed copy holds them.
+  std::fill(g.buffer.begin() + std::ptrdiff_t(from), g.buffer.begin() + std::ptrdiff_t(from + length), 0xEE);
+  v["extensions"]["EXT_meshopt_compression"] = {{"buffer", 0}, {"byteOffset", at}, {"byteLength", packed.size()},
+                                                {"byteStride", stride}, {"count", count}, {"mode", mode}};
+  g.doc["extensionsRequired"] = {"EXT_meshopt_compression"};
+}
+
+// A quad's four corners as the mesh packers' quantized forms write them.
+void QuantizedPositions(SmallGltf& g, int component, bool normalized, const std::vector<double>& values, double scale) {
+  std::vector<std::uint8_t> bytes;
+  for (double v : values) {
+    if (component == 5122) Append<std::int16_t>(bytes, {std::int16_t(v)});
+    else Append<std::int8_t>(bytes, {std::int8_t(v)});
+    // Each element of a quantized VEC3 is padded to 4 bytes.
+    if (&v - values.data() == 2 || &v - values.data() == 5 || &v - values.data() == 8 || &v - values.data() == 11) {
+      while (bytes.size() % 4 != 0) bytes.push_back(0);
+    }
+  }
+  const std::size_t at = g.buffer.size();
+  g.buffer.insert(g.buffer.end(), bytes.begin(), bytes.end());
+  g.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", bytes.size()}, {"byteStride", bytes.size() / 4}});
+  g.doc["accessors"][0] = {{"bufferView", g.doc["bufferViews"].size() - 1}, {"componentType", component},
+                           {"normalized", normalized}, {"count", 4}, {"type", "VEC3"}};
+  g.doc["nodes"][0]["scale"] = {scale, scale, scale};
+  g.doc["extensionsRequired"] = {"KHR_mesh_quantization"};
+}
+
+// What a mesh packer writes by default (quantized positions, meshopt compression) is read
+// as the same model as its plain copy.
+TEST(OwnReaders, ReadPackedGltfAsItsPlainCopy) {
+  const SourceMesh plain = ReadGlb(SmallGltf());
+  struct Case {
+    std::string name;
+    std::function<void(SmallGltf&)> pack;
+  };
+  const std::vector<Case> cases = {
+      {"16-bit whole-number positions (KHR_mesh_quantization)",
+       [](SmallGltf& g) { QuantizedPositions(g, 5122, false, {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0}, 1); }},
+      {"normalized 8-bit positions with the node's scale",
+       [](SmallGltf& g) { QuantizedPositions(g, 5120, true, {0, 0, 0, 127, 0, 0, 127, 127, 0, 0, 127, 0}, 10); }},
+      {"meshopt-compressed positions and triangles",
+       [](SmallGltf& g) { Compress(g, 0, "ATTRIBUTES", 12, 4); Compress(g, 1, "TRIANGLES", 2, 6); }},
+      {"meshopt-compressed indices as a sequence", [](SmallGltf& g) { Compress(g, 1, "INDICES", 2, 6); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallGltf packed;
+    c.pack(packed);
+    const SourceMesh mesh = ReadGlb(packed);
+    EXPECT_EQ(FacesByPosition(mesh), FacesByPosition(plain));
+  }
+  // Compressed data that is damaged is refused, never read as something else.
+  SmallGltf damaged;
+  Compress(damaged, 0, "ATTRIBUTES", 12, 4);
+  damaged.buffer.resize(damaged.buffer.size() - 6);
+  damaged.doc["bufferViews"][0]["extensions"]["EXT_meshopt_compression"]["byteLength"] =
+      damaged.doc["bufferViews"][0]["extensions"]["EXT_meshopt_compression"]["byteLength"].get<int>() - 6;
+  try {
+    ReadGlb(damaged);
+    ADD_FAILURE() << "read without complaint";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be decoded: it is damaged"), std::string::npos) << e.what();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/support.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/model_import.h"
 
 namespace rdata {
@@ -65,22 +66,28 @@ TEST(PageImport, AGltfsBufferComesFromBesideIt) {
   EXPECT_EQ(mesh.vertices[1], (Point3{10, 0, 0}));
 }
 
-TEST(PageImport, FormatsThePageCannotReadAreNamed) {
+// The page reads PLY clouds as the tool does, and names the models it cannot read by the
+// format table: what it reads, and what needs the installed tool.
+TEST(PageImport, ReadsPlyCloudsAndNamesTheModelsItCannotRead) {
   TempDir dir;
   Write(dir / "cube.stl", "solid cube\nendsolid cube\n");
-  Write(dir / "scan.ply", "ply\nformat ascii 1.0\nend_header\n");
+  Write(dir / "scan.ply", "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\nend_header\n"
+                          "1 2 3\n4 5 6\n");
+  Write(dir / "empty.ply", "ply\nformat ascii 1.0\nend_header\n");
   Findings notes;
   try {
     ImportModel(dir / "cube.stl", notes);
     ADD_FAILURE() << "an STL was taken";
   } catch (const DataError& e) {
-    EXPECT_STREQ(e.what(), "cannot read the model: the page reads OBJ, glTF and GLB models");
+    EXPECT_EQ(std::string(e.what()), "cannot read the model: the page reads OBJ, glTF, GLB and PLY models; " +
+                                         FormatNames(FileKind::kModel, FileReader::kImport) + " need the installed tool");
   }
+  EXPECT_EQ(ImportPoints(dir / "scan.ply"), (std::vector<Point3>{{1, 2, 3}, {4, 5, 6}}));
   try {
-    ImportPoints(dir / "scan.ply");
-    ADD_FAILURE() << "a PLY was taken";
+    ImportPoints(dir / "empty.ply");
+    ADD_FAILURE() << "a PLY of no points was taken";
   } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("PLY needs the installed tool"), std::string::npos) << e.what();
+    EXPECT_STREQ(e.what(), "the file holds no points");
   }
 }
 

@@ -85,7 +85,7 @@ TEST(ToolOutput, ReplacesTheFileWholeAndLeavesNothingElse) {
   TempDir dir;
   WriteFile(dir / "out.dot", "old contents that are longer than the new file");
   WriteFile(dir / "in.xyz", "1 2 3\n");
-  const RunResult r = Tool({"xyz2dot", "in.xyz", "out.dot"}, dir.path());
+  const RunResult r = Tool({"xyz2dot", "--keep-units", "in.xyz", "out.dot"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "out.dot: 1 balls\n");
   EXPECT_EQ(ReadFile(dir / "out.dot"), Bytes(formats_test::Words({1, 1, 2, 3})));
@@ -122,7 +122,7 @@ TEST(ToolRoundTrip, EveryDataFileOfTheShowComesBackByteForByte) {
   const std::vector<RoundTrip> trips = {
       {"tsl2obj", "model2tsl", ".obj", ".tsl", &kObjects, {"--keep-units"}},
       {"tsl2obj", "obj2tsl", ".obj", ".tsl", &kObjects, {"--keep-units"}},
-      {"dot2xyz", "xyz2dot", ".xyz", ".dot", &kBalls, {}},
+      {"dot2xyz", "xyz2dot", ".xyz", ".dot", &kBalls, {"--keep-units"}},
   };
   TempDir dir;
   for (const RoundTrip& trip : trips) {

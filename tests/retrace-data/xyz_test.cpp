@@ -104,7 +104,7 @@ TEST(XyzPlace, WarnsWhenManyPointsFallOnOnePlace) {
   for (int i = 0; i < 50; i++) unit += std::to_string(i / 50.0) + " " + std::to_string((i % 7) / 7.0) + " 0.5\n";
   Findings notes;
   EXPECT_EQ(PlaceBalls(ParseXyz(unit), {}, notes).size(), 50u);
-  EXPECT_TRUE(Has(notes, Kind::kWarning, "", "50 points fall on only 4 places once rounded to whole units: --center --fit 385 spreads them"))
+  EXPECT_TRUE(Has(notes, Kind::kWarning, "", "50 points fall on only 4 places once rounded to whole units: --fit 385 spreads them"))
       << Describe(notes);
   Findings fitted;
   PlacementOptions options;

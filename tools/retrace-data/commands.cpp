@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <sstream>
+
+#include "tools/retrace-data/printable.h"
 
 namespace rdata {
 
@@ -22,7 +25,7 @@ void Reporter::Warnings(const std::string& file, const Findings& findings) {
     const std::vector<std::string>& where = places.at(what);
     err_ << "retrace-data " << command_ << ": warning: " << file << ": ";
     if (where.size() == 1) {
-      err_ << (where[0].empty() ? "" : where[0] + ": ") << what << "\n";
+      err_ << (where[0].empty() ? "" : Printable(where[0]) + ": ") << Printable(what) << "\n";
       continue;
     }
     std::string list;
@@ -30,8 +33,37 @@ void Reporter::Warnings(const std::string& file, const Findings& findings) {
       if (!where[i].empty()) list += (list.empty() ? "" : ", ") + where[i];
     }
     if (where.size() > kPlacesShown) list += (list.empty() ? "" : " and ") + std::to_string(where.size() - kPlacesShown) + " more";
-    err_ << what << " (" << where.size() << " times" << (list.empty() ? "" : ": " + list) << ")\n";
+    err_ << Printable(what) << " (" << where.size() << " times" << (list.empty() ? "" : ": " + list) << ")\n";
   }
+}
+
+PlacementOptions PlacementArguments(const ParsedArguments& args, double default_fit) {
+  PlacementOptions options;
+  options.scale = args.Positive("scale");
+  options.fit = args.Positive("fit");
+  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
+  if (args.Has("keep-units")) {
+    if (options.scale || options.fit || args.Has("center")) {
+      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
+    }
+    return options;
+  }
+  options.center = true;
+  if (!options.scale && !options.fit) options.fit = default_fit;
+  return options;
+}
+
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string out, line, word;
+  std::istringstream words(text);
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return line.empty() ? out : out + line + "\n";
 }
 
 namespace {
@@ -96,10 +128,10 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     return command->run(parsed, report);
   } catch (const UsageError& e) {
-    err << "retrace-data " << invoked << ": " << e.what() << "\nTry 'retrace-data " << invoked << " --help'.\n";
+    err << "retrace-data " << invoked << ": " << Printable(e.what()) << "\nTry 'retrace-data " << invoked << " --help'.\n";
     return 2;
   } catch (const DataError& e) {
-    err << "retrace-data " << invoked << ": " << e.what() << "\n";
+    err << "retrace-data " << invoked << ": " << Printable(e.what()) << "\n";
     return 1;
   } catch (const std::bad_alloc&) {
     err << "retrace-data " << invoked << ": out of memory\n";

@@ -9,6 +9,7 @@
 
 #include "tools/retrace-data/arguments.h"
 #include "tools/retrace-data/formats.h"
+#include "tools/retrace-data/placement.h"
 
 namespace rdata {
 
@@ -45,6 +46,16 @@ Command Pcx2PngCommand();
 Command Xyz2DotCommand();
 Command Dot2XyzCommand();
 Command CheckCommand();
+
+// --scale, --fit, --center and --keep-units as the converting commands take them. Models,
+// clouds and molecules come in every unit and about every origin: unless the file's own
+// are asked for (--keep-units), they are centred, and scaled to `default_fit` when neither
+// --scale nor --fit is given. UsageError for options that contradict each other.
+PlacementOptions PlacementArguments(const ParsedArguments& args, double default_fit);
+
+// A paragraph of a command's help made of lines of at most `width` characters, each
+// ending in a newline: for the paragraphs that name formats from the format table.
+std::string Wrapped(const std::string& text, std::size_t width = 86);
 
 // The commands this build of the tool has, in the order its help lists them.
 const std::vector<Command>& AllCommands();

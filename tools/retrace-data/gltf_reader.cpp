@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 
 #include "tools/retrace-data/model_assembly.h"
@@ -105,6 +106,7 @@ struct Elements {
   std::size_t stride = 0;
   std::size_t count = 0;
   int component = 0;   // componentType
+  bool normalized = false;  // integers stand for -1..1 or 0..1
   int components = 0;  // 1 for SCALAR, 3 for VEC3...
   std::string name;    // "accessor 3", for messages
 };
@@ -138,6 +140,7 @@ class GltfReader {
   // is laid on by; nullptr when it has none that can be read.
   const Texture* MaterialTexture(const json& primitive, std::string& coordinates);
   std::span<const std::uint8_t> ViewBytes(const json& index, const std::string& who);
+  std::span<const std::uint8_t> Decompressed(std::uint64_t index, const json& meshopt, const std::string& who);
   void Primitive(const json& primitive, const Matrix& placement, const std::string& who);
   void Mesh(const json& index, const Matrix& placement, const std::string& who);
 
@@ -148,6 +151,7 @@ class GltfReader {
   json doc_;
   std::optional<std::span<const std::uint8_t>> bin_;
   std::map<std::uint64_t, std::vector<std::uint8_t>> buffers_;
+  std::map<std::uint64_t, std::vector<std::uint8_t>> decompressed_;  // by bufferView
   MeshAssembly out_;
   std::uint64_t corners_ = 0;
 };
@@ -275,29 +279,28 @@ Elements GltfReader::Accessor(const json& index, const std::string& who) {
   const std::string t = type.is_string() ? type.get<std::string>() : "";
   e.components = t == "SCALAR" ? 1 : t == "VEC2" ? 2 : t == "VEC3" ? 3 : t == "VEC4" ? 4 : t == "MAT2" ? 4 : t == "MAT3" ? 9 : t == "MAT4" ? 16 : 0;
   if (e.components == 0) throw DataError(e.name + "'s type is not one of glTF's");
+  const auto normalized = accessor.find("normalized");
+  e.normalized = normalized != accessor.end() && normalized->is_boolean() && normalized->get<bool>();
   const json& view = Item("bufferViews", accessor.at("bufferView"), e.name);
   const std::string vname = "the bufferView of " + e.name;
-  const std::uint64_t view_offset = Whole(view, "byteOffset", vname, 0);
-  const std::uint64_t view_length = Whole(view, "byteLength", vname, std::nullopt);
   const std::uint64_t element = size * std::uint64_t(e.components);
   const std::uint64_t stride = Whole(view, "byteStride", vname, element);
   if (stride < element) throw DataError(vname + " has a byteStride smaller than " + e.name + "'s elements");
-  const auto buffer = Buffer(Whole(view, "buffer", vname, std::nullopt));
-  if (view_offset > buffer.size() || view_length > buffer.size() - view_offset) {
-    throw DataError(vname + " runs past the end of its buffer");
-  }
+  const auto data = ViewBytes(accessor.at("bufferView"), e.name);
+  const std::uint64_t view_length = data.size();
   // The last element must end within the view: offset + stride * (count - 1) + element.
   if (count != 0 && (offset > view_length || element > view_length - offset ||
                      (count - 1) > (view_length - offset - element) / stride)) {
     throw DataError(e.name + " runs past the end of its bufferView");
   }
-  e.data = buffer.data() + view_offset + offset;
+  e.data = data.data() + offset;
   e.stride = static_cast<std::size_t>(stride);
   e.count = static_cast<std::size_t>(count);
   return e;
 }
 
-// One component of element i, as float (normalized when the type is an unsigned integer).
+// One component of element i, as float: integers as they are, or brought to 0..1 (unsigned)
+// and -1..1 (signed) when normalized.
 float Component(const Elements& e, std::size_t i, int k) {
   const std::uint8_t* at = e.data + i * e.stride + std::size_t(k) * ComponentSize(e.component);
   switch (e.component) {
@@ -306,11 +309,20 @@ float Component(const Elements& e, std::size_t i, int k) {
       std::memcpy(&f, at, 4);
       return f;
     }
-    case 5121: return float(at[0]) / 255.0f;
+    case 5120: {
+      const float v = static_cast<std::int8_t>(at[0]);
+      return e.normalized ? std::max(v / 127.0f, -1.0f) : v;
+    }
+    case 5121: return e.normalized ? float(at[0]) / 255.0f : float(at[0]);
+    case 5122: {
+      std::int16_t v;
+      std::memcpy(&v, at, 2);
+      return e.normalized ? std::max(float(v) / 32767.0f, -1.0f) : float(v);
+    }
     case 5123: {
       std::uint16_t u;
       std::memcpy(&u, at, 2);
-      return float(u) / 65535.0f;
+      return e.normalized ? float(u) / 65535.0f : float(u);
     }
     default: return 0;
   }
@@ -391,11 +403,61 @@ int GltfReader::Material(const json& primitive, const std::string& who) {
 std::span<const std::uint8_t> GltfReader::ViewBytes(const json& index, const std::string& who) {
   const json& view = Item("bufferViews", index, who);
   const std::string vname = "bufferView " + std::to_string(index.get<std::uint64_t>());
+  if (const auto extensions = view.find("extensions"); extensions != view.end() && extensions->is_object()) {
+    for (const char* name : {"EXT_meshopt_compression", "KHR_meshopt_compression"}) {
+      if (extensions->contains(name)) return Decompressed(index.get<std::uint64_t>(), extensions->at(name), vname);
+    }
+  }
   const std::uint64_t offset = Whole(view, "byteOffset", vname, 0);
   const std::uint64_t length = Whole(view, "byteLength", vname, std::nullopt);
   const auto buffer = Buffer(Whole(view, "buffer", vname, std::nullopt));
   if (offset > buffer.size() || length > buffer.size() - offset) throw DataError(vname + " runs past the end of its buffer");
   return buffer.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+}
+
+// A bufferView compressed by meshoptimizer's codecs, decoded (once) by its decoders.
+std::span<const std::uint8_t> GltfReader::Decompressed(std::uint64_t index, const json& meshopt, const std::string& who) {
+  if (const auto held = decompressed_.find(index); held != decompressed_.end()) return held->second;
+  if (!meshopt.is_object()) throw DataError(who + "'s meshopt compression is not a JSON object");
+  const std::string where = who + "'s compressed data";
+  const std::uint64_t offset = Whole(meshopt, "byteOffset", where, 0);
+  const std::uint64_t length = Whole(meshopt, "byteLength", where, std::nullopt);
+  const std::uint64_t stride = Whole(meshopt, "byteStride", where, std::nullopt);
+  const std::uint64_t count = Whole(meshopt, "count", where, std::nullopt);
+  const auto source = Buffer(Whole(meshopt, "buffer", where, std::nullopt));
+  if (offset > source.size() || length > source.size() - offset) throw DataError(where + " runs past the end of its buffer");
+  const auto text = [&](const char* key, const char* fallback) {
+    const auto it = meshopt.find(key);
+    return it != meshopt.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+  };
+  const std::string mode = text("mode", ""), filter = text("filter", "NONE");
+  if (stride == 0 || stride > 256 || count > (std::uint64_t(1) << 28) / stride) throw DataError(where + " has a size the tool does not read");
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(count * stride));
+  const unsigned char* from = source.data() + offset;
+  const std::size_t from_size = static_cast<std::size_t>(length);
+  int failed = 0;
+  if (mode == "ATTRIBUTES") {
+    if (stride % 4 != 0) throw DataError(where + ": attributes of a stride that is not a multiple of 4");
+    failed = meshopt_decodeVertexBuffer(out.data(), count, stride, from, from_size);
+  } else if (mode == "TRIANGLES" || mode == "INDICES") {
+    if (stride != 2 && stride != 4) throw DataError(where + ": indices of " + std::to_string(stride) + " bytes");
+    if (mode == "TRIANGLES" && count % 3 != 0) throw DataError(where + ": triangles of " + std::to_string(count) + " corners");
+    failed = mode == "TRIANGLES" ? meshopt_decodeIndexBuffer(out.data(), count, stride, from, from_size)
+                                 : meshopt_decodeIndexSequence(out.data(), count, stride, from, from_size);
+  } else {
+    throw DataError(where + " is of mode '" + mode + "', which is not one of meshopt's");
+  }
+  if (failed != 0) throw DataError(where + " cannot be decoded: it is damaged");
+  if (filter == "OCTAHEDRAL" && (stride == 4 || stride == 8)) {
+    meshopt_decodeFilterOct(out.data(), count, stride);
+  } else if (filter == "QUATERNION" && stride == 8) {
+    meshopt_decodeFilterQuat(out.data(), count, stride);
+  } else if (filter == "EXPONENTIAL" && stride % 4 == 0) {
+    meshopt_decodeFilterExp(out.data(), count, stride);
+  } else if (filter != "NONE") {
+    throw DataError(where + " has the filter '" + filter + "', which does not suit its stride of " + std::to_string(stride));
+  }
+  return decompressed_.emplace(index, std::move(out)).first->second;
 }
 
 const Texture* GltfReader::MaterialTexture(const json& primitive, std::string& coordinates) {
@@ -451,8 +513,8 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
   if (!primitive.is_object()) throw DataError(who + " is not a JSON object");
   const auto extensions = primitive.find("extensions");
   if (extensions != primitive.end() && extensions->is_object()) {
-    for (const char* name : {"KHR_draco_mesh_compression", "EXT_meshopt_compression"}) {
-      if (extensions->contains(name)) throw DataError(who + " is compressed (" + std::string(name) + "), which the tool does not read");
+    if (extensions->contains("KHR_draco_mesh_compression")) {
+      throw DataError(who + " is compressed (KHR_draco_mesh_compression), which the tool does not read");
     }
   }
   const std::uint64_t mode = Whole(primitive, "mode", who, 4);
@@ -462,8 +524,8 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
     throw DataError(who + " has no POSITION");
   }
   const Elements positions = Accessor(attributes->at("POSITION"), who);
-  if (positions.component != 5126 || positions.components != 3) {
-    throw DataError(who + "'s POSITION is not float VEC3 (quantized positions are not read)");
+  if (positions.component == 5125 || positions.components != 3) {
+    throw DataError(who + "'s POSITION is not VEC3 of floats or of quantized whole numbers");
   }
   std::optional<Elements> colours;
   if (attributes->contains("COLOR_0")) {
@@ -477,6 +539,8 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
     } else if (colours->count != positions.count) {
       notes_.Warning(who, "it has not one vertex colour per vertex; the vertex colours are left out");
       colours.reset();
+    } else {
+      colours->normalized = true;  // glTF's integer colours always are
     }
   }
   std::optional<Elements> indices;
@@ -519,6 +583,8 @@ void GltfReader::Primitive(const json& primitive, const Matrix& placement, const
       if (!readable || coordinates->count != positions.count) {
         notes_.Warning(who, "its texture coordinates are not one float, byte or short pair per vertex; its texture is left out");
         coordinates.reset();
+      } else if (!Item("accessors", attributes->at(coordinates_name), who).contains("normalized")) {
+        coordinates->normalized = true;  // as glTF's core has integer texture coordinates
       }
     }
     const json& m = Item("materials", primitive.at("material"), who);
@@ -609,7 +675,7 @@ SourceMesh GltfReader::Read(std::span<const std::uint8_t> bytes) {
   if (required != doc_.end() && required->is_array()) {
     for (const json& name : *required) {
       const std::string n = name.is_string() ? name.get<std::string>() : "";
-      if (n == "KHR_draco_mesh_compression" || n == "EXT_meshopt_compression" || n == "KHR_mesh_quantization") {
+      if (n == "KHR_draco_mesh_compression") {
         throw DataError("the file needs the glTF extension " + n + ", which the tool does not read");
       }
     }

@@ -1,6 +1,8 @@
 #include "tools/retrace-data/image_decode.h"
 
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/picture_fit.h"
+#include "tools/retrace-data/svg_decode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +29,7 @@ constexpr int kLargest = 16384;
 constexpr const char* kPictureDemuxers =
     "png_pipe,jpeg_pipe,jpegls_pipe,webp_pipe,bmp_pipe,tiff_pipe,gif,gif_pipe,ppm_pipe,pgm_pipe,pbm_pipe,pam_pipe,"
     "pgmyuv_pipe,qoi_pipe,psd_pipe,dds_pipe,j2k_pipe,sgi_pipe,sunrast_pipe,xwd_pipe,xpm_pipe,pcx_pipe,pictor_pipe,"
-    "photocd_pipe,exr_pipe,hdr_pipe,jpegxl_pipe,svg_pipe,image2";
+    "photocd_pipe,exr_pipe,hdr_pipe,jpegxl_pipe,image2";  // image2 only for Targa, named as such below
 
 struct Memory {
   std::span<const std::uint8_t> bytes;
@@ -171,10 +173,22 @@ void StandUpright(SourcePicture& picture, int orientation) {
   picture.height = h;
 }
 
+// A Targa header: no or a one-byte-entry colour map, a picture type Targa has (colour
+// mapped, true colour or grey, plain or run-length encoded), a size, and a pixel depth it has.
+bool LooksLikeTarga(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 18) return false;
+  const int map_type = bytes[1], type = bytes[2], depth = bytes[16];
+  const int width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
+  const bool known_type = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+  const bool known_depth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  return map_type <= 1 && known_type && known_depth && width > 0 && height > 0 && (map_type == 1) == (type == 1 || type == 9);
+}
+
 }  // namespace
 
 SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) NotAPicture("the file is empty");
+  if (LooksLikeSvg(bytes)) return DecodeSvg(bytes);
   av_log_set_level(AV_LOG_QUIET);
   Memory memory{bytes, 0};
   constexpr int kBuffer = 1 << 16;
@@ -192,8 +206,12 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
   raw->io_open = RefuseToOpen;
   raw->format_whitelist = av_strdup(kPictureDemuxers);
   raw->protocol_whitelist = av_strdup("none");
-  // The name is empty: the format is told by the bytes alone.
-  if (const int e = avformat_open_input(&raw, "", nullptr, nullptr); e < 0) {
+  // The name is empty: the format is told by the bytes alone; but a Targa picture (the
+  // textures of many game models) has no mark to tell it by, so one whose header reads as
+  // Targa's is handed to the still-picture demuxer under a name that says so.
+  const bool targa = LooksLikeTarga(bytes);
+  if (const int e = avformat_open_input(&raw, targa ? "picture.tga" : "", targa ? av_find_input_format("image2") : nullptr, nullptr);
+      e < 0) {
     // Whatever the library says of a format it is not allowed to read, the user needs to
     // know that the format is not read, and which are.
     const std::string brand = bytes.size() >= 12 && std::memcmp(bytes.data() + 4, "ftyp", 4) == 0
@@ -201,8 +219,7 @@ SourcePicture DecodeImage(std::span<const std::uint8_t> bytes) {
     const bool heif = brand == "heic" || brand == "heix" || brand == "hevc" || brand == "heim" || brand == "heis" ||
                       brand == "mif1" || brand == "msf1" || brand == "avif" || brand == "avis";
     NotAPicture(std::string(heif ? "HEIC, HEIF and AVIF photos are" : "it is") +
-                " not of a picture format the tool reads; it reads PNG, JPEG, WebP, BMP, GIF, TIFF, PNM, PAM, QOI, PSD, DDS,"
-                " JPEG 2000, JPEG XL, SGI, Sun raster, XWD, XPM, PCX, OpenEXR, Radiance HDR and SVG" +
+                " not of a picture format the tool reads; it reads " + FormatNames(FileKind::kPicture) +
                 (heif ? " (a phone can save its photos as JPEG)" : ""));
   }
   FormatPtr format(raw);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -231,16 +232,22 @@ std::vector<PlacedFace> FacesOf(const TriangleMesh& mesh) {
   return faces;
 }
 
+// Places a simplified model's points again as the options place the model's: what
+// simplifying left out no longer counts in its middle and its reach.
+using Replacement = std::function<void(std::vector<Point3>&)>;
+
 // Simplifies until the object fits, each round asking for a tenth fewer triangles. The
-// model's parts are first joined where they touch (vertices the object's whole units make
-// one), so that the model is simplified as one whole.
-Built SimplifiedObject(const TriangleMesh& separate, std::size_t max_polygons) {
-  TriangleMesh triangles = WeldedWithin(separate, 1.0);
+// model's parts are first joined where they touch (vertices within a tenth of a unit), so
+// that the model is simplified as one whole; a part thinner than a unit (a blade) is not
+// welded flat, which would leave the simplifier nothing of it to keep.
+Built SimplifiedObject(const TriangleMesh& separate, std::size_t max_polygons, const Replacement& place_again) {
+  TriangleMesh triangles = WeldedWithin(separate, 0.1);
   if (triangles.triangles.empty()) triangles = separate;
   std::size_t target = std::min(max_polygons, triangles.triangles.size());
   while (target > 0) {
-    const TriangleMesh simple = Simplify(triangles, target, kMaxObjectVertices);
+    TriangleMesh simple = Simplify(triangles, target, kMaxObjectVertices);
     if (simple.triangles.empty()) break;
+    place_again(simple.vertices);
     Built built = BuildObject(simple.vertices, FacesOf(simple), true);
     if (Fits(built.object, max_polygons) && !built.object.polygons.empty()) return built;
     target = std::min(target - 1, target * 9 / 10);
@@ -250,7 +257,7 @@ Built SimplifiedObject(const TriangleMesh& separate, std::size_t max_polygons) {
 
 // The convex hull, with as few triangles as the limits ask: a hull's vertices that are
 // simplified away leave a smaller hull, which is convex again.
-Built HullObject(const TriangleMesh& triangles, std::size_t max_polygons) {
+Built HullObject(const TriangleMesh& triangles, std::size_t max_polygons, const Replacement& place_again) {
   const std::vector<int> ramps = VertexRamps(triangles);
   TriangleMesh source = triangles;
   std::vector<int> source_ramps = ramps;
@@ -272,7 +279,9 @@ Built HullObject(const TriangleMesh& triangles, std::size_t max_polygons) {
       if (used[i]) kept_ramps.push_back(source_ramps[i]);
     }
     hull = Compact(hull);
-    Built built = BuildObject(hull.vertices, FacesOf(hull), true);
+    std::vector<Point3> placed = hull.vertices;
+    place_again(placed);
+    Built built = BuildObject(placed, FacesOf(hull), true);
     if (Fits(built.object, max_polygons)) return built;
     const std::size_t target = std::max<std::size_t>(4, std::min(max_polygons, hull.triangles.size() * 9 / 10));
     TriangleMesh simple = Simplify(hull, target, kMaxObjectVertices);
@@ -367,6 +376,34 @@ void CheckConvexity(const TslObject& object, double reach, Findings& notes) {
                         "may be drawn over the other wrongly in some turns: --hull takes the convex hull");
 }
 
+// A flat model (a sign, a logo, a panel) seen edge-on is a line on the screen: one whose
+// thinnest extent is a tenth of the next or less, lying across or along the view, is
+// turned about the viewer's horizontal axis (lying flat: its top comes to face the viewer)
+// or about the vertical one (standing sideways) so that its broad side faces the viewer.
+void FaceTheViewer(std::vector<Point3>& placed, Findings& notes) {
+  if (placed.empty()) return;
+  Point3 low = placed[0], high = placed[0];
+  for (const Point3& p : placed) {
+    for (int k = 0; k < 3; k++) {
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  const Point3 size = Sub(high, low);
+  const int thin = static_cast<int>(std::min_element(size.begin(), size.end()) - size.begin());
+  double next = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < 3; k++) {
+    if (k != thin) next = std::min(next, size[k]);
+  }
+  if (thin == 1 || !(size[thin] * 10 <= next)) return;  // already facing the viewer, or not flat
+  for (Point3& p : placed) {
+    p = thin == 2 ? Point3{p[0], p[2], -p[1]} : Point3{-p[1], p[0], p[2]};
+  }
+  notes.Warning("", std::string("the model is flat and was seen edge-on (it lies ") +
+                        (thin == 2 ? "level, its top facing up" : "sideways, its broad side facing across") +
+                        "): turned so that its broad side faces the viewer; --up AXIS keeps the axes as given");
+}
+
 }  // namespace
 
 std::vector<int> FaceRamps(const SourceMesh& mesh, const MeshToTslOptions& options, Findings& notes) {
@@ -437,6 +474,7 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
     numbers[i] = static_cast<int>(placed.size());
     placed.push_back(ModelToShowAxes(mesh.vertices[i], options.up));
   }
+  if (options.face_viewer) FaceTheViewer(placed, result.notes);
   const double factor = CentreAndScale(placed, {options.scale, options.fit, options.center}, "vertex");
   for (Point3& p : placed) {
     for (double& c : p) c *= factor;
@@ -459,7 +497,14 @@ MeshToTslResult ConvertMeshToTsl(const SourceMesh& mesh, const MeshToTslOptions&
     result.polygons_before = mesh.faces.size();
     const TriangleMesh triangles = Triangles(placed, faces);
     if (triangles.triangles.empty()) throw DataError("no face of the model has any area");
-    built = options.hull ? HullObject(triangles, max_polygons) : SimplifiedObject(triangles, max_polygons);
+    const Replacement place_again = [&](std::vector<Point3>& points) {
+      if (!options.center) return;
+      const double again = CentreAndScale(points, {std::nullopt, options.fit, true}, "vertex");
+      for (Point3& p : points) {
+        for (double& c : p) c *= again;
+      }
+    };
+    built = options.hull ? HullObject(triangles, max_polygons, place_again) : SimplifiedObject(triangles, max_polygons, place_again);
   }
   if (built.object.polygons.empty()) throw DataError("no face of the model is left: each has no area in whole units or crosses itself (--fit makes the model larger)");
   result.object = std::move(built.object);

@@ -38,6 +38,7 @@ struct MeshToTslOptions {
   std::optional<int> max_faces;  // simplify to at most this many polygons
   bool hull = false;            // take the convex hull of the model
   bool textures = true;         // a textured face takes the colour of its texture
+  bool face_viewer = false;     // turn a flat model so that its broad side faces the viewer
 };
 
 struct MeshToTslResult {

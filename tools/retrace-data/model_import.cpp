@@ -17,11 +17,13 @@
 #include <assimp/scene.h>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/texture_colour.h"
 #include "tools/retrace-data/model_assembly.h"
 #include "tools/retrace-data/model_readers.h"
 #include "tools/retrace-data/own_model_import.h"
+#include "tools/retrace-data/printable.h"
 
 namespace rdata {
 
@@ -150,25 +152,22 @@ Loaded Load(const fs::path& path) {
     // says what the last one found: name the format instead.
     std::string known;
     loaded.importer->GetExtensionList(known);
-    std::set<std::string> extensions;
-    std::string list;
-    for (std::size_t at = 0; at < known.size();) {
-      std::size_t end = known.find(';', at);
-      if (end == std::string::npos) end = known.size();
-      const std::string one = known.substr(at + 1, end - at - 1);  // "*.obj" without the '*'
-      at = end + 1;
-      if (one == ".step" || one == ".stp") continue;  // the library reads only IFC's kind of STEP
-      extensions.insert(one);
-      list += (list.empty() ? "" : " ") + one;
-    }
     const std::string ext = LowerExtension(path);
-    if (extensions.count(ext) == 0) {
-      const std::string what = ext.empty() ? std::string("files without an extension") : "'" + ext + "' files";
-      throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " + list);
+    const bool library_reads = !ext.empty() && ext != ".step" && ext != ".stp" &&  // it reads only IFC's kind of STEP
+                               (";" + known + ";").find(";*" + ext + ";") != std::string::npos;
+    if (!library_reads) {
+      const std::string what =
+          ext.empty() ? std::string("files without an extension") : std::string("'").append(Printable(ext, 20)).append("' files");
+      throw DataError("cannot read the model: " + what + " are not of a model format the tool reads; it reads " +
+                      FormatNames(FileKind::kModel) + " and the other formats of the import library");
     }
-    std::string why = loaded.importer->GetErrorString();
+    // The library's reason may quote the file's bytes, which are not text in a binary
+    // file (it shows them as '?', or as they are): the quote ends where they start, and a
+    // long one is cut.
+    std::string why = Printable(loaded.importer->GetErrorString());
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : why));
+    if (const std::size_t bytes = why.find("??"); bytes != std::string::npos) why = why.substr(0, bytes) + "... (bytes that are not text)";
+    throw DataError("cannot read the model: " + (why.empty() ? std::string("not a model format the tool knows") : Printable(why, 120)));
   }
   return loaded;
 }
@@ -243,6 +242,9 @@ std::optional<Texture> MaterialTexture(const aiScene* scene, const aiMaterial* m
     return std::nullopt;
   }
   const std::string file = name.C_Str();
+  // The library's readers give a textured mesh without a picture a name of their own
+  // ("$texture_dummy.bmp"), which no file has: such a mesh takes its material's colour.
+  if (file.empty() || file[0] == '$') return std::nullopt;
   try {
     if (const aiTexture* held = scene->GetEmbeddedTexture(file.c_str())) {
       if (held->mHeight == 0) {
@@ -260,14 +262,117 @@ std::optional<Texture> MaterialTexture(const aiScene* scene, const aiMaterial* m
     const fs::path beside = model.parent_path() / plain;
     std::error_code ec;
     if (plain.empty() || plain == "." || plain == ".." || !fs::is_regular_file(beside, ec)) {
-      throw DataError("no file '" + plain + "' beside the model");
+      throw DataError("no file '" + Printable(plain, 120) + "' beside the model");
     }
     return TextureOf(DecodeImage(ReadWholeFile(beside)));
   } catch (const DataError& e) {
-    notes.Warning("", "texture '" + file + "' cannot be read (" + e.what() + "), so its faces take their material's colour");
+    notes.Warning("", "texture '" + Printable(file, 120) + "' cannot be read (" + e.what() + "), so its faces take their material's colour");
     return std::nullopt;
   }
 }
+
+// Material files an OBJ names and the reader could not have, each noted once with its
+// mtllib line; true when there was one (the colours are then unknown).
+bool NoteMissingMaterialFiles(const fs::path& obj, const std::vector<std::string>& missing, Findings& notes) {
+  bool any = false;
+  std::set<std::string> told;
+  for (const std::string& file : missing) {
+    if (LowerExtension(file) != ".mtl" || !told.insert(fs::path(file).filename().string()).second) continue;
+    // The reader also looks for a material file named as the model; only those the
+    // model names are missed.
+    const int line = MtllibLine(obj, file);
+    if (line == 0) continue;
+    notes.Warning("line " + std::to_string(line),
+                  "material file '" + Printable(fs::path(file).filename().string()) + "' cannot be read, so its colours are unknown");
+    any = true;
+  }
+  return any;
+}
+
+// Materials the file names but does not define, as the importer complains of them: they
+// have a name and no colour.
+std::set<std::string> UndefinedMaterials(const std::vector<std::string>& complaints) {
+  std::set<std::string> names;
+  const std::string unknown = "failed to locate material ";
+  for (const std::string& c : complaints) {
+    const auto at = c.find(unknown);
+    if (at == std::string::npos) continue;
+    const std::string name = c.substr(at + unknown.size());
+    names.insert(name.substr(0, name.find(", creating")));
+  }
+  return names;
+}
+
+// The scene's meshes into one SourceMesh, as the own readers build theirs.
+class SceneMesh {
+ public:
+  SceneMesh(const aiScene* scene, fs::path path, Findings& notes) : scene_(scene), path_(std::move(path)), notes_(notes) {}
+  bool colours_unknown = false;
+  std::set<std::string> undefined;
+
+  void Add(const aiMesh& m, const aiMatrix4x4& placement) {
+    const Texture* texture = m.HasTextureCoords(0) ? TextureOf(m.mMaterialIndex) : nullptr;
+    const int material = MaterialOf(m.mMaterialIndex);
+    for (unsigned f = 0; f < m.mNumFaces; f++) {
+      const aiFace& face = m.mFaces[f];
+      std::vector<Point3> corners;
+      std::vector<TextureCoordinate> uv;
+      Colour sum{0, 0, 0};
+      for (unsigned k = 0; k < face.mNumIndices; k++) {
+        const unsigned v = face.mIndices[k];
+        if (v >= m.mNumVertices) {
+          throw DataError("face " + std::to_string(faces_ + 1) + ": corner " + std::to_string(k + 1) + " is vertex " + std::to_string(v) +
+                          ", and its mesh has " + std::to_string(m.mNumVertices) + " vertices");
+        }
+        corners.push_back(Place(placement, m.mVertices[v]));
+        if (m.HasVertexColors(0)) {
+          for (int c = 0; c < 3; c++) sum[c] += m.mColors[0][v][c];
+        }
+        if (texture != nullptr) uv.push_back({double(m.mTextureCoords[0][v].x), double(m.mTextureCoords[0][v].y)});
+      }
+      if (corners.size() == 1) {
+        assembly_.Point(corners[0]);
+        continue;
+      }
+      faces_++;
+      if (corners.size() == 2) {
+        assembly_.Line();
+        continue;
+      }
+      std::optional<Colour> colour;
+      if (m.HasVertexColors(0)) {
+        for (double& c : sum) c /= static_cast<double>(corners.size());
+        colour = sum;
+      }
+      std::optional<Colour> under;
+      if (texture != nullptr) under = MeanColourUnder(*texture, uv);
+      assembly_.Face(corners, material, colour, under);
+    }
+  }
+  SourceMesh Finish() { return assembly_.Finish(notes_); }
+
+ private:
+  const Texture* TextureOf(unsigned index) {
+    if (index >= scene_->mNumMaterials) return nullptr;
+    auto held = textures_.find(index);
+    if (held == textures_.end()) held = textures_.emplace(index, MaterialTexture(scene_, scene_->mMaterials[index], path_, notes_)).first;
+    return held->second ? &*held->second : nullptr;
+  }
+  int MaterialOf(unsigned index) {
+    if (index >= scene_->mNumMaterials) return -1;
+    SourceMaterial material = Material(scene_->mMaterials[index], undefined);
+    if (colours_unknown) material.colour.reset();
+    if (material.name.empty() && !material.colour) return -1;
+    return assembly_.Material(std::to_string(index), material);
+  }
+
+  const aiScene* scene_;
+  fs::path path_;
+  Findings& notes_;
+  MeshAssembly assembly_;
+  std::map<unsigned, std::optional<Texture>> textures_;  // by the scene's material index
+  int faces_ = 0;
+};
 
 }  // namespace
 
@@ -278,121 +383,11 @@ SourceMesh ImportModel(const fs::path& path, Findings& notes) {
 
 SourceMesh ImportModelWithLibrary(const fs::path& path, Findings& notes) {
   const Loaded loaded = Load(path);
-  const aiScene* scene = loaded.scene;
-  const bool obj = LowerExtension(path) == ".obj";
-  bool mtl_missing = false;
-  std::set<std::string> told;
-  for (const std::string& file : loaded.missing) {
-    if (!obj || LowerExtension(file) != ".mtl") continue;
-    if (!told.insert(fs::path(file).filename().string()).second) continue;
-    // The reader also looks for a material file named as the model; only those the
-    // model names are missed.
-    const int line = MtllibLine(path, file);
-    if (line == 0) continue;
-    notes.Warning("line " + std::to_string(line),
-                  "material file '" + fs::path(file).filename().string() + "' cannot be read, so its colours are unknown");
-    mtl_missing = true;
-  }
-  // Materials the file names but does not define have a name and no colour.
-  std::set<std::string> colourless;
-  const std::string unknown = "failed to locate material ";
-  for (const std::string& c : loaded.complaints) {
-    const auto at = c.find(unknown);
-    if (at == std::string::npos) continue;
-    std::string name = c.substr(at + unknown.size());
-    name = name.substr(0, name.find(", creating"));
-    colourless.insert(name);
-  }
-
-  SourceMesh mesh;
-  std::map<int, int> material_numbers;  // the scene's material index -> mesh.materials
-  std::map<Point3, int> welded;
-  auto vertex = [&](const Point3& p) {
-    const auto [it, added] = welded.emplace(p, static_cast<int>(mesh.vertices.size()));
-    if (added) mesh.vertices.push_back(p);
-    return it->second;
-  };
-  int face_number = 0;
-  bool lines_left_out = false;
-  std::map<unsigned, std::optional<Texture>> textures;  // by the scene's material index
-  for (const auto& [index, placement] : MeshesInOrder(scene)) {
-    const aiMesh* m = scene->mMeshes[index];
-    const Texture* texture = nullptr;
-    if (m->mMaterialIndex < scene->mNumMaterials && m->HasTextureCoords(0)) {
-      auto held = textures.find(m->mMaterialIndex);
-      if (held == textures.end()) {
-        held = textures.emplace(m->mMaterialIndex, MaterialTexture(scene, scene->mMaterials[m->mMaterialIndex], path, notes)).first;
-      }
-      if (held->second) texture = &*held->second;
-    }
-    int material = -1;
-    if (m->mMaterialIndex < scene->mNumMaterials) {
-      const auto known = material_numbers.find(static_cast<int>(m->mMaterialIndex));
-      if (known != material_numbers.end()) {
-        material = known->second;
-      } else {
-        SourceMaterial sm = Material(scene->mMaterials[m->mMaterialIndex], colourless);
-        if (mtl_missing) sm.colour.reset();
-        if (!sm.name.empty() || sm.colour) {
-          material = static_cast<int>(mesh.materials.size());
-          mesh.materials.push_back(sm);
-        }
-        material_numbers[static_cast<int>(m->mMaterialIndex)] = material;
-      }
-    }
-    for (unsigned f = 0; f < m->mNumFaces; f++) {
-      const aiFace& face = m->mFaces[f];
-      if (face.mNumIndices == 1) {  // a point: its vertex, and no face
-        if (face.mIndices[0] >= m->mNumVertices) throw DataError("a point names a vertex its mesh does not have");
-        const Point3 p = Place(placement, m->mVertices[face.mIndices[0]]);
-        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) throw DataError("a point of the model: " + why);
-        vertex(p);
-        continue;
-      }
-      face_number++;
-      if (face.mNumIndices == 2) {
-        lines_left_out = true;
-        continue;
-      }
-      SourceFace sf;
-      sf.material = material;
-      sf.number = face_number;
-      Colour sum{0, 0, 0};
-      for (unsigned k = 0; k < face.mNumIndices; k++) {
-        const unsigned v = face.mIndices[k];
-        if (v >= m->mNumVertices) {
-          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + " is vertex " +
-                          std::to_string(v) + ", and its mesh has " + std::to_string(m->mNumVertices) + " vertices");
-        }
-        const Point3 p = Place(placement, m->mVertices[v]);
-        if (const std::string why = NonFiniteCoordinate(p); !why.empty()) {
-          throw DataError("face " + std::to_string(face_number) + ": corner " + std::to_string(k + 1) + ": " + why);
-        }
-        sf.corners.push_back(vertex(p));
-        if (m->HasVertexColors(0)) {
-          sum[0] += m->mColors[0][v].r;
-          sum[1] += m->mColors[0][v].g;
-          sum[2] += m->mColors[0][v].b;
-        }
-      }
-      if (m->HasVertexColors(0)) {
-        for (double& c : sum) c /= face.mNumIndices;
-        sf.colour = sum;
-      }
-      if (texture != nullptr) {
-        std::vector<TextureCoordinate> uv;
-        for (unsigned k = 0; k < face.mNumIndices; k++) {
-          const aiVector3D& t = m->mTextureCoords[0][face.mIndices[k]];
-          uv.push_back({double(t.x), double(t.y)});
-        }
-        sf.texture_colour = MeanColourUnder(*texture, uv);
-      }
-      mesh.faces.push_back(std::move(sf));
-    }
-  }
-  if (lines_left_out) notes.Warning("", "lines of the model are not faces and are left out");
-  if (mesh.faces.empty()) throw DataError("the model has no faces");
-  return mesh;
+  SceneMesh mesh(loaded.scene, path, notes);
+  if (LowerExtension(path) == ".obj") mesh.colours_unknown = NoteMissingMaterialFiles(path, loaded.missing, notes);
+  mesh.undefined = UndefinedMaterials(loaded.complaints);
+  for (const auto& [index, placement] : MeshesInOrder(loaded.scene)) mesh.Add(*loaded.scene->mMeshes[index], placement);
+  return mesh.Finish();
 }
 
 std::vector<Point3> ImportPoints(const fs::path& path) {

@@ -5,6 +5,7 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/mesh_to_tsl.h"
 #include "tools/retrace-data/model_import.h"
@@ -53,20 +54,13 @@ std::string RampList(const TslObject& object) {
 int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   const fs::path in = args.operands[0], out = args.operands[1];
   MeshToTslOptions options;
-  options.scale = args.Positive("scale");
-  options.fit = args.Positive("fit");
-  if (options.scale && options.fit) throw UsageError("--scale and --fit cannot be given together");
-  // Models come in every unit and about every origin: unless the file's own are asked
-  // for, the model is centred and scaled to the show's size.
-  if (args.Has("keep-units")) {
-    if (options.scale || options.fit || args.Has("center")) {
-      throw UsageError("--keep-units keeps the file's own units and origin, so it cannot be given with --scale, --fit or --center");
-    }
-  } else {
-    options.center = true;
-    if (!options.scale && !options.fit) options.fit = kDefaultFit;
-  }
+  const PlacementOptions placement = PlacementArguments(args, kDefaultFit);
+  options.scale = placement.scale;
+  options.fit = placement.fit;
+  options.center = placement.center;
   options.up = UpOption(args);
+  // A flat model is turned to face the viewer unless its axes are asked for as they are.
+  options.face_viewer = !args.Has("up") && !args.Has("keep-units");
   options.flip = args.Has("flip");
   options.drop_unused = args.Has("drop-unused");
   options.split = !args.Has("no-split");
@@ -88,8 +82,8 @@ int RunModel2Tsl(const ParsedArguments& args, Reporter& report) {
   try {
     const SourceMesh mesh = ImportModel(in, notes);
     // 3D printing's and CAD's formats are made with z up, and nothing in them says so.
-    const std::string ext = LowerExtension(in);
-    if (!args.Has("up") && (ext == ".stl" || ext == ".3mf" || ext == ".amf")) {
+    const FileFormat* format = FormatFor(in, FileKind::kModel);
+    if (!args.Has("up") && format != nullptr && format->made_z_up) {
       notes.Warning("", "files of this kind are most often made with z up (3D printing, CAD): if the model lies on its back, --up z stands it up");
     }
     result = ConvertMeshToTsl(mesh, options);
@@ -142,17 +136,17 @@ Command Model2TslCommand() {
   c.name = "model2tsl";
   c.aliases = {"obj2tsl"};
   c.synopsis = "[options] IN.MODEL OUT.tsl";
-  c.summary = "model (OBJ, glTF, STL, PLY, FBX, 3DS, COLLADA...) to object file (.tsl)";
+  c.summary = "model (" + FirstFormatNames(FileKind::kModel, 8) + ") to object file (.tsl)";
   c.options = {{"scale", true},        {"fit", true},          {"center", false}, {"keep-units", false}, {"up", true},
                {"flip", false},        {"map", true},          {"match-kd", false}, {"default-ramp", true},
                {"drop-unused", false}, {"no-split", false},    {"faces", true},   {"hull", false},
                {"no-textures", false}};
   c.help =
       "Converts a model to an object of the polygon show: at most 300 vertices and 300\n"
-      "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n"
-      "Reads Wavefront OBJ (with its .mtl files), glTF 2.0, GLB and PLY with readers of its\n"
-      "own (as the page does), and STL, FBX, 3DS, COLLADA and the other formats of the\n"
-      "import library by their contents.\n"
+      "polygons of 3 to 20 corners, coordinates whole numbers from -32768 to 32767.\n" +
+      Wrapped("Reads " + FormatNames(FileKind::kModel, FileReader::kOwn) + " with readers of its own (as the page does), an OBJ " +
+              "with its .mtl files and a glTF with its .bin files and textures; and " +
+              FormatNames(FileKind::kModel, FileReader::kImport) + " and the other formats of the import library by their contents.") +
       "\n"
       "Axes and winding: the model's front view (looking down -z, y up, as modelling\n"
       "programs export) is what the show's viewer sees at rest. Faces counter-clockwise\n"
@@ -195,7 +189,9 @@ Command Model2TslCommand() {
       "  --center           accepted for old scripts: the model is always centred\n"
       "                     (unless --keep-units)\n"
       "  --up AXIS          the model's up axis: x, -x, y, -y, z or -z (default y; z for\n"
-      "                     Z-up programs, whose front view looks down +y)\n"
+      "                     Z-up programs, whose front view looks down +y); without it a\n"
+      "                     flat model seen edge-on (a logo lying level) is turned to face\n"
+      "                     the viewer, and the summary says so\n"
       "  --flip             reverse every face, for models wound clockwise\n"
       "  --faces N          simplify to at most N polygons (4 to 300)\n"
       "  --hull             take the model's convex hull (simplified to fit), which the\n"

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/retrace-data/binary_io.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/model_readers.h"
 
@@ -25,17 +26,18 @@ CompanionFiles Beside(const fs::path& model) {
 }  // namespace
 
 bool HasOwnReader(const fs::path& path) {
-  const std::string ext = LowerExtension(path);
-  return ext == ".obj" || ext == ".gltf" || ext == ".glb" || ext == ".ply";
+  const FileFormat* format = FormatFor(path, FileKind::kModel);
+  return format != nullptr && format->reader == FileReader::kOwn;
 }
 
 SourceMesh ReadWithOwnReader(const fs::path& path, Findings& notes) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  const std::string ext = LowerExtension(path);
+  const FileFormat* format = FormatFor(path, FileKind::kModel);
+  const std::string name = format != nullptr ? format->name : "";
   const PictureDecoder decode = [](std::span<const std::uint8_t> picture) { return DecodeImage(picture); };
-  if (ext == ".obj") return ReadObjModel(bytes, Beside(path), notes, decode);
-  if (ext == ".ply") return ReadPlyModel(bytes, notes);
-  return ReadGltfModel(bytes, Beside(path), notes, decode);
+  if (name == "OBJ") return ReadObjModel(bytes, Beside(path), notes, decode);
+  if (name == "PLY") return ReadPlyModel(bytes, notes);
+  return ReadGltfModel(bytes, Beside(path), notes, decode);  // a .gltf or .glb, told apart by content
 }
 
 }  // namespace rdata

@@ -11,7 +11,7 @@
 
 namespace rdata {
 
-// True for the extensions the own readers take (.obj, .gltf, .glb, .ply, in any case).
+// True for the extensions the format table gives the own readers (.obj, .gltf, .glb, .ply).
 bool HasOwnReader(const std::filesystem::path& path);
 
 // The model read by its own reader, with the files it names looked up by plain name in

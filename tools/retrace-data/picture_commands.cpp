@@ -4,6 +4,7 @@
 
 #include "tools/retrace-data/binary_io.h"
 #include "tools/retrace-data/commands.h"
+#include "tools/retrace-data/format_table.h"
 #include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/image_decode.h"
 #include "tools/retrace-data/picture_fit.h"
@@ -42,10 +43,13 @@ int RunImage2Pcx(const ParsedArguments& args, Reporter& report) {
     picture = FromPalettedPicture(image, args.Has("keep-indexes"), notes);
   } else {
     std::vector<std::uint8_t> rgb = image.paletted ? PalettedToRgb(image) : std::move(image.rgb);
+    const int colours = unscaled ? 0 : CountColours(rgb);
     if (!unscaled) rgb = ScaleRgb(rgb, image.width, image.height, layout.scaled_width, layout.scaled_height);
     SourcePicture source = Compose(rgb, layout);
     source.had_transparency = image.had_transparency;
+    source.colours_before_scaling = colours;
     picture = FromTrueColourPicture(source, notes);
+    BlackBars(picture, layout);
   }
   report.Warnings(in.string(), notes);
   formats::PcxHeaderExtras header;
@@ -63,13 +67,14 @@ Command Image2PcxCommand() {
   c.name = "image2pcx";
   c.aliases = {"png2pcx"};
   c.synopsis = "[--fit | --fill | --stretch] [--keep-indexes] IN.IMAGE OUT.pcx";
-  c.summary = "picture (PNG, JPEG, WebP, BMP, GIF, TIFF...) to PCX picture (.pcx)";
+  c.summary = "picture (" + FirstFormatNames(FileKind::kPicture, 6) + ") to PCX picture (.pcx)";
   c.options = {{"fit", false}, {"fill", false}, {"stretch", false}, {"keep-indexes", false}};
   c.help =
       "Writes a 256-colour PCX of version 5 (run-length encoded, each scan line on its own,\n"
-      "the palette after a 0x0C marker at the end), 320 x 200 as the show's pictures are.\n"
-      "Reads PNG, JPEG, WebP, BMP, GIF (its first frame), TIFF and the other still picture\n"
-      "formats of FFmpeg, by their contents, of any size up to 16384 x 16384.\n"
+      "the palette after a 0x0C marker at the end), 320 x 200 as the show's pictures are.\n" +
+      Wrapped("Reads " + FormatNames(FileKind::kPicture, FileReader::kPicture) + " (a GIF's first frame) by their contents, " +
+              "of any size up to 16384 x 16384, and " + FormatNames(FileKind::kPicture, FileReader::kSvg) +
+              " drawings at their own size.") +
       "\n"
       "A picture of another size is scaled (Lanczos) as asked:\n"
       "  --fit       the whole picture, centred on black (the default)\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "tools/retrace-data/formats.h"
 
@@ -62,6 +63,23 @@ std::vector<std::uint8_t> PalettedToRgb(const SourcePicture& picture) {
     rgb.insert(rgb.end(), c.begin(), c.end());
   }
   return rgb;
+}
+
+int CountColours(std::span<const std::uint8_t> rgb) {
+  std::unordered_set<std::uint32_t> seen;
+  for (std::size_t i = 0; i + 2 < rgb.size() && seen.size() <= 256; i += 3) seen.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  return static_cast<int>(seen.size());
+}
+
+void BlackBars(Picture& picture, const PictureLayout& layout) {
+  if (picture.palette[0] >= 4 || picture.palette[1] >= 4 || picture.palette[2] >= 4) return;  // entry 0 does not show black
+  const int right = layout.left + std::min(layout.scaled_width - layout.crop_x, kPictureWidth - layout.left);
+  const int bottom = layout.top + std::min(layout.scaled_height - layout.crop_y, kPictureHeight - layout.top);
+  for (int y = 0; y < kPictureHeight; y++) {
+    for (int x = 0; x < kPictureWidth; x++) {
+      if (x < layout.left || x >= right || y < layout.top || y >= bottom) picture.pixels[static_cast<std::size_t>(y) * kPictureWidth + x] = 0;
+    }
+  }
 }
 
 SourcePicture Compose(std::span<const std::uint8_t> scaled_rgb, const PictureLayout& layout) {

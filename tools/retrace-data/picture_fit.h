@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/retrace-data/formats.h"
 #include "tools/retrace-data/source_picture.h"
 
 namespace rdata {
@@ -38,6 +39,13 @@ std::vector<std::uint8_t> OverBlack(std::span<const std::uint8_t> rgba, bool& ha
 
 // A paletted picture's pixels as red, green, blue.
 std::vector<std::uint8_t> PalettedToRgb(const SourcePicture& picture);
+
+// The number of colours of red, green, blue pixels, counted up to 257 (more than 256).
+int CountColours(std::span<const std::uint8_t> rgb);
+
+// Every pixel of the bars around a fitted picture made entry 0, when entry 0 is black:
+// dithering must not spread the picture's colours into them.
+void BlackBars(Picture& picture, const PictureLayout& layout);
 
 // The scaled red, green, blue picture placed on a black 320 x 200 canvas.
 SourcePicture Compose(std::span<const std::uint8_t> scaled_rgb, const PictureLayout& layout);

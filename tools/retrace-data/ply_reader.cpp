@@ -1,5 +1,6 @@
 // Stanford PLY models and point clouds (ASCII, and binary of either byte order): the
-// vertex element's positions and colours, the face element's polygons and the tristrips
+// vertex element's positions and colours, the face element's polygons (and their colours,
+// which come before the vertices' where both are given) and the tristrips
 // element's triangle strips (-1 starting a new strip), every other element read past.
 // Every count is checked against the bytes left before anything is kept.
 #include <algorithm>
@@ -213,6 +214,7 @@ struct PlyData {
     bool strip = false;
     std::vector<long long> corners;
     std::uint64_t number = 0;  // within its element, for messages
+    std::optional<Colour> colour;  // the face's own colour, when the file gives faces colours
   };
   std::vector<Polygon> polygons;
 };
@@ -239,7 +241,7 @@ PlyData ReadPly(std::span<const std::uint8_t> bytes) {
       const std::string what = e.name + " " + std::to_string(n + 1);
       Point3 position{};
       Colour colour{};
-      PlyData::Polygon polygon{e.name == "tristrips", {}, n + 1};
+      PlyData::Polygon polygon{e.name == "tristrips", {}, n + 1, std::nullopt};
       for (std::size_t k = 0; k < e.properties.size(); k++) {
         const Property& p = e.properties[k];
         if (p.list) {
@@ -271,6 +273,7 @@ PlyData ReadPly(std::span<const std::uint8_t> bytes) {
         if (r >= 0 && g >= 0 && b >= 0) data.colours.emplace_back(colour);
         else data.colours.emplace_back();
       } else if (list >= 0) {
+        if (r >= 0 && g >= 0 && b >= 0) polygon.colour = colour;
         data.polygons.push_back(std::move(polygon));
       }
     }
@@ -294,7 +297,8 @@ SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes) {
     }
     return static_cast<std::size_t>(v);
   };
-  auto face = [&](const std::vector<std::size_t>& corners) {
+  // A face's own colour, else the mean of its corners' when they all have one.
+  auto face = [&](const std::vector<std::size_t>& corners, const std::optional<Colour>& own) {
     std::vector<Point3> points;
     Colour sum{0, 0, 0};
     bool coloured = true;
@@ -303,8 +307,8 @@ SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes) {
       if (!data.colours[v]) coloured = false;
       else for (int c = 0; c < 3; c++) sum[c] += (*data.colours[v])[c];
     }
-    std::optional<Colour> colour;
-    if (coloured) {
+    std::optional<Colour> colour = own;
+    if (coloured && !own) {
       for (double& c : sum) c /= static_cast<double>(corners.size());
       colour = sum;
     }
@@ -316,7 +320,7 @@ SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes) {
     if (!p.strip) {
       std::vector<std::size_t> corners;
       for (std::size_t k = 0; k < p.corners.size(); k++) corners.push_back(corner(p, k));
-      if (!corners.empty()) face(corners);
+      if (!corners.empty()) face(corners, p.colour);
       continue;
     }
     // A strip's triangles, every other one turned so that all face one way; -1 starts anew.
@@ -326,8 +330,8 @@ SourceMesh ReadPlyModel(std::span<const std::uint8_t> bytes, Findings& notes) {
         for (std::size_t i = 0; i + 2 < run.size(); i++) {
           // A repeated corner joins two strips into one; it is no face.
           if (run[i] == run[i + 1] || run[i + 1] == run[i + 2] || run[i] == run[i + 2]) continue;
-          if (i % 2 == 0) face({run[i], run[i + 1], run[i + 2]});
-          else face({run[i + 1], run[i], run[i + 2]});
+          if (i % 2 == 0) face({run[i], run[i + 1], run[i + 2]}, p.colour);
+          else face({run[i + 1], run[i], run[i + 2]}, p.colour);
         }
         run.clear();
         continue;

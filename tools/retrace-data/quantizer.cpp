@@ -129,7 +129,14 @@ Picture Quantise(const SourcePicture& source, Findings& notes) {
   }
   const int black = FindBlack(picture, static_cast<int>(palette->count));
   if (black > 0) SwapEntries(picture, 0, black);
-  notes.Warning("", "more than 256 colours: reduced to " + std::to_string(palette->count) + " with dithering");
+  const int before = source.colours_before_scaling;
+  if (before > 0 && before <= 256) {
+    notes.Warning("", "scaling blends the picture's " + std::to_string(before) + (before == 1 ? " colour" : " colours") +
+                          " into more than 256: reduced to " + std::to_string(palette->count) +
+                          " with dithering (a picture of 320 x 200 keeps its colours exactly)");
+  } else {
+    notes.Warning("", "more than 256 colours: reduced to " + std::to_string(palette->count) + " with dithering");
+  }
   return picture;
 }
 

@@ -23,8 +23,10 @@ std::vector<int> VertexRamps(const TriangleMesh& mesh);
 
 // At most `max_triangles` triangles using at most `max_vertices` vertices; the vertices
 // kept are renumbered in their old order. Edge collapses where the surface allows them,
-// else vertices clustered on a grid (joining parts). The result is empty when nothing that
-// small keeps any triangle.
+// else vertices clustered on a grid (joining parts); a part the grid would draw onto a line
+// (a sword, an antenna) is then simplified on its own and kept, its vertices after the
+// others', when it takes no more than a quarter of the budget. The result is empty when
+// nothing that small keeps any triangle.
 TriangleMesh Simplify(const TriangleMesh& mesh, std::size_t max_triangles, std::size_t max_vertices);
 
 // Vertices nearer than about `distance` are made one (the parts of a model that touch are

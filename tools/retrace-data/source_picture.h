@@ -18,6 +18,9 @@ struct SourcePicture {
   // Otherwise: red, green, blue per pixel.
   std::vector<std::uint8_t> rgb;
   bool had_transparency = false;
+  // The file's own number of colours (257 standing for more than 256), when the picture
+  // was scaled and its colours so blended; 0 when it was not.
+  int colours_before_scaling = 0;
 };
 
 }  // namespace rdata

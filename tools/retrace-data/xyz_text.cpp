@@ -195,7 +195,7 @@ std::vector<Ball> PlaceBalls(const PointList& list, const PlacementOptions& opti
     notes.Warning("", std::to_string(balls.size()) + " points fall on only " + std::to_string(places.size()) +
                           " places once rounded to whole units" +
                           (options.fit ? std::string(": a few points far from the rest leave the others close together")
-                                       : std::string(": --center --fit 385 spreads them across the screen")));
+                                       : std::string(": --fit 385 spreads them across the screen")));
   }
   Findings distances;
   CheckBallDistances(balls, [&](std::size_t i) { return list.Where(i); }, distances);

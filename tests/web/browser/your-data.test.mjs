@@ -121,7 +121,9 @@ describe('your own data', () => {
     const refused = [
       {name: 'edges.obj', text: 'v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\n', says: /edges\.obj: the model has no faces/},
       {name: 'cloud.xyz', text: '1 2 3\n4 five 6\n', says: /line 2: 'five' is not a number/},
-      {name: 'scan.ply', text: 'ply\nformat ascii 1.0\nend_header\n', says: /PLY needs the installed tool/},
+      {name: 'scan.ply', text: 'ply\nformat ascii 1.0\nend_header\n', says: /scan\.ply: the file holds no points/},
+      {name: 'part.stl', text: 'solid part\nendsolid part\n', says: /part\.stl: not a model \(OBJ, glTF, GLB and PLY\).*installed retrace-data reads more/},
+      {name: 'logo.svg', text: '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>', says: /logo\.svg: not a model/},
       {name: 'broken.png', text: 'not a picture', says: /broken\.png: the browser cannot decode this picture/},
       {name: 'notes.doc', text: 'hello', says: /notes\.doc: not a model/},
     ];
