@@ -123,3 +123,9 @@ extern "C" int retrace_format_time(double microseconds, int decimals, char* out,
   std::memcpy(out, text.c_str(), text.size() + 1);
   return static_cast<int>(text.size());
 }
+
+extern "C" const char* retrace_time_text(double microseconds, int decimals) {
+  static thread_local char text[48];
+  if (retrace_format_time(microseconds, decimals, text, sizeof text) < 0) text[0] = '\0';
+  return text;
+}

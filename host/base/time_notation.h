@@ -49,4 +49,7 @@ int retrace_time_part_length(const char* text);
 // Writes FormatTime(microseconds, decimals, kDown) into `out` (always ended); returns its
 // length, or -1 when it does not fit.
 int retrace_format_time(double microseconds, int decimals, char* out, int size);
+// The same in a buffer of its own, good until the next call ("" when out of range): for
+// the page, Module.ccall('retrace_time_text', 'string', ['number', 'number'], [us, 3]).
+const char* retrace_time_text(double microseconds, int decimals);
 }

@@ -95,6 +95,8 @@ TEST(TimeNotation, TheCEntryForThePage) {
   EXPECT_STREQ(text, "1:10.5");
   EXPECT_EQ(retrace_format_time(70 * kSecond, 0, text, 4), -1);  // "1:10" needs five bytes
   EXPECT_EQ(retrace_format_time(1e300, 0, text, sizeof text), -1);
+  EXPECT_STREQ(retrace_time_text(21 * kSecond + 271'999, 3), "0:21.271");
+  EXPECT_STREQ(retrace_time_text(1e300, 3), "");
   // A million seconds in microseconds, exact as a double.
   EXPECT_EQ(retrace_parse_time("1000000", nullptr, 0), 1e12);
 }
