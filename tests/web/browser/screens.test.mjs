@@ -124,8 +124,8 @@ describe('screens', () => {
           await page.keyboard.press('z');
         }
         assert.equal(await page.getAttribute('#fill', 'aria-pressed'), 'true');
-        const frame = await downloaded(page, () => page.keyboard.press('s'));
         if (screenshot) await page.screenshot({path: screenshotPath.replace(/\.png$/, `${screenshot}.png`)});
+        const frame = await downloaded(page, () => page.keyboard.press('s'));
         await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
         await page.waitForTimeout(200);
         const result = await comparePicture(page, frame.bytes, await page.screenshot());
