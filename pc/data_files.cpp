@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -33,11 +34,16 @@ auto OpenSearching(const char* name, Open open) -> decltype(open("")) {
     if (lstat(path.c_str(), &st) != 0) continue;
     return open(path.c_str());
   }
+  // Each folder once (the current folder may be the program's own).
+  std::vector<std::string> searched;
   std::string where;
   for (const auto& folder : g_search.folders) {
     std::error_code ec;
     const auto shown = std::filesystem::weakly_canonical(folder, ec);
-    where += (where.empty() ? "" : ", ") + (ec ? folder : shown).string();
+    const std::string name = (ec ? folder : shown).string();
+    if (std::find(searched.begin(), searched.end(), name) != searched.end()) continue;
+    searched.push_back(name);
+    where += (where.empty() ? "" : ", ") + name;
   }
   ReportMissingDataFile(file, where);
   errno = ENOENT;

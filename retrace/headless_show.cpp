@@ -344,7 +344,8 @@ class HeadlessShow {
             piece.new_chapter = false;
             piece.at = s.first_retrace - chapter_first[part];
           }
-          video_->AddSegment(std::move(piece));
+          video_->AddSegment(std::move(piece), s.frames, plan_.retrace_offset[part] + s.first_retrace,
+                             plan_.retrace_offset[part] + s.last_retrace);
         }
       }
       if (j->process.status() != 0) break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/base/exit_status.h"
+#include "host/run/platform.h"
 #include "host/run/play_program.h"
 #include "host/player/play_window.h"
 #include "host/player/session.h"
@@ -45,13 +46,10 @@ std::string Usage() {
          "Plays the show, or the parts named in the order named, in one window on an emulated VGA PC.\n"
          "The parts: " + PartNames() + " (--list says what each shows).\n"
          "\n" +
-         host::OptionsHelp(true) + host::UsageNotes();
+         host::OptionsHelp(true) + host::UsageNotes(true);
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "retrace: %s\n%s", message.c_str(), Usage().c_str());
-  return kUsage;
-}
+int UsageError(const std::string& message) { return host::UsageError("retrace", message); }
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string joined;
@@ -141,14 +139,19 @@ int main(int argc, char** argv) {
   if (const std::string error = host::TakeOptions(given, &options); !error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(Usage().c_str(), stdout);
-    return 0;
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
   }
   if (options.version) {
     std::printf("retrace (Retrace) %s\n", RETRACE_VERSION);
-    return 0;
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
   }
   if (options.serve_fd >= 0) {
     std::fprintf(stderr, "retrace: --serve is for the parts' programs\n");
+    return kUsage;
+  }
+  // The outputs' folders and the recording's name, before any part runs to find them wrong.
+  if (const std::string error = host::CheckPlatformOptions(options); !error.empty()) {
+    std::fprintf(stderr, "retrace: %s\n", error.c_str());
     return kUsage;
   }
 
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
       std::printf("%-9s %6s  %s\n", parts[i].name.c_str(), length ? host::TimeText(*length, 0, host::Rounding::kNearest).c_str() : "?",
                   std::string(listed[i]->shows).c_str());
     }
-    return 0;
+    return host::CheckStandardOutput(host::kSuccessStatus, "retrace");
   }
 
   // A start past the end of what is played would show nothing.

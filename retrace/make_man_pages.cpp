@@ -62,6 +62,8 @@ std::string Options(bool player) {
     page += ".TP\n";
     if (entry.takes_value())
       page += ".BI " + Roff(entry.name) + " \" " + Roff(entry.ValueFor(player)) + "\"\n";
+    else if (!entry.short_name.empty())
+      page += ".BR " + Roff(entry.short_name) + " \", \" " + Roff(entry.name) + "\n";
     else
       page += ".B " + Roff(entry.name) + "\n";
     page += Roff(Sentence(entry.HelpFor(player), false)) + "\n";
@@ -70,24 +72,25 @@ std::string Options(bool player) {
   return page;
 }
 
-std::string Keys() {
+std::string Keys(bool player) {
   std::string page = ".SH KEYS\nIn a window, besides closing it:\n";
   for (const host::player::ControlKey& key : host::player::ControlKeys())
-    page += ".TP 18\n.B " + Roff(std::string(key.keys)) + "\n" + Roff(std::string(key.what)) + "\n";
+    if (!key.show_only || player)
+      page += ".TP 18\n.B " + Roff(std::string(key.keys)) + "\n" + Roff(std::string(key.what)) + "\n";
   page += ".PP\n" + Roff(Sentence(std::string(host::player::OtherKeysText()))) + "\n";
   return page;
 }
 
-std::string Ending() {
+std::string Ending(bool player) {
   std::string page = ".SH OUTPUTS\n" + Roff(host::OutputsNote()) + "\n.SH EXIT STATUS\n";
   for (const host::ExitStatus& s : host::ExitStatuses())
-    page += ".TP\n.B " + std::to_string(s.status) + "\n" + Roff(Sentence(s.when)) + "\n";
+    page += ".TP\n.B " + std::to_string(s.status) + "\n" + Roff(Sentence(s.WhenFor(player))) + "\n";
   return page;
 }
 
 std::string Files(std::string_view what) {
   return ".SH FILES\n.TP\n.I /usr/share/retrace\n" + Roff(what) +
-         " are looked for in the current folder first, then in the folder named by\n.BR \\-\\-data ,\nthen here.\n";
+         " are looked for in the current folder first, then in the folder named by\n.BR \\-\\-data ,\nthen beside the program, then here.\n";
 }
 
 std::string Header(std::string_view name, std::string_view summary) {
@@ -128,7 +131,7 @@ std::string PlayerPage() {
   }
   page += ".PP\nThe parts' programs are installed beside it and can be run on their own; they take the\n"
           "same options but\n.BR \\-\\-list ,\nand\n.B \\-\\-start\nand\n.B \\-\\-keys\nwithout a part.\n";
-  page += Options(true) + Keys() + Files("The parts' data files") + Ending() + SeeAlso("retrace");
+  page += Options(true) + Keys(true) + Files("The parts' data files") + Ending(true) + SeeAlso("retrace");
   return page;
 }
 
@@ -145,9 +148,9 @@ std::string PartPage(const parts::Part& part) {
     for (std::size_t i = 0; i < part.data.size(); ++i)
       page += ".I " + Roff(part.data[i]) + (i + 1 < part.data.size() ? "\n" : "\n.PP\n");
   }
-  page += Options(false) + Keys();
+  page += Options(false) + Keys(false);
   if (!part.data.empty()) page += Files("Its data files");
-  page += Ending() + SeeAlso(part.name);
+  page += Ending(false) + SeeAlso(part.name);
   return page;
 }
 

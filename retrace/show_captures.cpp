@@ -1,5 +1,6 @@
 #include "retrace/show_captures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -11,12 +12,7 @@ namespace retrace {
 
 namespace fs = std::filesystem;
 
-ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) {
-  std::error_code ec;
-  fs::create_directories(dir_, ec);
-  if (ec || !fs::is_directory(dir_))
-    throw host::SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
-}
+ShowFrames::ShowFrames(fs::path dir) : dir_(std::move(dir)) { host::MakeFramesFolder(dir_); }
 
 void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offset) {
   std::error_code ec;
@@ -33,7 +29,17 @@ void ShowFrames::AddSegment(const fs::path& segment_dir, std::int64_t frame_offs
   }
 }
 
-ShowRecording::ShowRecording(const std::string& path) : join_(path, [] { return host::StopSignal() != 0; }) {}
+ShowRecording::ShowRecording(const std::string& path) : join_(path, [] { return host::StopSignal() != 0; }) {
+  written_.path = path;
+}
+
+void ShowRecording::AddSegment(host::video::RecordingPart piece, std::int64_t frames, std::int64_t first,
+                               std::int64_t last) {
+  pieces_.push_back(std::move(piece));
+  written_.frames += frames;
+  if (first_retrace_ < 0 || first < first_retrace_) first_retrace_ = first;
+  last_retrace_ = std::max(last_retrace_, last);
+}
 
 void ShowRecording::Finish() {
   if (dropped_ || pieces_.empty()) {
@@ -41,6 +47,8 @@ void ShowRecording::Finish() {
     return;
   }
   join_.Join(pieces_);
+  written_.retraces = last_retrace_ - first_retrace_ + 1;
+  host::SayRecordingWritten("retrace", written_);
 }
 
 }  // namespace retrace

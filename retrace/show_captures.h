@@ -12,6 +12,7 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/join_recordings.h"
+#include "host/capture/recording_written.h"
 
 namespace retrace {
 
@@ -35,7 +36,8 @@ class ShowRecording final : public host::Capture {
   // Checks the name, loads the video module and opens the output; throws SinkError.
   explicit ShowRecording(const std::string& path);
   void OnFrame(const pc::Frame&) override {}
-  void AddSegment(host::video::RecordingPart piece) { pieces_.push_back(std::move(piece)); }
+  // A piece of the show's video: its `frames`, from show retrace `first` to `last`.
+  void AddSegment(host::video::RecordingPart piece, std::int64_t frames, std::int64_t first, std::int64_t last);
   // Leaves no video: a segment's recording failed, and its message was given.
   void Drop() { dropped_ = true; }
   // Joins what was added (nothing added: no video).
@@ -44,6 +46,8 @@ class ShowRecording final : public host::Capture {
  private:
   host::video::RecordingJoin join_;
   std::vector<host::video::RecordingPart> pieces_;
+  host::RecordingWritten written_;
+  std::int64_t first_retrace_ = -1, last_retrace_ = -1;
   bool dropped_ = false;
 };
 

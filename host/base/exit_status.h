@@ -32,15 +32,20 @@ inline constexpr int kQuitStatus = StatusOfSignal(SIGQUIT);
 inline constexpr int kClosedReaderStatus = StatusOfSignal(SIGPIPE);
 inline constexpr int kTerminatedStatus = StatusOfSignal(SIGTERM);
 
-// One status and when a run ends with it, as --help and the manual pages say it.
+// One status and when a run ends with it, as --help and the manual pages say it: a
+// program's alone, and the player's where it says more (its parts' processes).
 struct ExitStatus {
   int status;
   std::string_view when;
+  std::string_view player_when = {};
+
+  std::string_view WhenFor(bool player) const { return player && !player_when.empty() ? player_when : when; }
 };
 
 inline constexpr ExitStatus kExitStatuses[] = {
     {kSuccessStatus, "the program's own end (its status, 0), the end of the show, or the window closed or quit"},
-    {kFailureStatus, "standard output could not be written, the display was lost, or a part's process died twice"},
+    {kFailureStatus, "standard output could not be written, or the display was lost",
+     "standard output could not be written, the display was lost, or a part's process died twice"},
     {kUsageStatus, "bad options, an output that cannot be opened, or no window: before anything runs"},
     {kCaptureFailedStatus, "a capture failed during the run (the message names the file and the reason)"},
     {kBadDataStatus, "a data file was missing or damaged (the part played on without it; the message names it)"},

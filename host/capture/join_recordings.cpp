@@ -37,7 +37,7 @@ RecordingJoin::RecordingJoin(std::string output, const std::function<bool()>& st
   try {
     file_ = std::make_unique<OutputDescriptor>(output_, stop_requested);
   } catch (const SinkError& e) {
-    throw SinkError(std::string("joining into ") + e.what());
+    throw SinkError(std::string("cannot write the recording ") + e.what());  // as a program's own says it
   }
 }
 

@@ -108,6 +108,7 @@ void OutputFile::Fail(int error_number) {
   if (is_regular() && on_failure_ == OnFailure::kKeepWritten)
     (void)ftruncate(fd_, static_cast<off_t>(flushed_bytes_));
   if (error_number == EPIPE) throw ClosedReader(what_ + " " + path_ + ": nobody reads it any more");
+  if (!descriptor_) throw StandardOutputError(error_number);
   throw SinkError("cannot write " + what_ + " " + path_ + ": " + std::strerror(error_number));
 }
 

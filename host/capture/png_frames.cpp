@@ -31,12 +31,14 @@ std::string FrameFileName(std::int64_t index) {
   return name;
 }
 
-PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) {
+void MakeFramesFolder(const std::filesystem::path& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
-  if (ec || !std::filesystem::is_directory(dir_))
-    throw SinkError("cannot create the frames folder " + dir_.string() + (ec ? ": " + ec.message() : ""));
+  if (std::filesystem::create_directory(dir, ec) || std::filesystem::is_directory(dir)) return;
+  if (std::filesystem::exists(dir)) throw SinkError("cannot write the frames into " + dir.string() + ": it is not a folder");
+  throw SinkError("cannot make the frames folder " + dir.string() + (ec ? ": " + ec.message() : ""));
 }
+
+PngFrameSink::PngFrameSink(std::filesystem::path dir) : dir_(std::move(dir)) { MakeFramesFolder(dir_); }
 
 void PngFrameSink::OnFrame(const pc::Frame& frame) {
   const std::vector<std::uint8_t> png = EncodeIndexedPng(frame.pixels, pc::kScreenWidth, pc::kScreenHeight, *frame.rgb);

@@ -20,6 +20,10 @@ std::vector<std::uint8_t> EncodeIndexedPng(std::span<const std::uint8_t> pixels,
 // The file name of frame `index` in a frames folder: NNNNNN.png.
 std::string FrameFileName(std::int64_t index);
 
+// Makes the frames' folder `dir` when it is not there (never the folders above it: see
+// output_folder.h); throws SinkError naming it when it cannot, or when it is not a folder.
+void MakeFramesFolder(const std::filesystem::path& dir);
+
 class PngFrameSink final : public Capture {
  public:
   // Creates the folder if needed; throws SinkError when it cannot be made.

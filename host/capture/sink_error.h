@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,15 @@ class SinkError : public std::runtime_error {
 class ClosedReader : public SinkError {
  public:
   using SinkError::SinkError;
+};
+
+// An output to standard output ("-") could not be written (closed, disk full): the run
+// ends as when the program's own text cannot be written, with kOutputFailedStatus and the
+// run's one message about standard output.
+class StandardOutputError : public SinkError {
+ public:
+  explicit StandardOutputError(int error) : SinkError(std::strerror(error)), error_number(error) {}
+  int error_number;
 };
 
 }  // namespace host

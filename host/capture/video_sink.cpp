@@ -9,6 +9,7 @@
 #include "host/capture/output_descriptor.h"
 #include "host/capture/recording_budget.h"
 #include "host/capture/recording_name.h"
+#include "host/capture/recording_written.h"
 
 namespace host {
 
@@ -28,6 +29,16 @@ std::int64_t NowMs() {
 
 }  // namespace
 
+std::string RecordingChoiceProblem(const std::string& path, const std::string& quality) {
+  const std::optional<video::Container> container = video::ContainerOfName(path);
+  if (!container) return "the file name must end in .mp4 (H.264) or .mkv (lossless FFV1)";
+  if (!quality.empty() && quality != "fast" && quality != "share" && quality != "lossless")
+    return "the quality must be fast, share or lossless";
+  if (*container == video::Container::kMp4 && quality == "lossless")
+    return "a lossless recording is a .mkv file (FFV1): MP4 players show no exact pixels";
+  return {};
+}
+
 struct VideoSink::QueuedFrame {
   std::int64_t retrace = 0;
   std::uint8_t pixels[pc::kScreenPixels];
@@ -38,18 +49,14 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   const std::string& path = settings_.path;
   auto fail = [&](const std::string& why) { throw SinkError("recording " + path + ": " + why); };
   video::EncoderSettings encoder;
-  const std::optional<video::Container> container = video::ContainerOfName(path);
-  if (!container) fail("the file name must end in .mp4 (H.264) or .mkv (lossless FFV1)");
-  encoder.output.container = *container;
+  if (const std::string why = RecordingChoiceProblem(path, settings_.quality); !why.empty()) fail(why);
+  encoder.output.container = *video::ContainerOfName(path);
   const bool mp4 = encoder.output.container == video::Container::kMp4;
   const std::string& q = settings_.quality;
   if (q.empty()) encoder.quality = mp4 ? video::Quality::kShare : video::Quality::kLossless;
   else if (q == "fast") encoder.quality = video::Quality::kFast;
   else if (q == "share") encoder.quality = video::Quality::kShare;
-  else if (q == "lossless") encoder.quality = video::Quality::kLossless;
-  else fail("the quality must be fast, share or lossless");
-  if (mp4 && encoder.quality == video::Quality::kLossless)
-    fail("a lossless recording is a .mkv file (FFV1): MP4 players show no exact pixels");
+  else encoder.quality = video::Quality::kLossless;
   encoder.scale = settings_.scale;
   const EncoderBudget budget =
       BudgetEncoder(settings_.scale, encoder.quality, settings_.cores > 0 ? settings_.cores : AvailableCores());
@@ -65,7 +72,7 @@ VideoSink::VideoSink(VideoSettings settings) : settings_(std::move(settings)) {
   try {
     file_ = std::make_unique<OutputDescriptor>(path, settings_.stop_requested);
   } catch (const SinkError& e) {
-    throw SinkError(std::string("recording ") + e.what());
+    throw SinkError(std::string("cannot write the recording ") + e.what());
   }
   encoder.output.fd = file_->fd();
   encoder.output.path = path;
@@ -139,6 +146,9 @@ void VideoSink::OnFrame(const pc::Frame& frame) {
     }
   }
   if (!slot) slot = std::make_unique<QueuedFrame>();
+  ++frames_;
+  if (first_retrace_ < 0) first_retrace_ = frame.retrace;
+  last_retrace_ = frame.retrace;
   slot->retrace = frame.retrace;
   std::memcpy(slot->pixels, frame.pixels.data(), sizeof slot->pixels);
   slot->rgb = *frame.rgb;
@@ -205,6 +215,10 @@ void VideoSink::Finish() {
     } catch (const SinkError& e) {
       throw SinkError(std::string("recording ") + e.what());
     }
+    if (!settings_.report_as.empty())
+      SayRecordingWritten(settings_.report_as,
+                          {settings_.path, std::max<std::int64_t>(frames_, 1),  // none: one black frame
+                           first_retrace_ < 0 ? 1 : last_retrace_ - first_retrace_ + 1});
     return;
   }
   file_->Discard();

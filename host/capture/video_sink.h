@@ -38,7 +38,13 @@ struct VideoSettings {
   // thread-safe (reading an atomic or sig_atomic_t flag is).
   std::function<bool()> stop_requested;
   int cores = 0;  // the cores the encoder may use; 0: every core this process may run on
+  // Says what it wrote when it is finished (on a terminal), as this program; "": nothing.
+  std::string report_as = {};
 };
+
+// What is wrong with recording to `path` at `quality` (as VideoSettings has them): its
+// container or the quality; "" when both are right. Checked before anything runs.
+std::string RecordingChoiceProblem(const std::string& path, const std::string& quality);
 
 class VideoSink final : public Capture {
  public:
@@ -75,6 +81,8 @@ class VideoSink final : public Capture {
   bool WaitFor(std::unique_lock<std::mutex>& lock, Ready ready);
 
   VideoSettings settings_;
+  std::int64_t frames_ = 0;  // queued, and so encoded unless the recording fails
+  std::int64_t first_retrace_ = -1, last_retrace_ = -1;
   std::unique_ptr<OutputDescriptor> file_;
   std::unique_ptr<video::Encoder> encoder_;
   std::atomic<bool> abandoned_{false};

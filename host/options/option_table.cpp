@@ -1,5 +1,6 @@
 #include "host/options/option_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -129,7 +130,7 @@ constexpr OptionEntry kOptions[] = {
      .given = ScaleOf<&Options::record_scale>},
     {.name = "--record-quality",
      .value = "Q",
-     .help = "fast (quickest, largest), share (small, >= 45 dB) or lossless (exact pixels, .mkv only)",
+     .help = "fast (quickest, largest), share (small, for sharing) or lossless (exact pixels, .mkv only)",
      .default_value = "share for .mp4, lossless for .mkv",
      .take = [](const OptionEntry&, std::string_view v, Options* o, std::string* e) {
        if (v != "fast" && v != "share" && v != "lossless")
@@ -201,6 +202,7 @@ constexpr OptionEntry kOptions[] = {
      .take = SetFlag<&Options::list>,
      .given = FlagOf<&Options::list>},
     {.name = "--help",
+     .short_name = "-h",
      .help = "print this help and exit",
      .take = SetFlag<&Options::help>,
      .given = FlagOf<&Options::help>},
@@ -227,8 +229,57 @@ std::span<const OptionEntry> OptionTable() { return kOptions; }
 
 const OptionEntry* FindOption(std::string_view name) {
   for (const OptionEntry& entry : kOptions)
-    if (entry.name == name) return &entry;
+    if (entry.name == name || (!entry.short_name.empty() && entry.short_name == name)) return &entry;
   return nullptr;
+}
+
+namespace {
+
+// The edits that turn `a` into `b`: letters inserted, removed, changed, or two neighbours
+// swapped (the commonest slip of the fingers).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string_view NearestOption(std::string_view name, bool player) {
+  // Compared without the dashes, so that "-record" and "record" find "--record" too.
+  auto bare = [](std::string_view n) { return n.substr(std::min(n.find_first_not_of('-'), n.size())); };
+  const std::string_view given = bare(name);
+  if (given.empty()) return {};
+  // A short name's slips are too many to guess at; a longer one may be one or two edits off.
+  const std::size_t near_enough = given.size() <= 4 ? 1 : 2;
+  std::string_view best;
+  std::size_t best_distance = near_enough + 1;
+  std::size_t best_edits = 0;
+  for (const OptionEntry& entry : kOptions) {
+    if (!entry.ShownTo(player)) continue;
+    const std::string_view option = bare(entry.name);
+    // Lengths further apart than the edits allowed cannot be near (nor is a long argument
+    // worth comparing letter by letter); a start of the name still may be.
+    const bool starts = given.size() >= 3 && option.starts_with(given);
+    if (!starts && std::max(given.size(), option.size()) - std::min(given.size(), option.size()) > near_enough) continue;
+    // The start of a name (three letters at least) is as near as one slip; among options
+    // equally near, the fewest edits wins ("--frame": --frames, not --frame-log).
+    const std::size_t edits = EditDistance(given, option);
+    const std::size_t distance = starts ? std::min<std::size_t>(edits, 1) : edits;
+    if (distance < best_distance || (distance == best_distance && !best.empty() && edits < best_edits)) {
+      best = entry.name;
+      best_distance = distance;
+      best_edits = edits;
+    }
+  }
+  return best;
 }
 
 }  // namespace host

@@ -20,6 +20,7 @@ enum class OptionUser {
 
 struct OptionEntry {
   std::string_view name = {};           // "--frames"
+  std::string_view short_name = {};     // "-h": the same option in one letter; empty for most
   std::string_view value = {};          // the value's name in help ("DIR"); empty for a flag
   std::string_view help = {};           // what it does, lower case, no full stop
   std::string_view default_value = {};  // said as "(default ...)"; empty when there is none
@@ -45,7 +46,10 @@ struct OptionEntry {
 };
 
 std::span<const OptionEntry> OptionTable();
-// The entry of that name ("--frames"), or null.
+// The entry of that name ("--frames", or a short name such as "-h"), or null.
 const OptionEntry* FindOption(std::string_view name);
+// The option shown to that user (a program, or the player) nearest to a mistyped name:
+// "--record" for "--recrod" or "--rec"; empty when none is near enough to be meant.
+std::string_view NearestOption(std::string_view name, bool player);
 
 }  // namespace host

@@ -4,6 +4,19 @@
 
 namespace host {
 
+namespace {
+
+// Why `name` is refused, with the option nearest to it when one is near enough to be meant.
+std::string UnknownOptionError(std::string_view name, const OptionEntry* entry, bool player) {
+  std::string error = "unknown option " + std::string(name);
+  if (entry) return error + " (it is retrace's)";
+  const std::string_view nearest = NearestOption(name, player);
+  if (!nearest.empty()) error.append(": did you mean ").append(nearest).append("?");
+  return error;
+}
+
+}  // namespace
+
 ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
   ReadArguments read;
   for (int i = 1; i < argc; ++i) {
@@ -13,16 +26,11 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player) {
       read.plain.emplace_back(arg);
       continue;
     }
-    if (arg[1] != '-') {
-      read.error = "unknown option " + std::string(arg) + " (options start with --)";
-      return read;
-    }
     const auto eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
     const OptionEntry* entry = FindOption(name);
     if (!entry || (entry->user == OptionUser::kPlayer && !player)) {
-      read.error = "unknown option " + std::string(name);
-      if (entry) read.error += " (it is retrace's)";
+      read.error = UnknownOptionError(name, entry, player);
       return read;
     }
     GivenOption given{entry, {}};
@@ -55,6 +63,8 @@ std::string TakeOptions(const std::vector<GivenOption>& given, Options* options)
 ParseResult ParseOptions(int argc, const char* const* argv) {
   const ReadArguments read = ReadCommandLine(argc, argv, false);
   if (!read.error.empty()) return {std::nullopt, read.error};
+  // A program reads no arguments: one given is a mistake the user should hear of.
+  if (!read.plain.empty()) return {std::nullopt, "unexpected argument " + read.plain.front() + " (only options are taken)"};
   Options o;
   if (std::string error = TakeOptions(read.options, &o); !error.empty()) return {std::nullopt, std::move(error)};
   return {o, {}};

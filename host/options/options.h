@@ -47,7 +47,8 @@ struct ReadArguments {
 
 // Splits argv[1..] by the table: a value inline (--name=VALUE) or in the next argument
 // (--name VALUE). An option the user may not give (the player's, to a program), a missing
-// value or a value given to a flag is an error; so is a single dash but "-" alone.
+// value or a value given to a flag is an error (naming the nearest option to an unknown
+// one); so is a single dash but "-" alone and the short names ("-h").
 ReadArguments ReadCommandLine(int argc, const char* const* argv, bool player);
 
 struct ParseResult {
@@ -55,7 +56,7 @@ struct ParseResult {
   std::string error;               // why, when options is empty
 };
 
-// Parses a program's argv[1..]; unknown options are errors, other arguments are ignored.
+// Parses a program's argv[1..]; unknown options and any other argument are errors.
 ParseResult ParseOptions(int argc, const char* const* argv);
 // Takes the options read into `options`, in order; the first refused value's reason.
 std::string TakeOptions(const std::vector<GivenOption>& given, Options* options);

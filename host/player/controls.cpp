@@ -84,7 +84,7 @@ bool Repeats(Action action) {
 const std::vector<ControlKey>& ControlKeys() {
   static const std::vector<ControlKey> lines = [] {
     std::vector<ControlKey> out;
-    for (const keys::HelpLine& line : keys::kHelp) out.push_back({line.keys, line.what});
+    for (const keys::HelpLine& line : keys::kHelp) out.push_back({line.keys, line.what, line.show_only});
     return out;
   }();
   return lines;
@@ -92,9 +92,10 @@ const std::vector<ControlKey>& ControlKeys() {
 
 std::string_view OtherKeysText() { return keys::kOtherKeys; }
 
-std::string ControlsHelpText() {
+std::string ControlsHelpText(bool show) {
   std::string text;
   for (const ControlKey& k : ControlKeys()) {
+    if (k.show_only && !show) continue;
     char line[160];
     std::snprintf(line, sizeof line, "  %-19.*s%.*s\n", static_cast<int>(k.keys.size()), k.keys.data(),
                   static_cast<int>(k.what.size()), k.what.data());

@@ -56,14 +56,16 @@ bool Repeats(Action action);
 struct ControlKey {
   std::string_view keys;  // as the help shows them
   std::string_view what;
+  bool show_only = false;  // does something only in a show of several parts (retrace)
 };
 // Every control, in the order the help lists them.
 const std::vector<ControlKey>& ControlKeys();
 // What the help says of the other keys.
 std::string_view OtherKeysText();
 
-// The help as lines of text ("  Space K P, click   pause / resume"), for --help.
-std::string ControlsHelpText();
+// The help as lines of text ("  Space K P, click   pause / resume"), for --help: a
+// program's window, or the player's (`show`: with the keys that move between parts).
+std::string ControlsHelpText(bool show);
 
 }  // namespace host::player
 

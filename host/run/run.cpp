@@ -36,6 +36,8 @@ void Say(const std::string& program_name, const std::string& message) {
 // filter does; any other failure is reported.
 int CaptureFailure(const SinkError& e, const std::string& program_name) {
   if (dynamic_cast<const ClosedReader*>(&e)) return kClosedReaderStatus;
+  if (const auto* output = dynamic_cast<const StandardOutputError*>(&e))
+    return StandardOutputFailed(program_name, output->error_number);
   Say(program_name, e.what());
   return kCaptureFailedStatus;
 }
@@ -110,10 +112,7 @@ int RunOnMachine(const Options& options, const std::string& program_name, const 
 
 int RunProgram(int argc, char** argv, const std::string& program_name, const std::function<int()>& program) {
   const ParseResult parsed = ParseOptions(argc, argv);
-  if (!parsed.options) {
-    std::fprintf(stderr, "%s: %s\n%s", program_name.c_str(), parsed.error.c_str(), UsageText(program_name).c_str());
-    return kUsageStatus;
-  }
+  if (!parsed.options) return UsageError(program_name, parsed.error);
   const Options& options = *parsed.options;
   if (options.help) {
     std::fputs(UsageText(program_name).c_str(), stdout);
@@ -168,6 +167,8 @@ int RunWithOwnCaptures(const std::string& program_name,
   Captures captures;
   try {
     open_captures(captures);
+  } catch (const StandardOutputError& e) {
+    return StandardOutputFailed(program_name, e.error_number);  // as the program's own text would
   } catch (const SinkError& e) {
     // Nothing has run: the captures opened so far are dropped, leaving no file.
     Say(program_name, e.what());

@@ -45,8 +45,12 @@ void SetUpDataFiles(const Options& options, const char* argv0, const std::string
   search.folders.push_back(".");
   if (!options.data_dir.empty()) search.folders.push_back(options.data_dir);
 #ifndef RETRACE_WEB
+  // Beside the program (a build's show folder, or a copy of it), then where it is installed.
   const std::filesystem::path here = ExecutableFolder(argv0);
-  if (!here.empty()) search.folders.push_back(here / ".." / "share" / "retrace");  // as installed
+  if (!here.empty()) {
+    search.folders.push_back(here);
+    search.folders.push_back(here / ".." / "share" / "retrace");
+  }
 #else
   (void)argv0;
 #endif

@@ -16,6 +16,7 @@ namespace host {
 namespace {
 
 bool g_stdout_was_closed = false;
+bool g_stdout_failure_said = false;
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
@@ -46,11 +47,19 @@ int CheckStandardOutput(int status, const std::string& program_name) {
   if (!failed) return status;
   const int error = errno;
   if (error == EPIPE || ReaderGone()) return status == 0 ? kClosedReaderStatus : status;
-  const std::string why = g_stdout_was_closed ? "it is closed"
-                          : error != 0        ? std::strerror(error)
-                                              : "a write failed";
-  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program_name.c_str(), why.c_str());
-  return status == 0 ? kOutputFailedStatus : status;
+  const int failed_status = StandardOutputFailed(program_name, error);
+  return status == 0 ? failed_status : status;
+}
+
+int StandardOutputFailed(const std::string& program_name, int error) {
+  if (!g_stdout_failure_said) {
+    g_stdout_failure_said = true;
+    const std::string why = g_stdout_was_closed ? "it is closed"
+                            : error != 0        ? std::strerror(error)
+                                                : "a write failed";
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program_name.c_str(), why.c_str());
+  }
+  return kOutputFailedStatus;
 }
 
 }  // namespace host

@@ -17,4 +17,8 @@ void GuardStandardStreams();
 // and gives 1 unless the status already says the run failed.
 int CheckStandardOutput(int status, const std::string& program_name);
 
+// Says, once a run, that standard output cannot be written ("it is closed", or the
+// system's reason `error`), and gives the status of a run that could not write it.
+int StandardOutputFailed(const std::string& program_name, int error);
+
 }  // namespace host

@@ -54,6 +54,7 @@ std::string OptionsHelp(bool player) {
   for (const OptionEntry& entry : OptionTable()) {
     if (!entry.ShownTo(player)) continue;
     std::string left = "  ";
+    if (!entry.short_name.empty()) left.append(entry.short_name).append(", ");
     left += entry.name;
     if (entry.takes_value()) left.append(" ").append(entry.ValueFor(player));
     std::string help(entry.HelpFor(player));
@@ -67,20 +68,28 @@ std::string UsageText(const std::string& program_name) {
   return "usage: " + program_name + " [options]\n"
          "Plays " + program_name + " on an emulated VGA PC (Mode X, 320 x 240, 256 colours).\n"
          "\n" +
-         OptionsHelp(false) + UsageNotes();
+         OptionsHelp(false) + UsageNotes(false);
 }
 
-std::string UsageNotes() {
-  std::string text = "\nKeys in the window:\n" + player::ControlsHelpText();
+std::string UsageNotes(bool player) {
+  std::string text = "\nKeys in the window:\n" + player::ControlsHelpText(player);
   text += '\n';
   text += Wrapped("", OutputsNote(), 0);
   text += "\nExit status:\n";
   for (const ExitStatus& s : kExitStatuses) {
     char head[16];
     std::snprintf(head, sizeof head, "  %d", s.status);
-    text += Wrapped(head, s.when, 7);
+    text += Wrapped(head, s.WhenFor(player), 7);
   }
   return text;
+}
+
+int UsageError(std::string_view program_name, std::string_view message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help' for more information.\n", static_cast<int>(program_name.size()),
+               program_name.data(), static_cast<int>(message.size()), message.data(),
+               static_cast<int>(program_name.size()), program_name.data());
+  return kUsageStatus;
 }
 
 }  // namespace host

@@ -16,7 +16,12 @@ std::string OptionsHelp(bool player);
 // A program's --help: its usage line, the options, the notes.
 std::string UsageText(const std::string& program_name);
 
-// The lines after the options: the window's keys, the outputs, the exit statuses.
-std::string UsageNotes();
+// The lines after the options, for a program or for the player: the window's keys, the
+// outputs, the exit statuses.
+std::string UsageNotes(bool player);
+
+// Says that the command line is wrong: "NAME: MESSAGE" and where to read on ("Try 'NAME
+// --help'"), on standard error; returns the usage status.
+int UsageError(std::string_view program_name, std::string_view message);
 
 }  // namespace host

@@ -21,6 +21,7 @@
 #include "host/window/window.h"
 #include "host/window/window_size.h"
 #include "host/window/display_loss.h"
+#include "host/window/quiet_standard_error.h"
 
 namespace host {
 
@@ -61,7 +62,10 @@ class SdlVideo {
   bool Start(std::string* why) {
     // Ctrl-C belongs to the host, which ends the program cleanly; SDL must not take it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    {
+      const QuietStandardError quiet;
+      started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     if (!started_) {
       *why = std::string("no display (") + SDL_GetError() + ")";
       return false;

@@ -25,12 +25,17 @@ int OnConnectionLost(Display*) {
 
 // A request the server refused. Xlib's own handler would print it and exit on the spot,
 // losing every capture; this one says it and ends the run through the same finisher.
-int OnProtocolError(Display* display, XErrorEvent* error) {
-  char text[160] = {};
-  XGetErrorText(display, error->error_code, text, sizeof text);
+// Said in plain words: what the user did or can do, not the protocol's codes.
+int OnProtocolError(Display*, XErrorEvent* error) {
+  const char* what = "the display refused to draw the window";
+  switch (error->error_code) {
+    case BadWindow:
+    case BadDrawable: what = "the window is gone (closed from outside)"; break;
+    case BadAlloc: what = "the display has no memory left for the window"; break;
+    default: break;
+  }
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: the display refused a request (%s, request %d.%d)\n", g_program_name.c_str(), text,
-               error->request_code, error->minor_code);
+  std::fprintf(stderr, "%s: %s\n", g_program_name.c_str(), what);
   g_finish(kDisplayLostStatus);
   std::_Exit(kDisplayLostStatus);  // not reached: the finisher ends the process
 }

@@ -67,7 +67,7 @@ CurtainRun RunCurtain(const std::vector<std::pair<std::string, Bytes>>& files) {
   test_support::TempDir dir;
   for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
   CurtainRun run;
-  run.result = test_support::RunProgram(test_support::ShowPath("curtain"),
+  run.result = test_support::RunProgram(test_support::ProgramAlone("curtain"),
                                         {"--headless", "--frame-log", (dir / "frames.tsv").string()}, dir.path());
   run.frames = test_support::ReadFrameLog(dir / "frames.tsv");
   return run;
@@ -180,7 +180,7 @@ TEST(Curtain, ShowsTheShowsOwnPictures) {
   }
   test_support::TempDir dir;
   CurtainRun run;
-  run.result = test_support::RunProgram(test_support::ShowPath("curtain"),
+  run.result = test_support::RunProgram(test_support::ProgramAlone("curtain"),
                                         {"--headless", "--frame-log", (dir / "frames.tsv").string()},
                                         test_support::ShowPath(""));
   run.frames = test_support::ReadFrameLog(dir / "frames.tsv");
@@ -238,7 +238,7 @@ TEST(Curtain, RowsBelowThePictureShowColourZeroOfItsPalette) {
   const TestPicture first = BlocksPicture();
   test_support::TempDir dir;
   WriteFile(dir / "presents.pcx", first.file());
-  const auto result = test_support::RunProgram(test_support::ShowPath("curtain"),
+  const auto result = test_support::RunProgram(test_support::ProgramAlone("curtain"),
                                                {"--headless", "--frames", (dir / "frames").string()}, dir.path());
   EXPECT_EQ(result.status, test_support::kBadDataStatus) << result.err;  // without the second picture
   // Frame 0 is the drawn picture in black, frames 1..64 the fade-in; 200 is in the hold.

@@ -194,7 +194,8 @@ TEST_P(Endings, LeaveWholeCaptures) {
 
   const fs::path video = out / (std::string("video") + c.video);
   fs::path log = out / "frames.tsv";
-  Launch l{test_support::ShowPath(program), {}, dir.path(), {}, false, -1, 0, test_support::BusyRunNice()};
+  // A copy without the show's data beside it: only the files copied here are found.
+  Launch l{test_support::ProgramAlone(program), {}, dir.path(), {}, false, -1, 0, test_support::BusyRunNice()};
   // At the recording's smallest size: the encoder is slow enough at the run's priority.
   l.args = {"--record", video.string(), "--record-scale", "1", "--frames", (out / "png").string()};
   int pipe_fds[2] = {-1, -1};

@@ -135,7 +135,7 @@ TEST(Show, WithoutObjectFilesEverySceneReportsAndTheShowStillEnds) {
   test_support::TempDir empty;
   const auto log = empty / "frames.log";
   const test_support::RunResult run =
-      test_support::RunProgram(test_support::ShowPath("facets"), {"--headless", "--frame-log", log.string()}, empty.path());
+      test_support::RunProgram(test_support::ProgramAlone("facets"), {"--headless", "--frame-log", log.string()}, empty.path());
   EXPECT_EQ(run.status, test_support::kBadDataStatus) << run.err;
   std::string expected;
   for (int i = 0; i < 12; i++) expected += "\n\nCannot open input file.\n";

@@ -53,7 +53,7 @@ TEST(Options, EachOptionSetsItsField) {
       {{"--data", "shared"}, [](const host::Options& o) { return o.data_dir == "shared"; }, "--data"},
       {{"--help"}, [](const host::Options& o) { return o.help; }, "--help"},
       {{"--version"}, [](const host::Options& o) { return o.version; }, "--version"},
-      {{"ignored", "-", "--headless"}, [](const host::Options& o) { return o.headless; }, "plain arguments"},
+      {{"-h"}, [](const host::Options& o) { return o.help; }, "-h"},
   };
   for (const OptionCase& c : cases) {
     const auto o = Parse(c.args);
@@ -66,7 +66,7 @@ TEST(Options, RejectsBadOptions) {
   const std::vector<std::vector<const char*>> bad = {
       {"--bogus"},        {"--frames"},         {"--keys", "5,x"}, {"--keys", ""},     {"--keys", "1,,2"},
       {"--keys", "-5"},   {"--scale", "0"},     {"--scale", "2x"}, {"--headless=1"},   {"--frame-log="},
-      {"-h"},             {"-x", "--headless"}, {"--record"},      {"--record-scale", "17"},
+      {"-x", "--headless"}, {"--record"},      {"--record-scale", "17"}, {"extra", "--headless"}, {"-"},
       {"--start", "1:60"}, {"--start", "1:5"},  {"--duration", "0:00"}, {"--scale", "filled"},
   };
   for (const auto& args : bad) {
@@ -76,6 +76,23 @@ TEST(Options, RejectsBadOptions) {
     EXPECT_FALSE(r.options) << args[0];
     EXPECT_FALSE(r.error.empty()) << args[0];
   }
+}
+
+// The option meant by a mistyped one: a slip or two of the fingers, or its start; none for
+// a name too far from every option, nor one the user may not give.
+TEST(Options, NearestOptionIsTheOneMeant) {
+  struct Case {
+    const char* given;
+    bool player;
+    const char* nearest;
+  };
+  const Case cases[] = {
+      {"--recrod", false, "--record"},  {"--frame", false, "--frames"},    {"--rec", false, "--record"},
+      {"-headless", false, "--headless"}, {"--headles", false, "--headless"}, {"--jbos", false, "--jobs"},
+      {"--lsit", true, "--list"},        {"--lsit", false, ""},              {"--serv", false, ""},
+      {"--colour", false, ""},           {"--x", false, ""},                 {"-", false, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::NearestOption(c.given, c.player), c.nearest) << c.given;
 }
 
 TEST(FrameLog, LineFormat) {
@@ -121,8 +138,7 @@ class Probe : public ::testing::Test {
 TEST_F(Probe, UnknownOptionIsAUsageError) {
   const auto r = Run({"--headless", "--no-such-option"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("unknown option --no-such-option"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  EXPECT_EQ(r.err, "probe: unknown option --no-such-option\nTry 'probe --help' for more information.\n");
   EXPECT_EQ(r.out, "");
 }
 

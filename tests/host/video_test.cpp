@@ -161,7 +161,7 @@ TEST_F(Recording, UnusableRecordingsFailBeforeAnythingRuns) {
     std::vector<std::string> args;
     const char* reason;
   } cases[] = {
-      {{"--record", "no/such/folder/show.mp4"}, "no/such/folder/show.mp4: No such file or directory"},
+      {{"--record", "no/such/folder/show.mp4"}, "no/such/folder/show.mp4: there is no folder no/such/folder"},
       {{"--record", "show.avi"}, "show.avi: the file name must end in .mp4"},
       {{"--record", "show"}, "show: the file name must end in .mp4"},
       {{"--record", "folder.mp4"}, "folder.mp4: Is a directory"},
@@ -241,7 +241,7 @@ TEST_F(Recording, AFifoIsWrittenAndKept) {
 TEST_F(Recording, ARunThatShowsNothingLeavesOneBlackFrame) {
   // curtain without its pictures says so and ends before its first frame.
   for (const char* name : {"none.mp4", "none.mkv"}) {
-    const auto r = RunProgram(test_support::ShowPath("curtain"), {"--headless", "--record", name}, dir.path());
+    const auto r = RunProgram(test_support::ProgramAlone("curtain"), {"--headless", "--record", name}, dir.path());
     EXPECT_EQ(Frames(dir / name), "nb_read_frames=1\n") << name << ": " << r.err;
     const std::string rgb = DecodeRgb(dir / name);
     ASSERT_EQ(rgb.size(), 1280u * 960 * 3) << name;

@@ -62,7 +62,8 @@ Run RunHeadless(const std::string& program, const Files& files) {
     }
   }
   Run run;
-  run.result = test_support::RunProgram(test_support::ShowPath(program),
+  // A copy with no show data beside it: a file left out is missing, as it would be.
+  run.result = test_support::RunProgram(test_support::ProgramAlone(program),
                                         {"--headless", "--frame-log", "frames.tsv"}, dir.path());
   if (fs::exists(dir / "frames.tsv")) run.frames = test_support::ReadFrameLog(dir / "frames.tsv");
   return run;

@@ -231,7 +231,7 @@ TEST(Show, RunsHeadlessWithEachObjectForTenToElevenSeconds) {
 
 TEST(Show, WithoutBallFilesReportsEachAndShowsBlackFrames) {
   test_support::TempDir empty;
-  const auto result = test_support::RunProgram(test_support::ShowPath("marbles"),
+  const auto result = test_support::RunProgram(test_support::ProgramAlone("marbles"),
                                                {"--headless", "--frame-log", (empty / "log.tsv").string()},
                                                empty.path());
   EXPECT_EQ(result.status, test_support::kBadDataStatus) << result.err;

@@ -79,7 +79,8 @@ TEST(Controls, TheHelpComesFromTheKeyTable) {
     EXPECT_NE(json.str().find("\"label\": \"" + std::string(key.keys) + "\""), std::string::npos) << key.keys;
     EXPECT_NE(json.str().find("\"what\": \"" + std::string(key.what) + "\""), std::string::npos) << key.what;
   }
-  const std::string help = host::ControlsHelpText();
+  const std::string help = host::ControlsHelpText(true);
+  EXPECT_EQ(host::ControlsHelpText(false).find("PgUp PgDn"), std::string::npos) << "a program alone has no parts";
   EXPECT_NE(help.find("every other key goes to the program (Enter ends the credits)"), std::string::npos) << help;
   EXPECT_NE(help.find("Space K P, click"), std::string::npos) << help;
 }

@@ -258,7 +258,9 @@ TEST(OwnData, EachKindOfFileComesOutAsTheFileHasIt) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    if (!c.not_err.empty()) EXPECT_EQ(r.err.find(c.not_err), std::string::npos) << r.err;
+    if (!c.not_err.empty()) {
+      EXPECT_EQ(r.err.find(c.not_err), std::string::npos) << r.err;
+    }
     // Every message is printable text, and none is a page long.
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < r.err.size(); i++) {

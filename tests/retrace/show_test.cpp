@@ -132,8 +132,9 @@ TEST(DataFiles, FoundWithDataFromAnyFolderAndAMissingOneIsNamedWithTheFolders) {
   const auto rows = test_support::ReadFrameLog(log);
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(SameRow(rows.back(), UnbrokenLog("facets").at(rows.back().frame)));
-  // Without: the program's own message as before, and one line a file naming the folders.
-  run = RunProgram(ShowPath("marbles"), {"--headless"}, elsewhere.path());
+  // Without (and none beside the program): the program's own message as before, and one
+  // line a file naming the folders.
+  run = RunProgram(test_support::ProgramAlone("marbles"), {"--headless"}, elsewhere.path());
   EXPECT_NE(run.out.find("Cannot open input file."), std::string::npos);
   for (const char* file : {"man.dot", "coil.dot", "sphere.dot", "emblem.dot"}) {
     const std::string line = std::string("marbles: data file ") + file + " not found in " + elsewhere.path().string();

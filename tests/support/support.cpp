@@ -85,6 +85,30 @@ const std::vector<std::string>& ShowDataFiles(const std::string& program) {
 
 std::filesystem::path ShowPath(const std::string& name) { return std::filesystem::path(RETRACE_SHOW_DIR) / name; }
 
+std::filesystem::path ProgramAlone(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(RETRACE_SHOW_DIR).parent_path() / "tests" / "programs-alone";
+  const fs::path copy = folder / name;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // Copied when the program is newer, under a name of its own and renamed, so that tests
+  // running at once never see half a copy.
+  if (!fs::exists(copy) || fs::last_write_time(copy, ec) < fs::last_write_time(ShowPath(name), ec)) {
+    const fs::path part = folder / ("." + name + "-" + std::to_string(getpid()));
+    fs::copy_file(ShowPath(name), part, fs::copy_options::overwrite_existing, ec);
+    if (ec) ADD_FAILURE() << "cannot copy " << ShowPath(name) << ": " << ec.message();
+    fs::rename(part, copy, ec);
+  }
+  // The modules it loads (video, window) beside it, as in the show folder.
+  for (const auto& entry : fs::directory_iterator(RETRACE_SHOW_DIR, ec)) {
+    if (entry.path().extension() != ".so" || fs::is_symlink(folder / entry.path().filename(), ec)) continue;
+    const fs::path link = folder / ("." + entry.path().filename().string() + "-" + std::to_string(getpid()));
+    fs::create_symlink(entry.path(), link, ec);
+    fs::rename(link, folder / entry.path().filename(), ec);
+  }
+  return copy;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "retrace-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";

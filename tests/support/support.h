@@ -29,6 +29,11 @@ const std::vector<std::string>& ShowDataFiles(const std::string& program);
 // A program or data file of the show folder.
 std::filesystem::path ShowPath(const std::string& name);
 
+// A copy of a show program in a folder of its own (the modules linked beside it), without
+// the data files the show folder holds beside it (a program looks there after the current folder): for runs that must
+// find a data file missing.
+std::filesystem::path ProgramAlone(const std::string& name);
+
 // A fresh empty folder, removed with everything in it when the object goes.
 class TempDir {
  public:

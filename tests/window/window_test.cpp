@@ -379,13 +379,16 @@ std::filesystem::path OnPath(const std::string& name) {
 // The display lost in the middle of a run, the X server gone or the window's connection
 // killed (as xkill does), leaves whole captures: the log ends on a whole line, the video
 // decodes, with a frame for each line of the log.
-enum class Loss { kServerKilled, kWindowKilled };
+enum class Loss { kServerKilled, kWindowKilled, kWindowDestroyed };
 
 class DisplayLostTest : public testing::TestWithParam<Loss> {};
 
-INSTANTIATE_TEST_SUITE_P(Ways, DisplayLostTest, testing::Values(Loss::kServerKilled, Loss::kWindowKilled),
+INSTANTIATE_TEST_SUITE_P(Ways, DisplayLostTest,
+                         testing::Values(Loss::kServerKilled, Loss::kWindowKilled, Loss::kWindowDestroyed),
                          [](const auto& info) {
-                           return info.param == Loss::kServerKilled ? "ServerKilled" : "WindowKilled";
+                           return info.param == Loss::kServerKilled   ? "ServerKilled"
+                                  : info.param == Loss::kWindowKilled ? "WindowKilled"
+                                                                      : "WindowDestroyed";
                          });
 
 TEST_P(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
@@ -408,13 +411,22 @@ TEST_P(DisplayLostTest, CapturesAreFinishedAndTheRunEndsWithStatus1) {
     XConnection x(server->display_name());
     const auto window = FindWindow(x.get(), kTitle, seconds(10));
     ASSERT_TRUE(window) << "no window titled " << kTitle;
-    KillClientOf(x.get(), *window);
+    if (GetParam() == Loss::kWindowKilled) {
+      KillClientOf(x.get(), *window);
+    } else {
+      DestroyWindowOf(x.get(), *window);
+    }
   }
   const auto status = child.Wait(seconds(10));
   ASSERT_TRUE(status) << "still running after the X server went away";
   EXPECT_EQ(*status, host::kDisplayLostStatus);
   const std::string err = test_support::ReadFile(dir / "stderr.txt");
-  EXPECT_NE(err.find("window-picture: the display is gone"), std::string::npos) << err;
+  // Said in plain words, without the protocol's codes.
+  EXPECT_NE(err.find(GetParam() == Loss::kWindowDestroyed ? "window-picture: the window is gone (closed from outside)"
+                                                          : "window-picture: the display is gone"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("request"), std::string::npos) << err;
 
   const std::string log_text = test_support::ReadFile(log);
   ASSERT_FALSE(log_text.empty());

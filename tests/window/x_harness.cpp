@@ -499,6 +499,11 @@ void KillClientOf(Display* display, Window window) {
   XSync(display, False);
 }
 
+void DestroyWindowOf(Display* display, Window window) {
+  XDestroyWindow(display, window);
+  XSync(display, False);
+}
+
 void SendDeleteWindow(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -154,6 +154,9 @@ std::optional<long> NextFullscreenRequest(Display* display, Window window, milli
 // Closes the connection of the program that made the window, as xkill does.
 void KillClientOf(Display* display, Window window);
 
+// Destroys the window from another client: its owner's next request on it is refused.
+void DestroyWindowOf(Display* display, Window window);
+
 // What a window manager sends when the user closes the window.
 void SendDeleteWindow(Display* display, Window window);
 
