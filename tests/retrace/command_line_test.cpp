@@ -30,7 +30,7 @@ TEST(CommandLine, AWrongOptionIsOneLineWithTheNearestAndWhereToReadOn) {
       {{"--frame", "f"}, "unknown option --frame: did you mean --frames?"},
       {{"-headless"}, "unknown option -headless: did you mean --headless?"},
       {{"--colour"}, "unknown option --colour"},
-      {{"--scale", "40"}, "--scale takes a whole number from 1 to 16: 40"},
+      {{"--scale", "40"}, "--scale takes a whole number from 1 to 16, or fill: 40"},
   };
   for (const std::string program : kPrograms) {
     for (const Case& c : cases) {
@@ -62,7 +62,7 @@ TEST(CommandLine, ShortHelpIsHelpAndAProgramRefusesStrayArguments) {
 TEST(CommandLine, AProgramsHelpListsOnlyWhatItDoesAlone) {
   TempDir dir;
   const auto player = RunProgram(ShowPath("retrace"), {"--help"}, dir.path());
-  for (const char* show_only : {"next / previous part", "a part's process"}) {
+  for (const char* show_only : {"previous / next part", "a part's process"}) {
     EXPECT_NE(player.out.find(show_only), std::string::npos) << show_only;
     for (const std::string program : {"curtain", "facets", "epilogue"}) {
       const auto alone = RunProgram(ShowPath(program), {"--help"}, dir.path());
