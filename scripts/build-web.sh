@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the show for the browser: the five programs compiled with Emscripten, each with
-# the data files it reads, and the page, assembled in build-web/site/ (serve that folder
-# with any static file server, e.g. `python3 -m http.server` in it).
+# Builds the show for the browser: the programs of parts.json compiled with Emscripten, each
+# with the data files it reads, and the page, assembled in build-web/site/ (serve that folder
+# with any static file server, e.g. `python3 -m http.server` in it; one that serves the .br
+# and .gz files beside each, and caches all but index.html and sw.js for a year, serves it
+# best).
 #
 # The data files come from a native build's show folder (NATIVE_BUILD_DIR, default build/),
 # which is configured and built first if needed. WEB_BUILD_DIR (default build-web/) is the
@@ -84,71 +86,24 @@ for program in $programs; do
 done
 cmake --build "$web_dir" -j "$jobs"
 
-site="$web_dir/site"
-rm -rf "$site"
-mkdir -p "$site"
-# The page's scripts are ES modules, every one beside the page (sw.js is written below).
-cp web/index.html web/*.js web/retrace.css web/favicon.svg web/manifest.webmanifest "$site/"
-rm "$site/sw.js"
-# The app's icons, made from the favicon.
-node scripts/web-icons.mjs web/favicon.svg "$site" 192 512
-# The players' one key table, which the window's player is built from too.
-cp keys.json "$site/keys.json"
-for program in $programs; do
-  for ext in js wasm data; do
-    [ -f "$web_dir/show/$program.$ext" ] && cp "$web_dir/show/$program.$ext" "$site/"
-  done
-  [ -f "$site/$program.js" ] || { echo "build-web.sh: $program was not built" >&2; exit 1; }
-done
-cp "$web_dir/show/retrace-data.js" "$web_dir/show/retrace-data.wasm" "$web_dir/show/time-notation.wasm" \
-  tools/retrace-data/formats.json "$site/"
-
-# The first screen's still: a frame of facets, as the native player shows it.
+# The first screen's still: a frame of the part and moment parts.json names for it, as the
+# native player shows it.
 still="$web_dir/still.png"
-if [ ! -f "$still" ] || [ "$native_show/facets" -nt "$still" ]; then
+still_at=$(node -e 'const {program, at} = require(process.argv[1]).page_still; console.log(`${program}@${at}`)' "$manifest")
+if [ ! -f "$still" ] || [ "$native_show/${still_at%@*}" -nt "$still" ] || [ "$manifest" -nt "$still" ]; then
   frames=$(mktemp -d)
-  (cd "$native_show" && ./retrace --headless --start facets@5 --duration 0.02 --frames "$frames" facets > /dev/null)
+  (cd "$native_show" && ./retrace --headless --start "$still_at" --duration 0.02 --frames "$frames" "${still_at%@*}" > /dev/null)
   first=$(ls "$frames" | head -n 1)
   [ -n "$first" ] || { echo "build-web.sh: the player wrote no still of the show" >&2; exit 1; }
   mv "$frames/$first" "$still"
   rm -rf "$frames"
 fi
-cp "$still" "$site/still.png"
 
-# Each part's length, from the native headless run's frame log: the end of its last frame's
-# retrace period. A part that waits for a key (the credits) runs until one and has none.
-lengths="$web_dir/lengths.json"
-echo '{' > "$lengths"
-first=1
-for program in $programs; do
-  [ "$program" = epilogue ] && continue
-  log="$web_dir/$program.frames.log"
-  if [ ! -f "$log" ] || [ "$native_show/$program" -nt "$log" ]; then
-    (cd "$native_show" && "./$program" --headless --frame-log "$root/$log" > /dev/null)
-  fi
-  retrace=$(tail -n 1 "$log" | cut -f 2)
-  [ $first = 1 ] || echo ',' >> "$lengths"
-  first=0
-  printf '"%s": %s' "$program" "$(( (retrace + 1) * 420000 ))" >> "$lengths"
-done
-echo '}' >> "$lengths"
-node -e '
-  const fs = require("fs");
-  const [manifest, lengths, out] = process.argv.slice(1);
-  const list = JSON.parse(fs.readFileSync(manifest, "utf8"));
-  const ticks = JSON.parse(fs.readFileSync(lengths, "utf8"));
-  for (const [name, entry] of Object.entries(list.programs)) {
-    entry.length = name in ticks ? Math.round(ticks[name] / 25175) / 1000 : null;
-  }
-  fs.writeFileSync(out, JSON.stringify(list, null, 1) + "\n");
-' "$manifest" "$lengths" "$site/programs.json"
-
-# The offline copy: the service worker caches every file of the site, under a version made
-# from their contents.
-files=$(cd "$site" && ls | sort)
-version=$(cd "$site" && cat $files | sha256sum | cut -c1-16)
-list=$(printf '%s\n' ./ $files | node -e '
-  const names = require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean);
-  console.log(JSON.stringify(names));')
-sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$list|" web/sw.js > "$site/sw.js"
+# The page, minified, named by content and precompressed (scripts/assemble-site.mjs), with
+# the parts list made from parts.json. Its build tool (esbuild) comes from web/package.json.
+if [ ! -f web/node_modules/esbuild/package.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
+site="$web_dir/site"
+node scripts/assemble-site.mjs "$web_dir/show" "$still" "$site"
 echo "The show for the browser is in $site: serve it, e.g. (cd $site && python3 -m http.server)"

@@ -37,13 +37,13 @@ packages=(
 # manager, to look at a window with its frame on a small screen), ImageMagick's identify,
 # man and groff to render the manual pages, clang's fuzzer, Emscripten with Chromium for the
 # show in a browser (with dpkg-dev, which unpacks the sources of the libraries the page's
-# converter is built from), and the checkers of the Debian package (lintian,
-# desktop-file-validate, appstreamcli).
+# converter is built from, and brotli, which precompresses the assembled page), and the
+# checkers of the Debian package (lintian, desktop-file-validate, appstreamcli).
 if [ -n "${WITH_TEST_TOOLS:-}" ]; then
   packages+=(
     libx11-dev libxdamage-dev xvfb xauth imagemagick openbox man-db groff-base
     clang libclang-rt-14-dev
-    emscripten node-acorn chromium dpkg-dev
+    emscripten node-acorn chromium dpkg-dev brotli
     lintian desktop-file-utils appstream
   )
   # The browser tests install playwright-core with npm (Node from elsewhere brings its own).

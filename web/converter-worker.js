@@ -2,15 +2,15 @@
 // large model is simplified or a large picture decoded and reduced. The page sends the tool's
 // compiled code, its arguments, the files to put in its folder and a picture to decode; the
 // worker answers with the exit status, what the tool printed and the file it made (in the same
-// folder).
+// folder). The page names the scripts it loads (pam.js and retrace-data.js, by their names
+// in the built site).
 'use strict';
 
-importScripts('pam.js', 'retrace-data.js');
-
-self.onmessage = async ({data: {wasm, args, files, output, picture}}) => {
+self.onmessage = async ({data: {scripts, wasm, args, files, output, picture}}) => {
   const out = [];
   const err = [];
   try {
+    if (!self.RetraceData) importScripts(...scripts);
     if (picture) {
       const pam = await self.RetracePam.decodePicture(picture.blob);
       if (!pam) {

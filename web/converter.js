@@ -3,14 +3,14 @@
 // programs reads, here in the page: nothing is sent anywhere.
 //
 // Which files the page reads, and as what, is the tool's own format table (formats.json,
-// the rows marked for the page): models (OBJ with its .mtl, glTF with its .bin, GLB, PLY)
-// go to facets in place of its first object, pictures (PNG, JPEG, WebP, GIF, BMP, decoded
-// by the browser) to curtain in place of its first picture, point lists and molecules
-// (x y z text, PLY clouds, PDB) to marbles in place of its first object. Each conversion
-// runs in a fresh instance of the tool, in a worker
-// (converter-worker.js), with the dropped files in its file system and the tool's own
-// messages kept for the page.
+// the rows marked for the page): models (OBJ with its .mtl, glTF with its .bin, GLB, PLY),
+// pictures (PNG, JPEG, WebP, GIF, BMP, decoded by the browser) and point lists and molecules
+// (x y z text, PLY clouds, PDB); each kind goes to the part that the parts list names for it
+// (own_data), in place of the file it names. Each conversion runs in a fresh instance of the
+// tool, in a worker (converter-worker.js), with the dropped files in its file system and the
+// tool's own messages kept for the page.
 import './pam.js';  // self.RetracePam, which the worker loads too
+import {siteFile} from './site-files.js';
 
 // The format table, fetched once: {kinds: extension -> [kind...], companions: extensions
 // a model brings along, rows: the page's rows}.
@@ -18,7 +18,7 @@ let formats = null;
 function loadFormats() {
   if (!formats) {
     formats = (async () => {
-      const response = await fetch('formats.json');
+      const response = await fetch(siteFile('formats.json'));
       if (!response.ok) throw new Error(`cannot load formats.json (${response.status} ${response.statusText})`);
       const rows = (await response.json()).formats.filter((row) => row.page);
       const kinds = new Map();
@@ -42,18 +42,21 @@ function namesOf(table, kind) {
   return names.length > 1 ? `${names.slice(0, -1).join(', ')} and ${names.at(-1)}` : names.join('');
 }
 
-// The part each kind plays in, and the file of the part it takes the place of.
-const kKinds = {
-  model: {program: 'facets', file: '3dflag.tsl'},
-  picture: {program: 'curtain', file: 'presents.pcx'},
-  points: {program: 'marbles', file: 'man.dot'},
-};
+// The part each kind plays in, and the file of the part it takes the place of, from the
+// parts list (programs.json): {kind: {program, file}}.
+function kindsOf(parts) {
+  const kinds = {};
+  for (const [program, entry] of Object.entries(parts?.programs ?? {})) {
+    for (const [kind, file] of Object.entries(entry.own_data ?? {})) kinds[kind] ??= {program, file};
+  }
+  return kinds;
+}
 
 // What a dropped file is, by the table: a model, a picture or points (a PLY file is a
 // model when it has faces, else a cloud of points); null for a file the page does not
 // bring into the show.
-async function kindOf(table, file) {
-  const kinds = (table.kinds.get(extensionOf(file.name)) ?? []).filter((kind) => kind in kKinds);
+async function kindOf(table, file, played) {
+  const kinds = (table.kinds.get(extensionOf(file.name)) ?? []).filter((kind) => kind in played);
   if (kinds.length < 2) return kinds[0] ?? null;
   const header = new TextDecoder().decode(await file.slice(0, 4096).arrayBuffer());
   const faces = /^element[ \t]+(face|tristrips)[ \t]+([0-9]+)/m.exec(header);
@@ -72,7 +75,7 @@ let compiled = null;
 function loadTool() {
   if (!compiled) {
     compiled = (async () => {
-      const response = await fetch('retrace-data.wasm');
+      const response = await fetch(siteFile('retrace-data.wasm'));
       if (!response.ok) throw new Error(`cannot load retrace-data.wasm (${response.status} ${response.statusText})`);
       return WebAssembly.compile(await response.arrayBuffer());
     })();
@@ -93,7 +96,7 @@ function printable(line) {
 // if made (undecodable: the picture could not be decoded).
 async function runTool(args, files, output, picture = null) {
   const wasm = await loadTool();
-  const worker = new Worker('converter-worker.js');
+  const worker = new Worker(siteFile('converter-worker.js'));
   try {
     return await new Promise((resolve, reject) => {
       worker.onmessage = ({data}) => resolve(data);
@@ -101,7 +104,7 @@ async function runTool(args, files, output, picture = null) {
         event.preventDefault();
         reject(new Error(event.message || 'cannot start the converter (converter-worker.js, retrace-data.js)'));
       };
-      worker.postMessage({wasm, args, files, output, picture});
+      worker.postMessage({scripts: [siteFile('pam.js'), siteFile('retrace-data.js')], wasm, args, files, output, picture});
     });
   } finally {
     worker.terminate();
@@ -184,13 +187,13 @@ async function bufferOf(buffer, companions) {
 // others as its companions (an OBJ's material file, a glTF's buffers). `options`:
 // {up: 'y'|'z' (models; y as the tool's default), fit: 'fit'|'fill'|'stretch' (pictures), pointsUp: 'x'|'y'|'z'}.
 // Gives {ok, kind, program, file, source, bytes, messages}.
-async function convert(fileList, options = {}) {
+async function convert(fileList, options = {}, parts = null) {
   const files = Array.from(fileList);
   const table = await loadFormats();
   let main = null;
   let kind = null;
   for (const f of files) {
-    kind = await kindOf(table, f);
+    kind = await kindOf(table, f, kindsOf(parts));
     if (kind) {
       main = f;
       break;
@@ -202,7 +205,7 @@ async function convert(fileList, options = {}) {
                                   `(${namesOf(table, 'picture')}) or points (${namesOf(table, 'points')}) the page can ` +
                                   'bring into the show; the installed retrace-data reads more.']};
   }
-  const target = kKinds[kind];
+  const target = kindsOf(parts)[kind];
   const source = plainName(main.name);
   const inputs = [];
   // A picture is decoded in the worker, away from the page's thread, however large it is.
@@ -248,7 +251,9 @@ async function check(file, bytes) {
   return {ok: result.status === 0, messages: [...result.out, ...result.err].map(printable)};
 }
 
-// The file each part takes in place of its own.
-const targets = Object.fromEntries(Object.values(kKinds).map(({program, file}) => [program, file]));
+// The file each part takes in place of its own: {program: file}.
+function targetsOf(parts) {
+  return Object.fromEntries(Object.values(kindsOf(parts)).map(({program, file}) => [program, file]));
+}
 
-export const RetraceConverter = {convert, check, printable, targets};
+export const RetraceConverter = {convert, check, printable, targetsOf};

@@ -1,5 +1,6 @@
 // Loading a program: its script (the module factory), its compiled code and its data
 // package, each fetched once and kept, and the options of a fresh instance of it.
+import {siteFile} from './site-files.js';
 
 const kFrameLog = 'frames.log';
 
@@ -27,7 +28,7 @@ export class Loader {
   factory(name) {
     return this.cached(this.factories, name, () => new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = `${encodeURIComponent(name)}.js`;
+      script.src = siteFile(`${name}.js`);
       script.onload = () => {
         if (typeof window.RetraceProgram === 'function') resolve(window.RetraceProgram);
         else reject(new Error(`${name}.js is not a program of the show`));
@@ -40,7 +41,7 @@ export class Loader {
   // Compiled once: a seek makes a fresh instance from the same compiled code.
   wasm(name) {
     return this.cached(this.wasmModules, name, async () => {
-      const response = await fetch(`${encodeURIComponent(name)}.wasm`);
+      const response = await fetch(siteFile(`${name}.wasm`));
       if (!response.ok) throw new Error(`cannot load ${name}.wasm (${response.status} ${response.statusText})`);
       return WebAssembly.compile(await response.arrayBuffer());
     });
@@ -51,7 +52,7 @@ export class Loader {
   dataPackage(name) {
     if (!this.session.manifest.programs[name].data?.length) return Promise.resolve(null);
     return this.cached(this.packages, name, async () => {
-      const response = await fetch(`${encodeURIComponent(name)}.data`);
+      const response = await fetch(siteFile(`${name}.data`));
       if (!response.ok) throw new Error(`cannot load ${name}.data (${response.status} ${response.statusText})`);
       return response.arrayBuffer();
     });

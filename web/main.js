@@ -25,23 +25,32 @@ import {Runner} from './run.js';
 import {Screen} from './screen.js';
 import {SeekBar} from './seek-bar.js';
 import {Session, optionsOf} from './session.js';
+import {siteFile} from './site-files.js';
 import {SnapshotMaker} from './snapshot-maker.js';
 import {Store} from './snapshots.js';
 import {SystemPlayer} from './media-session.js';
 import {TimeNotation} from './time-notation.js';
 import {Transport} from './transport.js';
-import {partsOf} from './timing.js';
+import {kTicksPerSecond, partsOf} from './timing.js';
 import {YourData} from './your-data.js';
 
 const $ = (id) => document.getElementById(id);
 
+// How far a snapshot of part-and-data `key` at `ticks` lies from the moment shown, in seconds
+// of the show: the snapshots farthest from it give way first.
+function distanceFromViewer(session, key, ticks) {
+  const part = session.parts.find((candidate) => key.startsWith(`${candidate.name}:`));
+  return Math.abs((part?.start ?? 0) + ticks / kTicksPerSecond - session.showTime());
+}
+
 // The player's parts, each given what it needs; `notation` reads and writes times once it is
 // loaded.
 function makePlayer() {
+  const session = new Session(optionsOf(location.search));
   const notation = new TimeNotation();
-  const p = {session: new Session(optionsOf(location.search)), snapshots: new Store(), ownData: new OwnData(),
-             pacing: new Pacing(), screen: new Screen($('screen'), $('stage'), (fill) => p.controls.fillChanged(fill)),
-             toast: new Toast(), notation};
+  const p = {session, snapshots: new Store({distance: (key, ticks) => distanceFromViewer(session, key, ticks)}),
+             ownData: new OwnData(), pacing: new Pacing(),
+             screen: new Screen($('screen'), $('stage'), (fill) => p.controls.fillChanged(fill)), toast: new Toast(), notation};
   const playerElement = $('player');
   const say = (text) => p.toast.say(text);
   const play = (index) => {
@@ -136,7 +145,7 @@ function wire(p) {
 async function readFiles(p) {
   try {
     return await Promise.all(['programs.json', 'keys.json', 'time-notation.wasm'].map(async (name) => {
-      const response = await fetch(name);
+      const response = await fetch(siteFile(name));
       if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
       return name.endsWith('.json') ? response.json() : response.arrayBuffer();
     }));
@@ -179,6 +188,7 @@ async function start() {
   p.seekBar.update();
   p.refreshLoop.start();
   p.maker.soon();
+  p.runner.spares.keepFor(0);
 
   if ('serviceWorker' in navigator && !virtualClock) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`offline copy: ${error.message}`));

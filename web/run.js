@@ -4,7 +4,12 @@
 //
 // Every run is exact: the program's clock (host/web/clock.h) follows the virtual clock's
 // rules, and the page only says how far emulated time may go (the target).
+//
+// A fresh instance takes a slow phone some 100 ms to start, so spares (spares.js) are started
+// ahead, while the page is idle; a run takes one waiting at its first target, which is just
+// where a new instance would be, and it goes on from there.
 import {nextTask, readFrameLog, requestStop} from './loader.js';
+import {Spares} from './spares.js';
 import {kTicksPerSecond} from './timing.js';
 
 export class Runner {
@@ -12,6 +17,9 @@ export class Runner {
   // setStatus(text)}, what the page shows of a run.
   constructor({session, api, loader, snapshots, ownData, screen, pacing, view}) {
     Object.assign(this, {session, api, loader, snapshots, ownData, screen, pacing, view});
+    this.spares = new Spares({session, loader, ownData, make: (holder, loaded) => this.createInstance(holder, loaded, {
+      canvas: this.screen.frameCanvas, target: 0, hidden: true, headless: false,
+    })});
   }
 
   setState(state) {
@@ -53,29 +61,53 @@ export class Runner {
     }
     if (mine !== session.generation) return;
     r.phase = virtualClock ? 'play' : 'seek';
-    this.createInstance(r, loaded, seekTo);
     this.setState(virtualClock ? 'playing' : seekTo > 0 ? 'seeking' : 'loading');
-    loaded[0](r.module).catch((error) => mine === this.session.generation && this.fail(error));
+    const spare = virtualClock ? null : this.spares.take(part.name, key);
+    if (spare) {
+      this.adopt(r, spare, seekTo);
+    } else {
+      const holder = {r};
+      this.createInstance(holder, loaded, {
+        canvas: this.screen.frameCanvas, target: r.target, hidden: !virtualClock && seekTo > 0, headless: virtualClock,
+      });
+      r.module = holder.module;
+      loaded[0](r.module).catch((error) => mine === this.session.generation && this.fail(error));
+    }
+    this.spares.keepFor(index);
   }
 
-  createInstance(r, loaded, seekTo) {
-    const {virtualClock} = this.session.options;
-    const current = () => r.generation === this.session.generation;
-    const module = this.loader.moduleOptions(r.name, loaded, {
-      canvas: this.screen.frameCanvas, target: r.target, hidden: !virtualClock && seekTo > 0, headless: virtualClock,
-    }, {
-      instantiateFailed: (error) => current() && this.fail(error),
+  // Run `r` goes on in a spare, waiting at its first target (0) as a new instance would.
+  adopt(r, spare, seekTo) {
+    spare.holder.r = r;
+    r.module = spare.module;
+    r.module.retraceHidden = seekTo > 0;
+    if (r.target === 0) {
+      this.reachedTarget(r);
+    } else {
+      r.module.retraceTarget = r.target;
+      r.module.retraceWake();
+    }
+  }
+
+  // A fresh instance whose callbacks go to the run `holder.r` (none yet for a spare, which
+  // only notes that it waits).
+  createInstance(holder, loaded, {canvas, target, hidden, headless}) {
+    const name = holder.r?.name ?? holder.name;
+    const current = () => holder.r && holder.r.generation === this.session.generation;
+    const module = this.loader.moduleOptions(name, loaded, {canvas, target, hidden, headless}, {
+      instantiateFailed: (error) => (holder.r ? current() && this.fail(error) : this.spares.failed(holder)),
       print: (line) => current() && this.view.showText(line),
       printErr: (line) => {
         if (current()) this.view.showText(line);
-        console.warn(`${r.name}: ${line}`);
+        console.warn(`${name}: ${line}`);
       },
-      onRetraceFrame: (line) => this.frameShown(r, line),
-      onRetraceWaiting: () => this.reachedTarget(r),
-      onProgramExit: (status) => this.partEnded(r, status, readFrameLog(module)),
-      onAbort: (what) => current() && this.fail(new Error(`${r.name} stopped: ${what}`)),
+      onRetraceFrame: (line) => holder.r && this.frameShown(holder.r, line),
+      onRetraceWaiting: () => (holder.r ? this.reachedTarget(holder.r) : this.spares.waiting(holder)),
+      onProgramExit: (status) => (holder.r ? this.partEnded(holder.r, status, readFrameLog(module)) : this.spares.failed(holder)),
+      onAbort: (what) => (holder.r ? current() && this.fail(new Error(`${name} stopped: ${what}`)) : this.spares.failed(holder)),
     });
-    r.module = module;
+    holder.module = module;
+    return module;
   }
 
   // Ends the instance on the canvas (its frames are not painted any more).

@@ -4,6 +4,7 @@
 // each emulated pixel a block of whole device pixels). The first screen shows a still of the
 // show until a part plays.
 import {fitPicture} from './fitting.js';
+import {siteFile} from './site-files.js';
 
 export class Screen {
   // changed(fill): the fill control follows.
@@ -68,6 +69,6 @@ export class Screen {
       this.frameContext.drawImage(still, 0, 0, 320, 240);
       this.paint();
     };
-    still.src = 'still.png';
+    still.src = siteFile('still.png');
   }
 }

@@ -1,128 +1,99 @@
 // Snapshots ahead of the viewer: a hidden instance runs through each part in turn (the one
 // playing first), leaving its snapshots in the store, so that even a first seek anywhere
-// replays only a few seconds. It runs in slices between the page's own work, and starts again
-// from its latest snapshot if a key reaches it (its run is then no longer the part's own).
+// replays only a few seconds. It runs off the page's thread, in a worker (snapshot-worker.js),
+// from the moment the page has its parts; each snapshot comes over without a copy, and the
+// page keeps only the store. A part whose snapshots were dropped (the store is bounded) is gone
+// through again from its latest one only when a run passes there.
 //
-// Its interface is narrow, as a worker's would be: soon() asks it to go on with the parts
-// that lack snapshots, keyReached() tells it of a key for the programs; what it makes is
-// read from the store (before(key, ticks)).
-import {nextTask, requestStop} from './loader.js';
+// Its interface is narrow: soon() asks it to go on with the parts that lack snapshots;
+// keyReached() is kept for the keys' sake (no key reaches the worker's instance, so its runs
+// stay the parts' own); what it makes is read from the store (before(key, ticks)).
+import {siteFile} from './site-files.js';
 import {kTicksPerSecond} from './timing.js';
-import {spacingFor} from './snapshots.js';
 
 export class SnapshotMaker {
   constructor({session, loader, snapshots, ownData}) {
     Object.assign(this, {session, loader, snapshots, ownData});
-    this.scout = null;
-    this.timer = 0;
+    this.worker = null;
+    this.job = null;  // {name, key} of the part it goes through
   }
 
   soon() {
-    if (this.session.options.virtualClock || this.scout || this.timer) return;
-    this.timer = setTimeout(() => {
-      this.timer = 0;
-      this.next();
-    }, 500);
+    if (this.session.options.virtualClock || this.job) return;
+    queueMicrotask(() => this.next());
   }
 
-  keyReached() {
-    if (!this.scout) return;
-    this.scout.keysSent = true;
-    this.stop();
-    this.soon();
-  }
+  keyReached() {}
 
   next() {
     const {session} = this;
-    if (this.scout || session.options.virtualClock || document.visibilityState === 'hidden' || !session.parts.length) return;
+    if (this.job || session.options.virtualClock || document.visibilityState === 'hidden' || !session.parts.length) return;
     const first = session.currentIndex();
     const order = [...session.parts.slice(first), ...session.parts.slice(0, first)];
     const part = order.find((p) => !this.snapshots.complete.has(this.ownData.key(p.name)));
     if (part) this.start(part);
   }
 
+  startWorker() {
+    if (this.worker) return this.worker;
+    this.worker = new Worker(siteFile('snapshot-worker.js'), {type: 'module'});
+    this.worker.onmessage = ({data}) => (data.snapshot ? this.received(data) : this.ended(data.ended));
+    this.worker.onerror = (event) => {
+      event.preventDefault();
+      console.warn(`snapshot maker: ${event.message || 'cannot start its worker'}`);
+      this.worker = null;  // seeks replay from the snapshots the runs leave
+      this.job = null;
+    };
+    return this.worker;
+  }
+
   async start(part) {
     const key = this.ownData.key(part.name);
-    const s = {
-      name: part.name, key, module: null, target: 0, end: Math.round(part.span * kTicksPerSecond),
-      restoreFrom: this.snapshots.before(key, Infinity), restored: null, paintedAny: false, keysSent: false,
-      stopped: false, waits: 0,
-    };
-    this.scout = s;
-    let loaded;
+    const job = {name: part.name, key};
+    this.job = job;
+    let wasm;
+    let data;
     try {
-      loaded = await this.loader.load(part.name);
+      [wasm, data] = await Promise.all([this.loader.wasm(part.name), this.loader.dataPackage(part.name)]);
     } catch {
-      if (this.scout === s) this.scout = null;  // the part itself will say what failed
+      if (this.job === job) this.job = null;  // the part itself will say what failed
       return;
     }
-    if (this.scout !== s) return;
-    const module = this.loader.moduleOptions(part.name, loaded, {canvas: null, target: 0, hidden: true, headless: false}, {
-      instantiateFailed: () => this.ended(s, false),
-      print: () => {},
-      printErr: () => {},
-      onRetraceFrame: () => {},
-      onRetraceWaiting: () => {
-        const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
-        nextTask(() => this.on(s, wait));
-      },
-      onProgramExit: () => this.ended(s, true),
-      onAbort: () => this.ended(s, false),
-    });
-    s.module = module;
-    loaded[0](module).catch(() => this.ended(s, false));
+    if (this.job !== job || key !== this.ownData.key(part.name)) return;
+    const from = this.snapshots.before(key, Infinity);
+    const own = this.ownData.get(part.name);
+    const copy = data ? data.slice(0) : null;
+    this.startWorker()?.postMessage({make: {
+      name: part.name, key, script: new URL(siteFile(`${part.name}.js`), location.href).href, wasm, data: copy,
+      own: own ? {file: own.file, bytes: own.bytes} : null, keyTimes: this.session.options.keyTimes,
+      end: Math.round(part.span * kTicksPerSecond), from: from ? {ticks: from.ticks, state: from.state} : null,
+      spacing: this.snapshots.spacing(key),
+    }}, copy ? [copy] : []);
+    if (!this.worker) this.job = null;
   }
 
-  // At one of its stops: it becomes its latest snapshot's program, or leaves one, and goes on.
-  on(s, wait) {
-    const module = s.module;
-    if (s !== this.scout || s.stopped || !module.retraceWake || wait.number !== s.waits) return;
-    if (s.key !== this.ownData.key(s.name)) {  // its data changed meanwhile
+  // A snapshot from the worker: kept if the part still plays that data and has none near it.
+  received({snapshot: {key, ticks, state}, spacing}) {
+    if (!this.job || this.job.key !== key) return;
+    if (key !== this.ownData.key(this.job.name)) {  // its data changed meanwhile
       this.stop();
       this.soon();
       return;
     }
-    if (s.restoreFrom) {
-      module.retraceRestore(s.restoreFrom.state);
-      s.restored = s.restoreFrom;
-      s.target = s.restoreFrom.ticks;
-      s.restoreFrom = null;
-    } else {
-      this.snapshots.keep(s, wait, this.ownData.key(s.name), () => (s.restored ? s.restored.shown : null));
-    }
-    if (s.target >= s.end) {
-      this.snapshots.complete.add(s.key);
-      this.stop();
-      this.soon();
-      return;
-    }
-    // What the last stretch cost (an upper bound: the page's own work is counted too) sets
-    // how far apart the part's snapshots lie.
-    if (s.stretch && wait.ticks > s.stretch.from) {
-      const msPerTick = (performance.now() - s.stretch.at) / (wait.ticks - s.stretch.from);
-      this.snapshots.setSpacing(s.key, spacingFor(msPerTick));
-    }
-    s.stretch = {from: s.target, at: performance.now()};
-    s.target = this.snapshots.nextStop(s.key, s.target, s.end);
-    module.retraceTarget = s.target;
-    const number = s.waits;
-    nextTask(() => {
-      if (s === this.scout && !s.stopped && number === s.waits) module.retraceWake?.();
-    });
+    this.snapshots.setSpacing(key, spacing);
+    if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state, shown: null});
   }
 
-  ended(s, complete) {
-    if (s !== this.scout) return;
-    if (complete && !s.keysSent) this.snapshots.complete.add(s.key);
-    this.scout = null;
+  ended({key, complete}) {
+    if (!this.job || this.job.key !== key) return;
+    this.job = null;
+    if (complete) this.snapshots.complete.add(key);
     if (complete) this.soon();
   }
 
   stop() {
-    const s = this.scout;
-    this.scout = null;
-    if (!s) return;
-    s.stopped = true;
-    requestStop(s.module);
+    if (!this.job) return;
+    this.job = null;
+    this.worker?.postMessage({stop: true});
   }
 }

@@ -3,14 +3,61 @@
 // (host/web/retrace_library.js makes and restores them). A seek restores the latest one at or
 // before its moment in a fresh instance and replays only the rest. How far apart they lie
 // follows what replaying the part costs: a part that takes longer to compute is kept more often.
+// Their bytes are bounded: a memory page equal to the same page of the snapshot before it is
+// kept once for both (most of a program's memory stays as it was loaded), and past kCapBytes
+// the snapshots farthest from the viewer's moment give way first, so that the page's memory
+// stays flat however long it plays.
 // Pure (tested in tests/web/unit/).
 import {kTicksPerSecond} from './timing.js';
 
 // 2 s apart until the cost of replaying a part is known, then as far apart as
 // kReplayBudgetMs of replay goes, within kSpacingTicks.
 export const kSnapshotTicks = 2 * kTicksPerSecond;
-const kReplayBudgetMs = 35;
-const kSpacingTicks = [1.5 * kTicksPerSecond, 10 * kTicksPerSecond];
+// The budget leaves room for a phone's thread, several times slower than the worker that
+// measured it, within a seek's 100 ms.
+const kReplayBudgetMs = 15;
+const kSpacingTicks = [0.5 * kTicksPerSecond, 10 * kTicksPerSecond];
+export const kCapBytes = 96 * 1024 * 1024;
+
+const kPageWords = 1024;  // a memory page of a snapshot (host/web/retrace_library.js)
+
+function equalWords(a, b) {
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// A program's state as retraceSnapshot() gives it ({size, pages, data, stack, asyncData,
+// files}), with its memory held page by page: a page equal to the one at the same place in
+// `previous` (another SharedState) is that one's. whole() gives the state back as it was.
+export class SharedState {
+  constructor({pages, data, ...rest}, previous) {
+    this.rest = rest;
+    this.pages = pages;
+    const before = new Map();
+    previous?.pages.forEach((page, k) => before.set(page, previous.chunks[k]));
+    this.chunks = Array.from(pages, (page, k) => {
+      const chunk = data.subarray(k * kPageWords, (k + 1) * kPageWords);
+      const old = before.get(page);
+      return old && equalWords(old, chunk) ? old : chunk.slice();
+    });
+  }
+
+  static holds(state) { return state?.pages instanceof Int32Array && state.data instanceof Uint32Array; }
+
+  whole() {
+    const data = new Uint32Array(this.chunks.length * kPageWords);
+    this.chunks.forEach((chunk, k) => data.set(chunk, k * kPageWords));
+    return {...this.rest, pages: this.pages, data};
+  }
+}
+
+// The bytes a snapshot holds: its memory pages, its files and the frame it shows.
+export function sizeOf(snapshot) {
+  const state = snapshot.state ?? {};
+  let bytes = (state.data?.byteLength ?? 0) + (state.pages?.byteLength ?? 0) + (snapshot.shown?.pixels?.byteLength ?? 0);
+  for (const file of state.files ?? []) bytes += file.contents?.byteLength ?? 0;
+  return bytes;
+}
 
 // The spacing of a part's snapshots, in ticks, when replaying it costs `msPerTick`.
 export function spacingFor(msPerTick) {
@@ -18,8 +65,14 @@ export function spacingFor(msPerTick) {
 }
 
 export class Store {
-  constructor(everyTicks = kSnapshotTicks) {
-    this.everyTicks = everyTicks;  // until a part's cost is known
+  // `distance(key, ticks)`: how far a snapshot lies from what the viewer sees (in any unit);
+  // the farthest is dropped first once the snapshots hold more than `capBytes`.
+  constructor({everyTicks = kSnapshotTicks, capBytes = kCapBytes, distance = (key, ticks) => ticks} = {}) {
+    Object.assign(this, {everyTicks, capBytes, distance});  // everyTicks: until a part's cost is known
+    this.bytes = 0;
+    this.sizes = new WeakMap();  // snapshot -> its bytes, but for its shared pages
+    this.shared = new WeakMap();  // snapshot -> its SharedState
+    this.pageUses = new WeakMap();  // a shared page -> how many snapshots hold it
     this.spacings = new Map();  // key -> ticks between snapshots
     this.lists = new Map();  // key -> [{ticks, state, shown}] by ticks
     this.complete = new Set();  // keys whose whole part has been seen
@@ -50,11 +103,51 @@ export class Store {
     return ticks - (last?.ticks ?? 0) >= spacing;
   }
 
+  // Keeps `snapshot` ({ticks, state, shown}); its state is read back whole (snapshot.state).
   add(key, snapshot) {
     if (!this.lists.has(key)) this.lists.set(key, []);
     const list = this.lists.get(key);
     const at = list.findIndex((s) => s.ticks > snapshot.ticks);
-    list.splice(at < 0 ? list.length : at, 0, snapshot);
+    const index = at < 0 ? list.length : at;
+    if (SharedState.holds(snapshot.state)) {
+      const shared = new SharedState(snapshot.state, this.shared.get(list[index - 1]) ?? null);
+      this.shared.set(snapshot, shared);
+      this.sizes.set(snapshot, sizeOf({...snapshot, state: {...shared.rest, pages: shared.pages}}));
+      Object.defineProperty(snapshot, 'state', {get: () => shared.whole(), enumerable: true, configurable: true});
+      for (const chunk of shared.chunks) this.usePage(chunk, 1);
+    } else {
+      this.sizes.set(snapshot, sizeOf(snapshot));
+    }
+    list.splice(index, 0, snapshot);
+    this.bytes += this.sizes.get(snapshot);
+    this.trim();
+  }
+
+  // Counts a shared page in or out of a snapshot: its bytes count while any holds it.
+  usePage(chunk, change) {
+    const uses = (this.pageUses.get(chunk) ?? 0) + change;
+    this.pageUses.set(chunk, uses);
+    if (uses === (change > 0 ? 1 : 0)) this.bytes += change * chunk.byteLength;
+  }
+
+  release(snapshot) {
+    this.bytes -= this.sizes.get(snapshot);
+    for (const chunk of this.shared.get(snapshot)?.chunks ?? []) this.usePage(chunk, -1);
+  }
+
+  // Drops the snapshots farthest from the viewer until the rest fit in the cap.
+  trim() {
+    if (this.bytes <= this.capBytes) return;
+    const all = [];
+    for (const [key, list] of this.lists) for (const snapshot of list) all.push({key, snapshot, far: this.distance(key, snapshot.ticks)});
+    all.sort((a, b) => b.far - a.far);
+    const dropped = new Set();
+    for (const {snapshot} of all) {
+      if (this.bytes <= this.capBytes) break;
+      dropped.add(snapshot);
+      this.release(snapshot);
+    }
+    for (const [key, list] of this.lists) this.lists.set(key, list.filter((s) => !dropped.has(s)));
   }
 
   // Keeps instance `r` (a run or the snapshot maker's), waiting at `wait`, when its part has
@@ -70,7 +163,11 @@ export class Store {
 
   // Every snapshot of a part, whatever data it played (its data changed).
   forget(name) {
-    for (const key of [...this.lists.keys()]) if (key.startsWith(`${name}:`)) this.lists.delete(key);
+    for (const key of [...this.lists.keys()]) {
+      if (!key.startsWith(`${name}:`)) continue;
+      for (const snapshot of this.lists.get(key)) this.release(snapshot);
+      this.lists.delete(key);
+    }
     for (const key of [...this.complete]) if (key.startsWith(`${name}:`)) this.complete.delete(key);
     for (const key of [...this.spacings.keys()]) if (key.startsWith(`${name}:`)) this.spacings.delete(key);
   }

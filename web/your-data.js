@@ -30,7 +30,7 @@ export class YourData {
   // A link whose data is damaged or not the show's is refused, and the part plays its own.
   async bringLinked(at) {
     const program = this.session.parts[at.index].name;
-    const file = RetraceConverter.targets[program];
+    const file = RetraceConverter.targetsOf(this.session.manifest)[program];
     let refusal = null;
     let bytes = null;
     if (!file) {
@@ -63,7 +63,7 @@ export class YourData {
     try {
       return await RetraceConverter.convert(files, {
         up: $('data-up').value, fit: $('data-fit').value, pointsUp: $('data-points-up').value,
-      });
+      }, this.session.manifest);
     } catch (error) {
       console.error(error);
       return {ok: false, messages: [`The converter stopped: ${error.message}`]};

@@ -66,14 +66,17 @@ class CanvasDisplay final : public pc::FrameSink {
 };
 
 // Keys pressed on the page go to the keyboard buffer (the page keeps its player keys to
-// itself); the page's stop request ends the program cleanly.
+// itself); the page's stop request ends the program cleanly. An instance in a worker (the
+// page's snapshot maker) has no window, and no key reaches it. Whether there is a window is
+// asked each time, never kept in memory: a snapshot made in the worker brings its memory into
+// an instance on the page, which must still let go of its window's listener at the end.
 class PageInput final : public pc::EventSource {
  public:
   PageInput() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &PageInput::OnKeyDown);
+    if (PageHasWindow()) emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &PageInput::OnKeyDown);
   }
   ~PageInput() override {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    if (PageHasWindow()) emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   }
   PageInput(const PageInput&) = delete;
   PageInput& operator=(const PageInput&) = delete;
@@ -94,6 +97,8 @@ class PageInput final : public pc::EventSource {
     for (int i = 0; i < bytes.count; ++i) g_page_keys.push_back(bytes.bytes[static_cast<std::size_t>(i)]);
     return EM_TRUE;  // taken: no page scrolling or button presses from the program's keys
   }
+
+  static bool PageHasWindow() { return EM_ASM_INT({ return typeof window !== 'undefined'; }) != 0; }
 };
 
 // One backend for every run in the page: the page's clock decides how fast time goes

@@ -31,7 +31,7 @@ target_link_options(retrace_host INTERFACE
   # Module.ccall('retrace_parse_time', 'number', ['string', 'number', 'number'], ['1:10.5', 0, 0]).
   -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_time_part_length,_retrace_format_time,_retrace_time_text
   -sALLOW_MEMORY_GROWTH
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web,worker           # the page's snapshots are made in a worker
   "SHELL:--js-library ${library}")
 
 # Each program gets the data files parts.json names for it, at the root of its file system

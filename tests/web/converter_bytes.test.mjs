@@ -25,12 +25,14 @@ const nativeTool = path.resolve(process.env.RETRACE_DATA_TOOL ?? path.join(repo,
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.json': 'application/json', '.svg': 'image/svg+xml'};
 
-// Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it.
+// Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it but the page's own
+// modules under src/ (the site bundles them): the test imports the converter's.
 function serve(dir) {
   const server = http.createServer((request, response) => {
     const relative = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.resolve(dir, relative);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const [from, inside] = relative.startsWith('src/') ? [path.join(repo, 'web'), relative.slice(4)] : [dir, relative];
+    const file = path.resolve(from, inside);
+    if (!file.startsWith(from + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }
@@ -112,7 +114,7 @@ let base;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-converter-bytes-'));
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'retrace-data.wasm')), `no page in ${site}: run scripts/build-web.sh`);
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no page in ${site}: run scripts/build-web.sh`);
   assert.ok(fs.existsSync(nativeTool), `no native retrace-data at ${nativeTool}`);
   const executablePath = findOnPath(['chromium', 'chromium-browser']);
   assert.ok(executablePath, 'no chromium on PATH (Debian package chromium)');
@@ -237,8 +239,9 @@ describe('the page converts a file into the bytes of the installed tool', () => 
         const files = Object.entries(c.files).map(([name, bytes]) => ({name, bytes: Array.from(Buffer.from(bytes))}));
         const result = await page.evaluate(async (list) => {
           const picked = list.map((f) => new File([new Uint8Array(f.bytes)], f.name));
-          const {RetraceConverter} = await import('./converter.js');
-          const r = await RetraceConverter.convert(picked, {up: 'y'});
+          const {RetraceConverter} = await import('./src/converter.js');
+          const parts = await (await fetch(document.querySelector('link[rel=preload][as=fetch]').href)).json();
+          const r = await RetraceConverter.convert(picked, {up: 'y'}, parts);
           return {ok: r.ok, bytes: r.bytes ? Array.from(r.bytes) : null, messages: r.messages};
         }, files);
         assert.ok(result.ok, `the page refused it: ${result.messages.join('\n')}`);
@@ -288,7 +291,7 @@ describe('the page checks the show\'s own formats as the installed tool does', (
       try {
         await page.goto(`${base}/`);
         const result = await page.evaluate(async ([file, list]) => {
-          const {RetraceConverter} = await import('./converter.js');
+          const {RetraceConverter} = await import('./src/converter.js');
           const r = await RetraceConverter.check(file, new Uint8Array(list));
           return {ok: r.ok, messages: r.messages};
         }, [c.file, Array.from(bytes)]);

@@ -3,7 +3,7 @@ import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {base, downloaded, newPlayerPage, pngSize, showParts, site, state, waitForState, useBrowser} from './helpers.mjs';
+import {base, downloaded, newPlayerPage, pngSize, showParts, site, siteList, state, waitForState, useBrowser} from './helpers.mjs';
 
 useBrowser();
 
@@ -163,7 +163,7 @@ describe('the controls', () => {
       await page.goto(`${base}/#nebula@2`);
       await waitForState(page, 'playing', 60_000);
       const media = () => page.evaluate(() => [navigator.mediaSession.playbackState, navigator.mediaSession.metadata?.title]);
-      const shows = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8')).programs.nebula.shows;
+      const shows = siteList().programs.nebula.shows;
       assert.deepEqual(await media(), ['playing', `nebula: ${shows}`]);
       await page.waitForFunction(() => window.wakeLog.at(-1) === 'held screen');
       // The system's pause and play.

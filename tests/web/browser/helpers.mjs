@@ -42,29 +42,44 @@ export const kContentTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The site's table of its files' names (the build names each after its content; see
+// web/site-files.js): the page's name of a file -> its name in the site.
+export function siteNames(dir = site) {
+  const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const table = html.match(/<script type="application\/json" id="site-files">(.*?)<\/script>/s);
+  return table ? JSON.parse(table[1]) : {};
+}
+export const siteFile = (name) => siteNames()[name] ?? name;
+
 // Files the server answers 404 for, as a broken deployment would, and files it answers
-// late (name -> milliseconds), as a slow network would.
+// late (name -> milliseconds), as a slow network would; by the page's names of them.
 export const withheld = new Set();
 export const delayed = new Map();
 
-// Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it.
+// Serves `dir` read-only on 127.0.0.1 at a free port; nothing outside it. As a static host
+// would, it serves the .br or .gz beside a file when the browser takes it.
 export function serve(dir) {
+  const pageNames = new Map(Object.entries(siteNames(dir)).map(([name, inSite]) => [inSite, name]));
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.resolve(dir, relative);
-    if (!file.startsWith(dir + path.sep) || withheld.has(relative) || !fs.existsSync(file) ||
+    const name = pageNames.get(relative) ?? relative;
+    if (!file.startsWith(dir + path.sep) || withheld.has(name) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
     }
+    const accepted = String(request.headers['accept-encoding'] ?? '');
+    const encoding = [['br', '.br'], ['gzip', '.gz']].find(([coding, ext]) => accepted.includes(coding) && fs.existsSync(file + ext));
     setTimeout(() => {
       response.writeHead(200, {
         'Content-Type': kContentTypes[path.extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',
+        ...(encoding ? {'Content-Encoding': encoding[0]} : {}),
       });
-      fs.createReadStream(file).pipe(response);
-    }, delayed.get(relative) ?? 0);
+      fs.createReadStream(encoding ? file + encoding[1] : file).pipe(response);
+    }, delayed.get(name) ?? 0);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -164,7 +179,7 @@ export function virtualQuery(program, keys) {
 export const kTicksPerSecond = 25175000;
 export const compositionTicks = (retrace) => retrace * 420000 + 35 * 800;
 // The parts as the page plays them: their order, lengths (from the site's list) and starts.
-export const siteList = () => JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
+export const siteList = () => JSON.parse(fs.readFileSync(path.join(site, siteFile('programs.json')), 'utf8'));
 export function showParts() {
   const list = siteList();
   let start = 0;

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {browser, dropFiles, encodePng, nextConversion, serve, server, site, useBrowser} from './helpers.mjs';
+import {browser, dropFiles, encodePng, nextConversion, serve, server, site, siteFile, useBrowser} from './helpers.mjs';
 
 useBrowser();
 
@@ -27,7 +27,7 @@ describe('offline', () => {
       await offline.goto(`${ownBase}/#facets@5`);
       await offline.waitForFunction(() => window.retrace.state === 'playing', null, {timeout: 60_000});
       assert.equal(await offline.evaluate(() => window.retrace.part), 'facets');
-      const icon = await offline.evaluate(async () => (await fetch('favicon.svg')).status);
+      const icon = await offline.evaluate(async (name) => (await fetch(name)).status, siteFile('favicon.svg'));
       assert.equal(icon, 200);
       // The converter is kept too: a picture dropped offline plays.
       const picture = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-offline-')), 'dots.png');

@@ -1,7 +1,7 @@
 // The snapshots a seek resumes from, and the session's times and states.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {Store, kSnapshotTicks, spacingFor} from '../../../web/snapshots.js';
+import {Store, kSnapshotTicks, sizeOf, spacingFor} from '../../../web/snapshots.js';
 import {Session, optionsOf} from '../../../web/session.js';
 import {compositionTicks, kTicksPerSecond, partsOf} from '../../../web/timing.js';
 
@@ -35,8 +35,8 @@ describe('snapshots', () => {
     store.add('a:own', {ticks: 3 * S});
     assert.equal(store.wants('a:own', 4 * S), false);
     assert.equal(store.wants('a:own', 5 * S), true);
-    assert.equal(spacingFor(35 / (4 * S)), 4 * S);       // 35 ms of replay
-    assert.equal(spacingFor(1), 1.5 * S);                // dear: never closer than 1.5 s
+    assert.equal(spacingFor(15 / (4 * S)), 4 * S);       // 15 ms of replay
+    assert.equal(spacingFor(1), 0.5 * S);                // dear: never closer than 0.5 s
     assert.equal(spacingFor(1e-12), 10 * S);             // cheap: never farther than 10 s
     store.setSpacing('a:own', 4 * S);
     assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
@@ -73,6 +73,57 @@ describe('snapshots', () => {
     store.forget('a');
     assert.deepEqual([[...store.lists.keys()], [...store.complete], [...store.spacings.keys()]],
                      [['ab:own'], ['ab:own'], ['ab:own']]);
+  });
+});
+
+describe('the snapshots\' bytes', () => {
+  // A snapshot of `kib` KiB of memory pages and a frame log of 1 KiB.
+  const snapshot = (ticks, kib) => ({ticks, state: {pages: new Int32Array(0), data: new Uint8Array(kib * 1024),
+                                                    files: [{contents: new Uint8Array(1024)}]}});
+
+  test('counted as the pages, the files and the frame shown', () => {
+    assert.equal(sizeOf({state: {pages: new Int32Array(4), data: new Uint32Array(8), files: [{contents: new Uint8Array(3)}]},
+                         shown: {pixels: new Uint8Array(5)}}), 16 + 32 + 3 + 5);
+    assert.equal(sizeOf({state: 'opaque'}), 0);
+  });
+
+  test('past the cap the farthest from the viewer go first, in any part; forgetting gives bytes back', () => {
+    let viewer = 0;
+    const store = new Store({capBytes: 3 * 11 * 1024, distance: (key, ticks) => Math.abs((key === 'b:own' ? 100 * S : 0) + ticks - viewer)});
+    for (const ticks of [2, 4, 6]) store.add('a:own', snapshot(ticks * S, 10));
+    assert.equal(store.bytes, 3 * 11 * 1024);
+    store.add('a:own', snapshot(8 * S, 10));  // the viewer is at 0: 8 s is the farthest
+    assert.deepEqual(store.lists.get('a:own').map((s) => s.ticks / S), [2, 4, 6]);
+    viewer = 7 * S;
+    store.add('a:own', snapshot(8 * S, 10));  // now 2 s is
+    assert.deepEqual(store.lists.get('a:own').map((s) => s.ticks / S), [4, 6, 8]);
+    viewer = 100 * S;
+    store.add('b:own', snapshot(0, 10));  // the viewer went on to the next part
+    assert.deepEqual([store.count('a:own'), store.count('b:own')], [2, 1]);
+    assert.equal(store.before('a:own', 5 * S), null, 'a far seek starts from the nearest left, here the start');
+    store.forget('a');
+    assert.equal(store.bytes, 11 * 1024);
+  });
+
+  // A program's state: memory pages `numbers` (page k filled with fill[k]) and a file.
+  const programState = (numbers, fills) => {
+    const data = new Uint32Array(numbers.length * 1024);
+    fills.forEach((fill, k) => data.fill(fill, k * 1024, (k + 1) * 1024));
+    return {size: 65536, pages: Int32Array.from(numbers), data, stack: 7, asyncData: 9,
+            files: [{fd: 3, path: '/frames.log', contents: new Uint8Array(100)}]};
+  };
+
+  test('a page equal to the one before it is held once, and each state comes back whole', () => {
+    const store = new Store();
+    const states = [programState([0, 1, 5], [1, 2, 3]), programState([0, 1, 5], [1, 9, 3]), programState([0, 5, 6], [1, 3, 4])];
+    states.forEach((state, i) => store.add('a:own', {ticks: (i + 1) * S, state: structuredClone(state), shown: null}));
+    const index = 3 * 4 + 100;  // the page numbers and the file of each
+    // 3 pages, then 1 new (page 1), then 1 new (page 6; page 5 is equal, page 0 too).
+    assert.equal(store.bytes, 3 * index + (3 + 1 + 1) * 4096);
+    states.forEach((state, i) => assert.deepEqual(store.before('a:own', (i + 1) * S).state, state, `state ${i + 1}`));
+    store.capBytes = 0;
+    store.trim();
+    assert.equal(store.bytes, 0, 'every page given back once no snapshot holds it');
   });
 });
 

@@ -11,9 +11,14 @@ import {TimeNotation} from '../../../web/time-notation.js';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
+// The site names its files after their content; the page's table of names says which is which.
+function inSite(name) {
+  const table = /<script type="application\/json" id="site-files">(.*?)<\/script>/s.exec(fs.readFileSync(path.join(site, 'index.html'), 'utf8'));
+  return path.join(site, (table ? JSON.parse(table[1]) : {})[name] ?? name);
+}
 let notation;
 before(async () => {
-  notation = await TimeNotation.fromBytes(fs.readFileSync(path.join(site, 'time-notation.wasm')));
+  notation = await TimeNotation.fromBytes(fs.readFileSync(inSite('time-notation.wasm')));
 });
 
 const manifest = {programs: {a: {length: 10, shows: 'first'}, b: {length: 20.5}, c: {length: null, shows: 'credits'}}};

@@ -1,0 +1,113 @@
+// The snapshot maker's own thread (a module worker; snapshot-maker.js is its page side): it
+// runs a part's program unseen, from its start or from the snapshot it is given, to the part's
+// end, and at stops as far apart as about 15 ms of replay it takes a snapshot and hands it to
+// the page without copying (its buffers are transferred). The page's thread only keeps them.
+// No key reaches this instance, so its run is always the part's own.
+//
+// In:  {make: {name, key, script, wasm, data, own, keyTimes, end, from, spacing}}: a part to go
+//      through (script: the program's classic script; wasm: its compiled code; data: its
+//      package; own: your file in place of the part's; from: {ticks, state} or null);
+//      {stop: true}: leave it.
+// Out: {snapshot: {key, ticks, state}, spacing}; {ended: {key, complete}}.
+import {Loader, nextTask, requestStop} from './loader.js';
+import {spacingFor} from './snapshots.js';
+
+// The programs' scripts are classic scripts that define RetraceProgram: each is run once, in
+// a function of its own, and gives that factory.
+const factories = new Map();
+function factoryOf(script) {
+  if (!factories.has(script)) {
+    const loading = (async () => {
+      const response = await fetch(script);
+      if (!response.ok) throw new Error(`cannot load ${script} (${response.status})`);
+      return new Function(`${await response.text()}\nreturn RetraceProgram;`)();
+    })();
+    loading.catch(() => factories.delete(script));
+    factories.set(script, loading);
+  }
+  return factories.get(script);
+}
+
+let scout = null;
+
+self.onmessage = ({data}) => {
+  if (data.make) make(data.make);
+  else if (data.stop) stop();
+};
+
+async function make(job) {
+  stop();
+  const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null};
+  scout = s;
+  let factory;
+  try {
+    factory = await factoryOf(job.script);
+  } catch {
+    ended(s, false);
+    return;
+  }
+  if (scout !== s) return;
+  const loader = new Loader({options: {keyTimes: job.keyTimes}}, {get: () => job.own});
+  const module = loader.moduleOptions(job.name, [factory, job.wasm, job.data], {canvas: null, target: 0, hidden: true, headless: false}, {
+    instantiateFailed: () => ended(s, false),
+    print: () => {},
+    printErr: () => {},
+    onRetraceFrame: () => {},
+    onRetraceWaiting: () => {
+      const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
+      nextTask(() => atStop(s, wait));
+    },
+    onProgramExit: () => ended(s, true),
+    onAbort: () => ended(s, false),
+  });
+  s.module = module;
+  factory(module).catch(() => ended(s, false));
+}
+
+// The buffers of a snapshot, handed over with it.
+function buffersOf(state) {
+  return [state.pages.buffer, state.data.buffer, ...state.files.map((file) => file.contents.buffer)];
+}
+
+// At one of its stops: it becomes the snapshot it was given, or hands one over, and goes on.
+function atStop(s, wait) {
+  const module = s.module;
+  if (s !== scout || s.stopped || !module.retraceWake || wait.number !== s.waits) return;
+  if (s.restoreFrom) {
+    module.retraceRestore(s.restoreFrom.state);
+    s.target = s.restoreFrom.ticks;
+    s.restoreFrom = null;
+  } else if (wait.ticks > 0) {
+    const state = module.retraceSnapshot();
+    self.postMessage({snapshot: {key: s.key, ticks: wait.ticks, state}, spacing: s.spacing}, buffersOf(state));
+  }
+  if (s.target >= s.end) {
+    ended(s, true);
+    return;
+  }
+  // What the last stretch cost sets how far apart the part's snapshots lie.
+  if (s.stretch && wait.ticks > s.stretch.from) {
+    s.spacing = spacingFor((performance.now() - s.stretch.at) / (wait.ticks - s.stretch.from));
+  }
+  s.stretch = {from: s.target, at: performance.now()};
+  s.target = Math.min(s.end, s.target + s.spacing);
+  module.retraceTarget = s.target;
+  const number = s.waits;
+  nextTask(() => {
+    if (s === scout && !s.stopped && number === s.waits) module.retraceWake?.();
+  });
+}
+
+function ended(s, complete) {
+  if (s !== scout) return;
+  stop();
+  self.postMessage({ended: {key: s.key, complete}});
+}
+
+function stop() {
+  const s = scout;
+  scout = null;
+  if (!s) return;
+  s.stopped = true;
+  requestStop(s.module);
+}
