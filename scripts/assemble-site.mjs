@@ -10,6 +10,8 @@
 // - Every file but the page and the service worker is named after its content
 //   (NAME.HASH.EXT), so that a host may cache it for a year; the page carries the table of
 //   names (web/site-files.js reads it) and the service worker caches those names.
+// - The app's manifest names its icons (made from the favicon, scripts/web-icons.mjs) by their
+//   new names, and is named after its content too.
 // - Each file gets a .br and a .gz beside it (Debian's brotli and gzip), for a host that serves
 //   precompressed files.
 import {spawn} from 'node:child_process';
@@ -19,6 +21,7 @@ import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {iconPngs} from './web-icons.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const web = path.join(root, 'web');
@@ -27,6 +30,7 @@ const esbuild = () => createRequire(path.join(web, 'package.json'))('esbuild');
 
 const kTicksPerRetrace = 420000;
 const kTicksPerMs = 25175;
+const kIconSizes = [192, 512];
 
 // The page's parts list: parts.json, and each part's length.
 export function partsList(parts) {
@@ -59,13 +63,17 @@ async function pageFiles() {
   files.set('favicon.svg', fs.readFileSync(path.join(web, 'favicon.svg')));
   // The converter's format table, which the page reads too.
   files.set('formats.json', fs.readFileSync(path.join(root, 'tools/retrace-data/formats.json')));
+  // The players' one key table, which the window's player is built from too.
+  files.set('keys.json', fs.readFileSync(path.join(root, 'keys.json')));
+  // The app's icons, made from the favicon, at the sizes the manifest names.
+  for (const [name, bytes] of iconPngs(files.get('favicon.svg').toString('utf8'), kIconSizes)) files.set(name, bytes);
   return files;
 }
 
 function programFiles(parts, showDir) {
   const files = new Map();
   const names = [...parts.show.flatMap((name) => [`${name}.js`, `${name}.wasm`, `${name}.data`]),
-                 'retrace-data.js', 'retrace-data.wasm'];
+                 'retrace-data.js', 'retrace-data.wasm', 'time-notation.wasm'];
   for (const name of names) {
     const file = path.join(showDir, name);
     if (fs.existsSync(file)) files.set(name, fs.readFileSync(file));
@@ -74,7 +82,17 @@ function programFiles(parts, showDir) {
   return files;
 }
 
-// The page with its style, the names of its script and icon, the table of every file's name,
+// The app's manifest (web/manifest.webmanifest) with its icons by their names in the site.
+export function appManifest(text, names) {
+  const manifest = JSON.parse(text);
+  for (const icon of manifest.icons ?? []) {
+    if (!names[icon.src]) throw new Error(`manifest.webmanifest: no file ${icon.src}`);
+    icon.src = names[icon.src];
+  }
+  return Buffer.from(`${JSON.stringify(manifest)}\n`);
+}
+
+// The page with its style, the names of its script, icon and manifest, the table of every file's name,
 // and the parts list fetched early.
 async function page(names) {
   let html = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
@@ -83,7 +101,7 @@ async function page(names) {
   const link = '<link rel="stylesheet" href="retrace.css">';
   if (!html.includes(link)) throw new Error(`index.html has no ${link}`);
   html = html.replace(link, `<style>${style.outputFiles[0].text.trim()}</style>`);
-  for (const [attribute, name] of [['href', 'favicon.svg'], ['src', 'main.js']]) {
+  for (const [attribute, name] of [['href', 'favicon.svg'], ['href', 'manifest.webmanifest'], ['src', 'main.js']]) {
     const reference = `${attribute}="${name}"`;
     if (!html.includes(reference)) throw new Error(`index.html has no ${reference}`);
     html = html.replace(reference, `${attribute}="${names[name]}"`);
@@ -128,6 +146,10 @@ export async function assemble(showDir, stillPng, site) {
   files.set('programs.json', Buffer.from(`${JSON.stringify(partsList(parts), null, 1)}\n`));
   const names = {};
   for (const [name, bytes] of files) names[name] = hashedName(name, bytes);
+  // The manifest last: it names the icons by their names.
+  const manifest = appManifest(fs.readFileSync(path.join(web, 'manifest.webmanifest'), 'utf8'), names);
+  files.set('manifest.webmanifest', manifest);
+  names['manifest.webmanifest'] = hashedName('manifest.webmanifest', manifest);
   fs.rmSync(site, {recursive: true, force: true});
   fs.mkdirSync(site, {recursive: true});
   for (const [name, bytes] of files) fs.writeFileSync(path.join(site, names[name]), bytes);

@@ -25,6 +25,7 @@ export class RetraceApi extends EventTarget {
   get partTime() { return this.#player.session.partTime(); }
   get duration() { return this.#player.session.showLength(); }
   get link() { return this.#player.link.here(); }
+  get speed() { return this.#player.session.speed; }
   // How many snapshots a seek can resume from, in each part (of the data it plays now).
   get snapshots() {
     const {session, snapshots, ownData} = this.#player;

@@ -42,14 +42,14 @@ export class Clips {
     let source = frameCanvas;
     let suffix = '';
     if (scaled) {
-      const scale = this.screen.scale();
+      const {width, height} = this.screen.size();
       source = document.createElement('canvas');
-      source.width = 320 * scale;
-      source.height = 240 * scale;
+      source.width = width;
+      source.height = height;
       const context = source.getContext('2d');
       context.imageSmoothingEnabled = false;
       context.drawImage(frameCanvas, 0, 0, source.width, source.height);
-      suffix = `-x${scale}`;
+      suffix = width % 320 === 0 && width * 3 === height * 4 ? `-x${width / 320}` : `-${width}x${height}`;
     }
     const name = `${this.fileStem()}${suffix}.png`;
     source.toBlob((blob) => {
@@ -57,6 +57,8 @@ export class Clips {
       this.say(`Saved ${name}`);
     }, 'image/png');
   }
+
+  recording() { return this.recorder !== null; }
 
   // Each painted frame goes to the clip being recorded.
   painted() { this.recorder?.paint(); }

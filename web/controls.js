@@ -3,6 +3,7 @@
 // while the show plays untouched. Hidden controls are inert: the focus never lands on one
 // that cannot be seen; a Tab brings them back before the focus moves.
 import {setIcon} from './icons.js';
+import {speedText} from './panels.js';
 
 const $ = (id) => document.getElementById(id);
 const kHideControlsMs = 2500;
@@ -47,8 +48,8 @@ export class Controls {
       button.dataset.icon = isPlaying ? 'pause' : 'play';
       setIcon(button, button.dataset.icon);
     }
-    button.setAttribute('aria-label', isPlaying ? 'Pause (P)' : 'Play (P)');
-    button.title = isPlaying ? 'Pause (P)' : 'Play (P)';
+    button.setAttribute('aria-label', isPlaying ? 'Pause (Space)' : 'Play (Space)');
+    button.title = isPlaying ? 'Pause (Space, K)' : 'Play (Space, K)';
     button.setAttribute('aria-pressed', String(isPlaying));
   }
 
@@ -59,14 +60,16 @@ export class Controls {
     $('step').disabled = !ready;
     $('step-back').disabled = !ready || run.shownRetrace <= 1;
     $('prev').disabled = !run;
-    $('next').disabled = !run || run.index + 1 >= parts.length;
+    // After the last part there is none, but the credits' end: they wait for a key.
+    $('next').disabled = !run || (run.index + 1 >= parts.length && parts[run.index].length !== null);
     $('screenshot').disabled = this.api.frame === null;
     $('busy').hidden = state !== 'seeking' && state !== 'loading';
     const part = run ? parts[run.index] : null;
     const name = part ? `${part.name} (${run.index + 1}/${parts.length})` : '';
     $('now-playing').textContent = part ? `Retrace · ${name} · ${part.title}` : 'Retrace';
     let title = 'Retrace';
-    if (part) title = `Retrace: ${name}${state === 'paused' ? ', paused' : state === 'seeking' ? ', seeking' : ''}`;
+    const speed = this.session.speed === 1 ? '' : `, ${speedText(this.session.speed)}`;
+    if (part) title = `Retrace: ${name}${state === 'paused' ? ', paused' : state === 'seeking' ? ', seeking' : ''}${speed}`;
     else if (state === 'done') title = 'Retrace: the end';
     document.title = title;
     const atIntro = run === null && (state === 'done' || state === 'idle');
@@ -78,6 +81,17 @@ export class Controls {
   }
 
   leaveIntro() { this.bigPlay.hidden = true; }
+
+  // The speed and the fill controls follow the keys.
+  speedChanged() {
+    $('speed').value = String(this.session.speed);
+    this.refresh();
+  }
+
+  fillChanged(fill) {
+    $('fill').setAttribute('aria-pressed', String(fill));
+    $('fill').setAttribute('aria-label', fill ? 'Whole multiples (Z)' : 'Fill the stage (Z)');
+  }
 
   shown() { return !this.player.classList.contains('idle'); }
 

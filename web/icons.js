@@ -11,6 +11,8 @@ const kIcons = {
   'clip-open': 'M3 5h18v14H3zm2 2v2h2V7zm0 4v2h2v-2zm0 4v2h2v-2zM17 7v2h2V7zm0 4v2h2v-2zm0 4v2h2v-2zM9 8v8l6-4z',
   'help-open': 'M11 17h2v2h-2zM12 5a4 4 0 0 1 2 7.5c-.7.4-1 .9-1 1.5v1h-2v-1c0-1.4.7-2.4 2-3.2a2 2 0 1 0-3-1.8H8a4 4 0 0 1 4-4z',
   'fullscreen': 'M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z',
+  // Arrows out to the corners around a picture: the picture fills the stage.
+  'fill': 'M3 3h6v2H6.4l3.3 3.3-1.4 1.4L5 6.4V9H3zM15 3h6v6h-2V6.4l-3.3 3.3-1.4-1.4L17.6 5H15zM8.3 13.9l1.4 1.4L6.4 19H9v2H3v-6h2v2.6zM15.7 13.9l3.3 3.3V15h2v6h-6v-2h2.6l-3.3-3.3z',
   'leave': 'M6.4 5 12 10.6 17.6 5 19 6.4 13.4 12 19 17.6 17.6 19 12 13.4 6.4 19 5 17.6 10.6 12 5 6.4z',
 };
 

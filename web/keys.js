@@ -1,37 +1,80 @@
-// The keys of the player: the native player's, and letters for what a browser keeps to itself
-// (F12, Alt+Enter) or a phone's keyboard lacks. Everything else goes to the program.
+// The player's keys, from the one table both players read (keys.json, beside the page): the
+// window's keys, and the page's besides for what a browser keeps to itself (F12, Alt+Enter)
+// or a phone's keyboard lacks. Every key the table does not name goes to the program.
 
-// The table of keys; `player` holds the operations they run.
-export function keyTable(player) {
-  const {transport, clips, panels, fullScreen} = player;
-  return [
-    {keys: ['p', 'P', 'Pause'], label: 'P, Pause', what: 'pause and resume', run: () => transport.togglePlay()},
-    {keys: [','], label: ',', what: 'one frame back (pauses)', run: () => transport.stepFrame(-1)},
-    {keys: ['.'], label: '.', what: 'one frame forward (pauses)', run: () => transport.stepFrame(1)},
-    {keys: ['ArrowLeft'], label: '←', what: 'back 5 s', run: () => transport.seekBy(-5)},
-    {keys: ['ArrowRight'], label: '→', what: 'forward 5 s', run: () => transport.seekBy(5)},
-    {keys: ['ArrowDown'], label: '↓', what: 'back 60 s', run: () => transport.seekBy(-60)},
-    {keys: ['ArrowUp'], label: '↑', what: 'forward 60 s', run: () => transport.seekBy(60)},
-    {keys: ['PageUp', 'b', 'B'], label: 'Page Up, B', what: 'previous part', run: () => transport.skipPart(-1)},
-    {keys: ['PageDown', 'n', 'N'], label: 'Page Down, N', what: 'next part', run: () => transport.skipPart(1)},
-    {keys: ['Home', 'r', 'R'], label: 'Home, R', what: 'restart the part', run: () => transport.restartPart()},
-    {keys: ['F12', 's'], label: 'F12, S', what: 'screenshot, PNG 320 x 240', run: () => clips.screenshot(false)},
-    {keys: ['S'], label: 'Shift+S', what: 'screenshot at the displayed scale', run: () => clips.screenshot(true)},
-    {keys: ['i', 'I'], label: 'I', what: 'information (part, time, frame, refreshes)', run: () => panels.toggleInfo()},
-    {keys: ['F1', '?'], label: 'F1, ?', what: 'this help', run: () => panels.toggleHelp()},
-    {keys: ['Alt+Enter', 'f', 'F'], label: 'Alt+Enter, F', what: 'full screen', run: () => fullScreen.toggle()},
-  ];
+// What each action of the table does in the page; `player` holds the operations.
+function operations({transport, clips, panels, fullScreen, screen}) {
+  return {
+    pause: () => transport.togglePlay(),
+    step_forward: () => transport.stepFrame(1),
+    step_back: () => transport.stepFrame(-1),
+    back_5: () => transport.seekBy(-5),
+    forward_5: () => transport.seekBy(5),
+    back_10: () => transport.seekBy(-10),
+    forward_10: () => transport.seekBy(10),
+    back_60: () => transport.seekBy(-60),
+    forward_60: () => transport.seekBy(60),
+    jump: (key) => transport.seekToFraction(Number(key) / 10),
+    end: () => transport.toEnd(),
+    previous_part: () => transport.skipPart(-1),
+    next_part: () => transport.skipPart(1),
+    restart_part: () => transport.restartPart(),
+    slower: () => transport.changeSpeed(-1),
+    faster: () => transport.changeSpeed(1),
+    fill: () => screen.toggleFill(),
+    fullscreen: () => fullScreen.toggle(),
+    screenshot: () => clips.screenshot(false),
+    screenshot_scaled: () => clips.screenshot(true),
+    info: () => panels.toggleInfo(),
+    help: () => panels.toggleHelp(),
+    // As video players do: first what is open over the picture, then full screen.
+    escape: () => panels.closeAll() || (fullScreen.active() && fullScreen.toggle()),
+  };
 }
 
-// The help panel's rows.
-export function fillHelp(body, table) {
+// Keys a held key repeats: the steps and the seeks of a few seconds.
+const kRepeating = new Set(['step_forward', 'step_back', 'back_5', 'forward_5', 'back_10', 'forward_10']);
+
+// The page's table from keys.json: [{action, keys, label, what, run(key)}] for the controls
+// the page has, each with the page's own keys and labels where it has them.
+export function keyTable(list, player) {
+  const run = operations(player);
+  return list.controls
+    .filter((entry) => !entry.players || entry.players.includes('page'))
+    .filter((entry) => run[entry.action])
+    .map((entry) => ({
+      action: entry.action,
+      keys: [...entry.keys, ...(entry.page_keys ?? [])],
+      label: entry.page_label ?? entry.label,
+      what: entry.page_what ?? entry.what,
+      run: run[entry.action],
+    }));
+}
+
+// The help panel's rows: one a label (an entry without one shares the row before it), and
+// what every other key does.
+export function fillHelp(body, note, table, list) {
   for (const entry of table) {
+    if (!entry.label) continue;
     const row = document.createElement('tr');
     row.innerHTML = '<th scope="row"><kbd></kbd></th><td></td>';
     row.querySelector('kbd').textContent = entry.label;
     row.querySelector('td').textContent = entry.what;
     body.append(row);
   }
+  const other = list.other_keys ?? '';
+  note.textContent = `${other.charAt(0).toUpperCase()}${other.slice(1)}.`;
+}
+
+// The table's names of a key event, most particular first: Alt+Enter; Shift+s before s
+// (a letter matches with Shift too unless Shift+ names another control); letters in lower case.
+export function keyNames(event) {
+  if (event.altKey) return [`Alt+${event.key}`];
+  if (event.key.length === 1 && /\p{L}/u.test(event.key)) {
+    const letter = event.key.toLowerCase();
+    return event.shiftKey ? [`Shift+${letter}`, letter] : [letter];
+  }
+  return [event.key];
 }
 
 // Keys that stay where the focus is: typing a clip's span, choosing an option, and Space or
@@ -43,28 +86,29 @@ function staysWithFocus(event) {
          event.target.closest('button, a, select, textarea, input:not([type="range"]), label') !== null;
 }
 
-// A key that no entry of the table takes: Escape closes the panels, and any key but a
-// modifier is a key for the program, so its run is no longer the one of its frame log alone.
+// A key that no entry of the table takes: any key but a modifier is a key for the program,
+// so its run is no longer the one of its frame log alone.
 function otherKey(event, {session, maker}) {
-  if (event.key === 'Escape') {
-    document.getElementById('help').hidden = true;
-    document.getElementById('clip').hidden = true;
-  }
   if (!['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) {
     if (session.run) session.run.keysSent = true;
     maker.keyReached();
   }
 }
 
+// The entry of the table an event names, if any.
+function entryOf(event, byKey) {
+  for (const name of keyNames(event)) if (byKey.has(name)) return byKey.get(name);
+  return null;
+}
+
 // The player's keys, before any program sees them (the programs listen on the window too,
 // registered later, so this listener runs first and can keep a key to itself).
 export function wireKeys(table, player) {
   const {session, controls, transport} = player;
-  const action = new Map();
-  for (const entry of table) for (const key of entry.keys) action.set(key, entry.run);
+  const byKey = new Map();
+  for (const entry of table) for (const key of entry.keys) byKey.set(key, entry);
   window.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.metaKey) return;
-    if (event.altKey && event.key !== 'Enter') return;
     if (staysWithFocus(event)) {
       event.stopImmediatePropagation();
       return;
@@ -73,24 +117,22 @@ export function wireKeys(table, player) {
       if (!controls.shown()) controls.show();  // before the focus moves: it lands on what is seen
       return;
     }
-    // Space or Enter on the first screen, or after the end, plays the show (a focused
-    // control keeps its own meaning of them).
-    if ((event.key === ' ' || event.key === 'Enter') && !event.altKey && session.run === null &&
-        (session.state === 'idle' || session.state === 'done')) {
+    // Enter on the first screen, or after the end, plays the show (Space does by the table).
+    if (event.key === 'Enter' && !event.altKey && session.run === null && (session.state === 'idle' || session.state === 'done')) {
       event.preventDefault();
       event.stopImmediatePropagation();
       transport.resume();
       return;
     }
-    const run = action.get(event.altKey ? `Alt+${event.key}` : event.key);
-    if (!run) {
-      otherKey(event, player);
+    const entry = entryOf(event, byKey);
+    if (!entry) {
+      if (!event.altKey) otherKey(event, player);
       return;
     }
     event.preventDefault();
     event.stopImmediatePropagation();
-    if (event.repeat && !['ArrowLeft', 'ArrowRight', ',', '.'].includes(event.key)) return;
+    if (event.repeat && !kRepeating.has(entry.action)) return;
     controls.show();
-    run();
+    entry.run(event.key);
   }, true);
 }

@@ -1,19 +1,33 @@
-// The address follows the show (#facets@40.5), a link to the moment can be copied, and an
-// address opened or changed starts there. With your own data playing, the link carries the
-// data too, compressed in the fragment (which no browser sends to a server).
-import {formatAddress, parseAddress} from './address.js';
+// The address follows the show (#facets@0:40.52, &paused while paused), a link to the moment
+// can be copied, and an address opened or changed starts there: on the frame it was made on,
+// paused if the show was. With your own data playing, the link carries the data too,
+// compressed in the fragment (which no browser sends to a server).
+import {formatAddress, parseAddress, shortestTime} from './address.js';
 import {packForLink} from './own-data.js';
+import {compositionTicks, kTicksPerSecond} from './timing.js';
 
 export class Link {
   // say(text): a toast; bringLinked(at): plays a link's own data (your-data.js).
-  constructor({session, ownData, runner, transport, api, say, bringLinked}) {
-    Object.assign(this, {session, ownData, runner, transport, api, say, bringLinked});
+  constructor({session, ownData, runner, transport, api, notation, say, bringLinked}) {
+    Object.assign(this, {session, ownData, runner, transport, api, notation, say, bringLinked});
     this.lastUpdate = 0;
+  }
+
+  // The moments, in ticks, at which the frame on the canvas is the one displayed: from its
+  // composition to the next retrace's (a seek's own moment while it is under way).
+  frameSpan() {
+    const r = this.session.run;
+    if (r.phase === 'seek' || r.phase === 'load') return [r.seekTo, r.seekTo + 1];
+    if (r.paintedAny) return [compositionTicks(r.shownRetrace), compositionTicks(r.shownRetrace + 1)];
+    const at = Number.isFinite(r.target) ? Math.floor(r.target) : 0;
+    return [at, at + 1];
   }
 
   hereHash() {
     const run = this.session.run;
-    return formatAddress(run.name, this.session.partTime(), this.ownData.get(run.name)?.fragment);
+    const [from, to] = this.frameSpan();
+    return formatAddress({name: run.name, time: shortestTime(this.notation, from, to, kTicksPerSecond),
+                          paused: !this.session.playing(), fragment: this.ownData.get(run.name)?.fragment});
   }
 
   here() {
@@ -31,7 +45,7 @@ export class Link {
     if (location.hash !== hash) history.replaceState(null, '', hash);
   }
 
-  parse() { return parseAddress(location.hash, this.session.parts); }
+  parse() { return parseAddress(this.notation, location.hash, this.session.parts); }
 
   async copy() {
     const run = this.session.run;
@@ -57,9 +71,13 @@ export class Link {
     const run = this.session.run;
     if (at.own !== null && at.own !== this.ownData.get(this.session.parts[at.index].name)?.fragment) {
       await this.bringLinked(at);
-      this.runner.start(at.index, at.time, true);
-    } else if (!(run && at.index === run.index && Math.abs(at.time - this.session.partTime()) < 0.2)) {
-      this.transport.seekPart(at.index, at.time, true);
+      this.runner.start(at.index, at.time, !at.paused);
+      return;
     }
+    const ticks = Math.round(at.time * kTicksPerSecond);
+    const [from, to] = run && at.index === run.index ? this.frameSpan() : [0, 0];
+    if (ticks < from || ticks >= to) this.transport.seekPart(at.index, at.time, !at.paused);
+    else if (at.paused) this.transport.pause();  // already on that frame
+    else this.transport.resume();
   }
 }

@@ -18,7 +18,7 @@ import {Link} from './link.js';
 import {Loader} from './loader.js';
 import {OwnData} from './own-data.js';
 import {Pacing} from './pacing.js';
-import {FullScreen, Panels, Toast, openPanel} from './panels.js';
+import {FullScreen, Panels, Toast, openPanel, speedText} from './panels.js';
 import {PartsList} from './parts-list.js';
 import {RefreshLoop} from './refresh.js';
 import {Runner} from './run.js';
@@ -28,6 +28,8 @@ import {Session, optionsOf} from './session.js';
 import {siteFile} from './site-files.js';
 import {SnapshotMaker} from './snapshot-maker.js';
 import {Store} from './snapshots.js';
+import {SystemPlayer} from './media-session.js';
+import {TimeNotation} from './time-notation.js';
 import {Transport} from './transport.js';
 import {kTicksPerSecond, partsOf} from './timing.js';
 import {YourData} from './your-data.js';
@@ -41,11 +43,14 @@ function distanceFromViewer(session, key, ticks) {
   return Math.abs((part?.start ?? 0) + ticks / kTicksPerSecond - session.showTime());
 }
 
-// The player's parts, each given what it needs.
+// The player's parts, each given what it needs; `notation` reads and writes times once it is
+// loaded.
 function makePlayer() {
   const session = new Session(optionsOf(location.search));
+  const notation = new TimeNotation();
   const p = {session, snapshots: new Store({distance: (key, ticks) => distanceFromViewer(session, key, ticks)}),
-             ownData: new OwnData(), pacing: new Pacing(), screen: new Screen($('screen'), $('stage')), toast: new Toast()};
+             ownData: new OwnData(), pacing: new Pacing(),
+             screen: new Screen($('screen'), $('stage'), (fill) => p.controls.fillChanged(fill)), toast: new Toast(), notation};
   const playerElement = $('player');
   const say = (text) => p.toast.say(text);
   const play = (index) => {
@@ -56,7 +61,7 @@ function makePlayer() {
   p.loader = new Loader(p.session, p.ownData);
   p.maker = new SnapshotMaker(p);
   p.controls = new Controls({...p, mayHide: () => $('help').hidden && $('clip').hidden && !p.seekBar.dragging});
-  p.partsList = new PartsList({session: p.session, play});
+  p.partsList = new PartsList({session: p.session, notation, play});
   p.runner = new Runner({...p, view: {
     refresh: () => p.controls.refresh(),
     partChanged: () => {
@@ -71,18 +76,27 @@ function makePlayer() {
     showText: (line) => p.controls.showText(line),
     setStatus: (text) => p.controls.setStatus(text),
   }});
-  p.transport = new Transport({...p, view: {leaveIntro: () => p.controls.leaveIntro(), paused: () => p.link.update(true)}});
+  p.transport = new Transport({...p, view: {
+    leaveIntro: () => p.controls.leaveIntro(),
+    paused: () => p.link.update(true),
+    speedChanged: () => {
+      p.controls.speedChanged();
+      p.systemPlayer.position();
+      say(`Speed ${speedText(p.session.speed)}`);
+    },
+  }});
+  p.systemPlayer = new SystemPlayer(p);
   p.yourData = new YourData({...p, say, play});
   p.link = new Link({...p, say, bringLinked: (at) => p.yourData.bringLinked(at)});
   p.clips = new Clips({...p, say, openPanel});
   p.panels = new Panels(p);
   p.fullScreen = new FullScreen(playerElement, () => p.screen.fit());
   p.seekBar = new SeekBar({...p, afterUpdate: () => {
-    if (p.session.run && p.session.run.phase === 'play') p.link.update(false);
+    const run = p.session.run;
+    if (run && (run.phase === 'play' || run.phase === 'pause')) p.link.update(false);  // paused too: a step moves it
     p.panels.follow();
   }});
   p.refreshLoop = new RefreshLoop({...p, afterRefresh: () => p.seekBar.update()});
-  p.keys = keyTable(p);
   return p;
 }
 
@@ -96,6 +110,12 @@ function wireButtons(p) {
   $('next').addEventListener('click', () => transport.skipPart(1));
   $('screenshot').addEventListener('click', (event) => p.clips.screenshot(event.shiftKey));
   $('copy-link').addEventListener('click', () => p.link.copy());
+  $('fill').addEventListener('click', () => p.screen.toggleFill());
+  $('speed').addEventListener('change', () => {
+    p.session.speed = Number($('speed').value);
+    p.transport.view.speedChanged();
+    $('speed').blur();
+  });
   p.fullScreen.wire();
   p.panels.wire();
   p.clips.wire();
@@ -107,11 +127,11 @@ function wireButtons(p) {
 
 function wire(p) {
   p.yourData.wire();
-  wireKeys(p.keys, p);
   wireButtons(p);
   p.seekBar.wire();
   wireGestures({...p, say: (text) => p.toast.say(text)});
   p.controls.wire();
+  p.systemPlayer.wire();
   $('to-below').addEventListener('click', () => $('about').scrollIntoView({behavior: 'smooth', block: 'start'}));
   p.screen.showStill(() => p.session.run === null && p.api.frame === null);
   new ResizeObserver(() => p.screen.fit()).observe($('stage'));
@@ -120,15 +140,19 @@ function wire(p) {
   p.screen.fit();
 }
 
-async function readManifest(p) {
+// What the player reads before it plays: the list of programs, the key table (keys.json)
+// and the time notation; null when one cannot be read (the page says which).
+async function readFiles(p) {
   try {
-    const response = await fetch(siteFile('programs.json'));
-    if (!response.ok) throw new Error(`programs.json: ${response.status} ${response.statusText}`);
-    return await response.json();
+    return await Promise.all(['programs.json', 'keys.json', 'time-notation.wasm'].map(async (name) => {
+      const response = await fetch(siteFile(name));
+      if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+      return name.endsWith('.json') ? response.json() : response.arrayBuffer();
+    }));
   } catch (error) {
     p.session.state = p.api.state = 'error';
-    p.api.error = `cannot read the list of programs (${error.message})`;
-    p.controls.setStatus(`Cannot read the list of programs (${error.message}).`);
+    p.api.error = `cannot read what the player needs (${error.message})`;
+    p.controls.setStatus(`Cannot read what the player needs (${error.message}).`);
     return null;
   }
 }
@@ -139,21 +163,26 @@ async function start() {
   drawIcons(document);
   wire(p);
   const {session, api} = p;
-  const manifest = await readManifest(p);
-  if (!manifest) return;
+  const files = await readFiles(p);
+  if (!files) return;
+  const [manifest, keyList] = files;
+  await p.notation.load(files[2]);
+  p.keys = keyTable(keyList, p);
+  p.keyList = keyList;
+  wireKeys(p.keys, p);
   session.manifest = manifest;
   const {onlyProgram, virtualClock} = session.options;
   const names = onlyProgram && onlyProgram !== 'show' ? [onlyProgram] : manifest.show;
   if (!names.every((name) => manifest.programs[name])) {
     p.partsList.build();
-    fillHelp($('help-keys'), p.keys);
+    fillHelp($('help-keys'), $('help-other'), p.keys, p.keyList);
     p.runner.fail(new Error(`no program named "${onlyProgram}"`));
     return;
   }
   session.parts = partsOf(manifest, names);
   api.parts = session.parts.map(({name, title, length, start: at}) => ({name, title, length, start: at}));
   p.partsList.build();
-  fillHelp($('help-keys'), p.keys);
+  fillHelp($('help-keys'), $('help-other'), p.keys, p.keyList);
   p.controls.setStatus('Press play, or choose a part.');
   p.controls.refresh();
   p.seekBar.update();
@@ -169,7 +198,7 @@ async function start() {
   if (at) {
     p.controls.leaveIntro();
     if (at.own !== null) await p.yourData.bringLinked(at);
-    p.runner.start(at.index, at.time, true);
+    p.runner.start(at.index, at.time, !at.paused);
   } else if (onlyProgram) {
     p.controls.leaveIntro();
     p.runner.start(0, 0, true);

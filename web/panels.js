@@ -3,6 +3,11 @@
 
 const $ = (id) => document.getElementById(id);
 
+// 1/4, 1/2, 1, 2 or 4 times.
+export function speedText(speed) {
+  return `${speed < 1 ? `1/${1 / speed}` : speed}x`;
+}
+
 export class Toast {
   constructor() {
     this.element = $('toast');
@@ -25,20 +30,21 @@ export function openPanel(panel, focus) {
 }
 
 export class Panels {
-  constructor({session, api, pacing, snapshots}) {
-    Object.assign(this, {session, api, pacing, snapshots});
+  constructor({session, api, pacing, snapshots, notation}) {
+    Object.assign(this, {session, api, pacing, snapshots, notation});
     this.info = $('info');
     this.help = $('help');
   }
 
   showInfo() {
-    const {session, pacing} = this;
+    const {session, pacing, notation} = this;
     const r = session.run;
     const f = this.api.frame;
     const rate = 1000 / pacing.period;
     this.info.textContent = [
       r ? `part     ${r.name} (${r.index + 1}/${session.parts.length})` : 'part     -',
-      `time     ${session.partTime().toFixed(3)} s in the part, ${session.showTime().toFixed(1)} s in the show`,
+      `time     ${notation.format(session.partTime(), 3)} in the part, ${notation.format(session.showTime(), 1)} in the show`,
+      `speed    ${speedText(session.speed)}`,
       `frame    ${f ? f.frame : '-'} (retrace ${f ? f.retrace : '-'})`,
       `display  ${rate.toFixed(2)} Hz`,
       `playing  ${pacing.refreshes} refreshes, ${pacing.repeats} repeated, ${pacing.skips} skipped`,
@@ -52,6 +58,13 @@ export class Panels {
   toggleInfo() {
     this.info.hidden = !this.info.hidden;
     if (!this.info.hidden) this.showInfo();
+  }
+
+  // Closes what is open over the picture: true when something was.
+  closeAll() {
+    const open = [this.help, this.info, $('clip')].filter((panel) => !panel.hidden);
+    for (const panel of open) panel.hidden = true;
+    return open.length > 0;
   }
 
   toggleHelp() {

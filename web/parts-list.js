@@ -1,9 +1,9 @@
 // The parts below the player, each a button that plays it, and their marks on the seek bar.
-import {clock} from './timing.js';
 
 export class PartsList {
   // play(index): plays a part from its start and shows it.
-  constructor({session, play}) {
+  constructor({session, notation, play}) {
+    this.notation = notation;
     this.session = session;
     this.play = play;
     this.list = document.getElementById('parts');
@@ -17,7 +17,7 @@ export class PartsList {
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.program = part.name;
-    const length = part.length === null ? 'until a key' : clock(part.length, false);
+    const length = part.length === null ? 'until a key' : this.notation.format(part.length, 0);
     button.innerHTML = '<span class="name"></span> <span class="what"></span> <span class="length"></span>';
     button.querySelector('.name').textContent = part.name;
     button.querySelector('.what').textContent = part.title;

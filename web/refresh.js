@@ -1,11 +1,12 @@
 // The display's refreshes: each one moves a playing run's target on by the refreshes since
-// the last (pacing.js), wakes the program to paint, and counts what the refresh showed.
+// the last (pacing.js) times the speed, wakes the program to paint, and counts what the
+// refresh showed.
 import {kTicksPerMs} from './timing.js';
 
 export class RefreshLoop {
   // afterRefresh(): the time display follows.
-  constructor({session, pacing, runner, api, afterRefresh}) {
-    Object.assign(this, {session, pacing, runner, api, afterRefresh});
+  constructor({session, pacing, runner, api, clips, afterRefresh}) {
+    Object.assign(this, {session, pacing, runner, api, clips, afterRefresh});
     this.onFrame = this.onFrame.bind(this);
   }
 
@@ -18,7 +19,9 @@ export class RefreshLoop {
     const steps = pacing.advance(ts);
     if (!r || !r.module || r.stopped) return;
     if (r.phase === 'play' && Number.isFinite(r.target) && steps > 0) {
-      r.target += steps * pacing.period * kTicksPerMs;
+      // A clip is recorded in real time: at the show's own speed, whatever the player's.
+      const speed = this.clips.recording() ? 1 : this.session.speed;
+      r.target += steps * pacing.period * kTicksPerMs * speed;
       r.module.retraceTarget = Math.floor(r.target);
       r.wakeWanted = true;
     }

@@ -138,10 +138,13 @@ export class Runner {
     this.view.painted();
   }
 
-  // A seek arrived where the run has painted nothing: the snapshot's frame, or black.
+  // A seek arrived where the run painted no new frame: the one on the canvas is still the
+  // frame displayed (a seek within its span), or the snapshot's, or black.
   arriveUnpainted(r) {
     r.announce = false;
-    if (r.restored?.shown) {
+    if (r.paintedAny) {
+      this.view.arrived();
+    } else if (r.restored?.shown) {
       // Arrived where the snapshot's frame is still the one displayed.
       this.screen.putFrame(r.restored.shown.pixels);
       this.frameShown(r, r.restored.shown.line);
@@ -169,6 +172,9 @@ export class Runner {
       return;
     }
     if (r !== this.session.run) return;
+    // Woken where a seek arrived, it painted no new frame by its next wait: the one on the
+    // canvas is the frame of that moment (a seek within its span).
+    if (r.announce && r.paintedAny && r.phase !== 'seek') this.arriveUnpainted(r);
     // The moment the program waits at, and which wait this is: a snapshot is of this one.
     const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
     if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {

@@ -1,13 +1,18 @@
 // The picture: the programs paint their 320 x 240 frames in a canvas of that size; the
 // page's canvas, sized in device pixels, shows it at a whole scale, so that every frame is
-// exact at any pixel ratio. The first screen shows a still of the show until a part plays.
-import {fitScale} from './fitting.js';
+// exact at any pixel ratio, or filling the stage (fitting.js; nearest-neighbour drawing makes
+// each emulated pixel a block of whole device pixels). The first screen shows a still of the
+// show until a part plays.
+import {fitPicture} from './fitting.js';
 import {siteFile} from './site-files.js';
 
 export class Screen {
-  constructor(canvas, stage) {
+  // changed(fill): the fill control follows.
+  constructor(canvas, stage, changed) {
     this.canvas = canvas;
     this.stage = stage;
+    this.changed = changed;
+    this.fill = false;
     this.frameCanvas = document.createElement('canvas');
     this.frameCanvas.width = 320;
     this.frameCanvas.height = 240;
@@ -29,22 +34,29 @@ export class Screen {
   frameImage() { return this.frameContext.getImageData(0, 0, 320, 240); }
   putFrame(pixels) { this.frameContext.putImageData(pixels, 0, 0); }
 
-  scale() { return this.canvas.width / 320; }
+  // The picture's size in device pixels.
+  size() { return {width: this.canvas.width, height: this.canvas.height}; }
 
-  // The canvas holds `scale` device pixels per emulated pixel and covers exactly those,
-  // centred on whole device pixels. Layout rounds lengths to 1/64 of a CSS pixel (1280 device
-  // pixels at a ratio of 3 would come out as 1279.97), so the canvas is laid out at its size
-  // in device pixels and scaled down by the ratio, which a transform does exactly.
+  toggleFill() {
+    this.fill = !this.fill;
+    this.fit();
+    this.changed(this.fill);
+  }
+
+  // The canvas holds the picture's device pixels and covers exactly those, centred on whole
+  // device pixels. Layout rounds lengths to 1/64 of a CSS pixel (1280 device pixels at a
+  // ratio of 3 would come out as 1279.97), so the canvas is laid out at its size in device
+  // pixels and scaled down by the ratio, which a transform does exactly.
   fit() {
     const ratio = window.devicePixelRatio || 1;
-    const {scale, x, y} = fitScale(this.stage.getBoundingClientRect(), ratio);
+    const {width, height, x, y} = fitPicture(this.stage.getBoundingClientRect(), ratio, this.fill);
     const canvas = this.canvas;
-    canvas.style.width = `${320 * scale}px`;
-    canvas.style.height = `${240 * scale}px`;
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
     canvas.style.transform = `translate(${x / ratio}px, ${y / ratio}px) scale(${1 / ratio})`;
-    if (canvas.width !== 320 * scale) {
-      canvas.width = 320 * scale;
-      canvas.height = 240 * scale;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
       this.paint();
     }
   }

@@ -2,15 +2,16 @@
 // pen): its frame takes the pointer, the bar never sees it, so the browser never moves the
 // bar as well. While it is held, the bar and the time show the target and its part, and the
 // seek happens on release; the playing position never moves the bar meanwhile. Scripts and
-// assistive technology that set the bar's value still seek on its change event.
-import {clock} from './timing.js';
+// assistive technology that set the bar's value still seek on its change event, and hear
+// the part and the time (aria-valuetext), not a number. Times are in the show's one
+// notation (time-notation.js).
 
 const $ = (id) => document.getElementById(id);
 
 export class SeekBar {
   // afterUpdate(): the address and the information follow the time.
-  constructor({session, transport, controls, afterUpdate}) {
-    Object.assign(this, {session, transport, controls, afterUpdate});
+  constructor({session, transport, controls, notation, afterUpdate}) {
+    Object.assign(this, {session, transport, controls, notation, afterUpdate});
     this.bar = $('seek');
     this.frame = $('seek-wrap');
     this.preview = $('seek-preview');
@@ -21,16 +22,30 @@ export class SeekBar {
 
   get dragging() { return this.drag !== null; }
 
+  // "1:10.5 / 4:13" of a moment of the show; + when the show's end waits for a key.
+  timeText(seconds) {
+    const {session, notation} = this;
+    const {parts} = session;
+    return `${notation.format(seconds, 1)} / ${notation.format(session.showLength(), 0)}${parts.at(-1)?.length === null ? '+' : ''}`;
+  }
+
+  // What a screen reader says of a moment: the part and the time in it, then the show's.
+  spokenText(seconds) {
+    const {session, notation} = this;
+    if (!session.parts.length) return notation.format(0, 0);
+    const {index, time} = session.partAt(seconds);
+    return `${session.parts[index].name} ${notation.format(time, 1)}, ${notation.format(seconds, 1)} of ${notation.format(session.showLength(), 0)}`;
+  }
+
   // The time display follows the show (the bar too, unless it is held).
   update() {
-    const {session} = this;
-    const t = session.showTime();
-    const {parts} = session;
-    const text = `${clock(t, true)} / ${clock(session.showLength(), false)}${parts[parts.length - 1]?.length === null ? '+' : ''}`;
+    const t = this.session.showTime();
+    const text = this.timeText(t);
     if (text !== this.lastText && this.drag === null) {
       this.lastText = text;
       this.timeLabel.textContent = text;
       this.bar.value = String(t);
+      this.bar.setAttribute('aria-valuetext', this.spokenText(t));
       this.controls.refresh();
     }
     this.afterUpdate();
@@ -51,8 +66,9 @@ export class SeekBar {
   showPreview(seconds) {
     const {bar, preview, session} = this;
     const {index, time} = session.partAt(seconds);
-    this.timeLabel.textContent = `${clock(seconds, true)} / ${clock(session.showLength(), false)}`;
-    preview.textContent = `${session.parts[index].name} ${time.toFixed(1)} s`;
+    this.timeLabel.textContent = this.timeText(seconds);
+    preview.textContent = `${session.parts[index].name} ${this.notation.format(time, 1)}`;
+    bar.setAttribute('aria-valuetext', this.spokenText(seconds));
     preview.hidden = false;
     const box = bar.getBoundingClientRect();
     const controls = this.controls.bar;

@@ -18,6 +18,7 @@ export class Session {
     this.parts = [];      // [{name, title, length, span, start}] in the order they play
     this.run = null;      // the part instance on the canvas
     this.generation = 0;  // counts starts, so that an older instance never takes over the page
+    this.speed = 1;       // display time per real time (transport.js's kSpeeds)
   }
 
   currentIndex() { return this.run ? this.run.index : 0; }

@@ -4,21 +4,12 @@
 export const kTicksPerSecond = 25175000;
 export const kTicksPerMs = kTicksPerSecond / 1000;
 export const kTicksPerFrame = 420000;
-const kCompositionDelay = 35 * 800;
+export const kCompositionDelay = 35 * 800;
 // The credits run until a key; the seek bar gives them this much room.
 export const kOpenEndedSeconds = 40;
 
 // The moment (in ticks) at which the frame of retrace `retrace` is composed.
 export const compositionTicks = (retrace) => retrace * kTicksPerFrame + kCompositionDelay;
-
-// m:ss, or m:ss.s with tenths.
-export function clock(seconds, tenths) {
-  const s = Math.max(0, seconds);
-  const m = Math.floor(s / 60);
-  const rest = s - m * 60;
-  const text = tenths ? rest.toFixed(1).padStart(4, '0') : String(Math.floor(rest)).padStart(2, '0');
-  return `${m}:${text}`;
-}
 
 // The parts that play, in order, from the list of programs: [{name, title, length, span,
 // start}]; a part without a length (it waits for a key) spans kOpenEndedSeconds.

@@ -1,7 +1,12 @@
-// The player's operations: play, pause, seek, step, skip and restart, and a key for the
-// program. A seek is exact: forward in the same instance while no key has reached it, else
-// a fresh instance replayed to the moment (run.js).
-import {compositionTicks, kTicksPerFrame, kTicksPerSecond} from './timing.js';
+// The player's operations: play, pause, seek, step, skip and restart, the speed, and a key
+// for the program. A seek is exact: forward in the same instance while no key has reached
+// it, else a fresh instance replayed to the moment (run.js); it lands on the frame displayed
+// at that moment, and stays there while paused.
+import {compositionTicks, kCompositionDelay, kTicksPerFrame, kTicksPerSecond} from './timing.js';
+
+// The speeds, as video players and emulators have them: the frames stay the same frames,
+// only their pacing changes.
+export const kSpeeds = [0.25, 0.5, 1, 2, 4];
 
 export class Transport {
   // view: {leaveIntro(), paused()}: the first screen goes at any operation; a pause sets
@@ -87,6 +92,31 @@ export class Transport {
     this.seekPart(index, time, this.run ? this.session.playing() : false);
   }
 
+  // To that fraction of the show (the keys 0 to 9).
+  seekToFraction(fraction) {
+    if (!this.session.parts.length) return;
+    this.seekShow(this.session.showLength() * fraction);
+  }
+
+  // The show's last frame, standing: playing on would end the show at once.
+  toEnd() {
+    const {parts} = this.session;
+    if (!parts.length) return;
+    const last = parts.length - 1;
+    const part = parts[last];
+    const end = part.length === null ? part.span
+      : (Math.round(part.length * kTicksPerSecond) - kTicksPerFrame + kCompositionDelay) / kTicksPerSecond;
+    this.seekPart(last, end, false);
+  }
+
+  // One speed slower (-1) or faster (+1); says which.
+  changeSpeed(direction) {
+    const {session} = this;
+    const at = kSpeeds.indexOf(session.speed);
+    session.speed = kSpeeds[Math.max(0, Math.min(kSpeeds.length - 1, (at < 0 ? 2 : at) + direction))];
+    this.view.speedChanged();
+  }
+
   seekBy(seconds) {
     if (!this.run) {
       this.seekShow(Math.max(0, seconds));
@@ -101,7 +131,11 @@ export class Transport {
       this.restartPart();
       return;
     }
-    if (index >= this.session.parts.length) return;
+    if (index >= this.session.parts.length) {
+      // After the last part: the credits wait for a key, the one a phone has not got.
+      if (this.session.parts[index - 1].length === null) this.pressKey(' ');
+      return;
+    }
     this.view.leaveIntro();
     this.runner.start(index, 0, this.run ? this.session.playing() : true);
   }
@@ -111,13 +145,17 @@ export class Transport {
     this.runner.start(this.session.currentIndex(), 0, this.run ? this.session.playing() : true);
   }
 
-  // One frame on or back, paused. Back is a seek to the frame before the one shown.
+  // One frame on or back, paused. On is the next retrace's composition after the moment
+  // held (the frame shown may be older: the moment after a seek lies anywhere in a frame's
+  // span); back is a seek to the frame before the one shown.
   stepFrame(direction) {
     const r = this.run;
     if (!r || !r.module || r.phase === 'load' || r.phase === 'seek' || !Number.isFinite(r.target)) return;
     if (r.phase === 'play') this.pause();
     if (direction > 0) {
-      const next = compositionTicks(Math.max(r.shownRetrace, Math.floor(r.target / kTicksPerFrame)) + 1);
+      const held = Math.floor(r.target);
+      const composedLast = Math.floor((held - kCompositionDelay) / kTicksPerFrame);
+      const next = compositionTicks(Math.max(r.paintedAny ? r.shownRetrace : -1, composedLast) + 1);
       r.target = Math.max(r.target, next);
       r.module.retraceTarget = r.target;
       r.wakeWanted = true;

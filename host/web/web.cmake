@@ -42,3 +42,14 @@ foreach(program ${RETRACE_PARTS})
       "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${program}>:--preload-file=${RETRACE_WEB_DATA_DIR}/${file}@/${file}>")
   endforeach()
 endforeach()
+
+# The one time notation alone, for the page before any program is loaded (web/time-notation.js
+# reads an address with it and writes the page's times): a standalone module of 20 KB that
+# imports nothing but the exit a failed assertion would take (and so is built without the
+# programs' exceptions, which would need the JavaScript of their runtime).
+add_executable(time-notation ${CMAKE_CURRENT_SOURCE_DIR}/base/time_notation.cpp)
+target_include_directories(time-notation PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(time-notation PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${RETRACE_SHOW_DIR})
+target_compile_options(time-notation PRIVATE -Os -sDISABLE_EXCEPTION_CATCHING=1)
+target_link_options(time-notation PRIVATE -Os -sDISABLE_EXCEPTION_CATCHING=1 -sSTANDALONE_WASM --no-entry
+  -sEXPORTED_FUNCTIONS=_retrace_parse_time,_retrace_format_time,_malloc,_free)

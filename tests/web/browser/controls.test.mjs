@@ -1,7 +1,9 @@
 // The player's controls: play, pause, parts, seek bar, screenshot, link, help, information, clips.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {base, downloaded, newPlayerPage, pngSize, showParts, state, waitForState, useBrowser} from './helpers.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import {base, downloaded, newPlayerPage, pngSize, showParts, site, siteList, state, waitForState, useBrowser} from './helpers.mjs';
 
 useBrowser();
 
@@ -92,7 +94,7 @@ describe('the controls', () => {
       await page.click('#copy-link');
       await page.waitForFunction(() => !document.getElementById('toast').hidden);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
-      assert.match(copied, /#nebula@\d+(\.\d)?$/);
+      assert.match(copied, /#nebula@0:\d\d\.\d{1,3}(&paused)?$/);
       assert.equal(copied, await page.evaluate(() => window.retrace.link));
 
       // Help and information overlays, on their buttons and keys.
@@ -132,6 +134,64 @@ describe('the controls', () => {
       assert.match(clip.name, /^retrace-facets-20\.0-21\.5s\.(webm|mp4)$/);
       assert.ok(clip.bytes.length > 2000, `only ${clip.bytes.length} bytes`);
       if (clip.name.endsWith('.webm')) assert.equal(clip.bytes.readUInt32BE(0), 0x1A45DFA3, 'not a WebM file');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the system sees a player: media controls, the screen awake while it plays, an app to install', {timeout: 90_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      // The browser's Wake Lock and Media Session, watched: what the page asks of them.
+      await page.addInitScript(() => {
+        window.wakeLog = [];
+        Object.defineProperty(navigator, 'wakeLock', {value: {request: async (type) => {
+          const lock = new EventTarget();
+          lock.released = false;
+          lock.release = async () => { lock.released = true; window.wakeLog.push('released'); lock.dispatchEvent(new Event('release')); };
+          window.wakeLog.push(`held ${type}`);
+          return lock;
+        }}});
+        window.mediaHandlers = {};
+        const setActionHandler = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+        navigator.mediaSession.setActionHandler = (action, handler) => {
+          window.mediaHandlers[action] = handler;
+          setActionHandler(action, handler);
+        };
+      });
+      await page.goto(`${base}/#nebula@2`);
+      await waitForState(page, 'playing', 60_000);
+      const media = () => page.evaluate(() => [navigator.mediaSession.playbackState, navigator.mediaSession.metadata?.title]);
+      const shows = siteList().programs.nebula.shows;
+      assert.deepEqual(await media(), ['playing', `nebula: ${shows}`]);
+      await page.waitForFunction(() => window.wakeLog.at(-1) === 'held screen');
+      // The system's pause and play.
+      await page.evaluate(() => window.mediaHandlers.pause());
+      await waitForState(page, 'paused');
+      await page.waitForFunction(() => window.wakeLog.at(-1) === 'released');
+      assert.equal((await media())[0], 'paused');
+      await page.evaluate(() => window.mediaHandlers.play());
+      await waitForState(page, 'playing');
+      await page.waitForFunction(() => window.wakeLog.at(-1) === 'held screen');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.wakeLog.at(-1) === 'released');
+      assert.deepEqual(await page.evaluate(() => window.wakeLog), ['held screen', 'released', 'held screen', 'released']);
+      // The seek bar tells the part and the time.
+      assert.match(await page.getAttribute('#seek', 'aria-valuetext'), /^nebula 0:0\d\.\d, \d:\d\d\.\d of \d:\d\d$/);
+      // The manifest and its icons.
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        return (await fetch(link.href)).json();
+      });
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.start_url, './');
+      for (const icon of manifest.icons.filter((i) => i.type === 'image/png')) {
+        const bytes = fs.readFileSync(path.join(site, icon.src));
+        const [width] = icon.sizes.split('x').map(Number);
+        assert.deepEqual(pngSize(bytes), {width, height: width}, icon.src);
+      }
+      assert.ok(manifest.icons.some((i) => i.sizes === '512x512') && manifest.icons.some((i) => i.sizes === '192x192'));
       assert.deepEqual(problems, []);
     } finally {
       await context.close();

@@ -13,10 +13,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 import {encodeGlb} from '../glb.mjs';
+import {encodePng} from '../../../scripts/rgb-png.mjs';
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const site = path.resolve(process.env.RETRACE_WEB_SITE ?? path.join(repo, 'build-web/site'));
@@ -39,6 +39,7 @@ export const kContentTypes = {
   '.data': 'application/octet-stream',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The site's table of its files' names (the build names each after its content; see
@@ -243,39 +244,8 @@ export async function downloaded(page, action) {
   return {name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path())};
 }
 
-// A PNG of red, green, blue pixels with no chunk but the required ones, so that every browser
-// and decoder reads the same values.
-export function encodePng(width, height, rgbAt) {
-  const crcTable = Array.from({length: 256}, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const out = Buffer.alloc(8 + data.length + 4);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;  // bits per sample
-  header[9] = 2;  // red, green, blue
-  const raw = Buffer.alloc(height * (1 + width * 3));
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) raw.set(rgbAt(x, y), y * (1 + width * 3) + 1 + x * 3);
-  }
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
-}
+// A PNG of red, green, blue pixels, as every browser and decoder reads it.
+export {encodePng};
 
 // Files to bring, made in `dir`: the show's own star taken out as an OBJ with its materials,
 // a torus too large for the show, a GLB, a picture of the show's size with 216 colours, and a

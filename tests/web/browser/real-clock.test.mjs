@@ -3,7 +3,7 @@ import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {base, delayed, newPlayerPage, openPage, screenshotPath, state, waitForState, useBrowser} from './helpers.mjs';
+import {assertSameLog, base, delayed, nativeRun, newPlayerPage, openPage, screenshotPath, state, waitForState, useBrowser} from './helpers.mjs';
 
 useBrowser();
 
@@ -35,6 +35,45 @@ describe('on the real clock', () => {
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
+    }
+  });
+
+  test('at 2x, twice the frames a real second, each frame the headless run\'s', {timeout: 120_000}, async () => {
+    const {context, page, problems} = await newPlayerPage();
+    try {
+      await page.goto(`${base}/#nebula@11&paused`);
+      await waitForState(page, 'paused', 60_000);
+      await page.keyboard.press(']');
+      // Every frame painted from here on, with the real time it was seen at.
+      await page.evaluate(() => {
+        window.painted = [];
+        const watch = () => {
+          const f = window.retrace.frame;
+          if (f && f.part === 'nebula' && f.line !== window.painted.at(-1)?.line) window.painted.push({line: f.line, retrace: f.retrace, at: performance.now()});
+          requestAnimationFrame(watch);
+        };
+        requestAnimationFrame(watch);
+      });
+      await page.keyboard.press('Space');
+      await waitForState(page, 'playing');
+      await page.waitForTimeout(3000);
+      const rate = await page.evaluate(() => {
+        const seen = window.painted.slice(3);  // past the start's own refreshes
+        const [first, last] = [seen[0], seen.at(-1)];
+        return ((last.retrace - first.retrace) / (last.at - first.at)) * 1000;
+      });
+      const retracesPerSecond = 25175000 / 420000;
+      assert.ok(rate > 1.5 * retracesPerSecond && rate < 2.5 * retracesPerSecond, `${rate.toFixed(1)} retraces a second at 2x`);
+      await page.waitForFunction(() => window.retrace.frameLogs.nebula !== undefined, null, {timeout: 30_000});
+      const native = nativeRun('nebula').frameLog;
+      assertSameLog(await page.evaluate(() => window.retrace.frameLogs.nebula), native, 'nebula at 2x');
+      const lines = new Set(native.split('\n'));
+      const painted = await page.evaluate(() => window.painted.map((p) => p.line));
+      assert.ok(painted.length > 60, `only ${painted.length} frames painted`);
+      assert.deepEqual(painted.filter((line) => !lines.has(line)), [], 'frames painted that the headless run has not');
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
     }
   });
 

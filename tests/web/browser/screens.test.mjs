@@ -62,6 +62,91 @@ describe('the canvas scales by whole numbers', () => {
 });
 
 describe('screens', () => {
+  // The frame (a 320 x 240 PNG) against the picture in a screenshot of the page: each device
+  // column shows one column of the frame, in order, each frame column as wide as the scale
+  // rounded down or up (rows the same), and every device pixel is its emulated pixel. Gives
+  // the picture's size in device pixels too, and how many of the frame's pixels are lit (a
+  // black frame would prove nothing).
+  const comparePicture = (page, frame, shown) => page.evaluate(async ([frameBase64, shownBase64]) => {
+    const decode = async (base64) => {
+      const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+      const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+    const want = await decode(frameBase64);
+    const got = await decode(shownBase64);
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const ratio = devicePixelRatio;
+    const [x0, y0, width, height] = [box.left, box.top, box.width, box.height].map((v) => Math.round(v * ratio));
+    const same = (x, y, sx, sy) => {
+      const g = ((y0 + y) * got.width + x0 + x) * 4;
+      const w = (sy * 320 + sx) * 4;
+      return got.data[g] === want.data[w] && got.data[g + 1] === want.data[w + 1] && got.data[g + 2] === want.data[w + 2];
+    };
+    // Each device column's frame column (and row's row): the one under its centre, or a
+    // neighbour where the rounding of the scaler lands on the other side of a boundary.
+    const centre = (i, size, count) => Math.floor(((i + 0.5) * count) / size);
+    const clamp = (v, count) => Math.max(0, Math.min(count - 1, v));
+    const choose = (size, count, mismatches) => Array.from({length: size}, (_, i) => {
+      const c = centre(i, size, count);
+      return [c, c - 1, c + 1].map((v) => clamp(v, count)).reduce((best, v) => (mismatches(i, v) < mismatches(i, best) ? v : best));
+    });
+    const rowsGuess = Array.from({length: height}, (_, y) => centre(y, height, 240));
+    const columns = choose(width, 320, (x, sx) => rowsGuess.filter((sy, y) => !same(x, y, sx, sy)).length);
+    const rows = choose(height, 240, (y, sy) => columns.filter((sx, x) => !same(x, y, sx, sy)).length);
+    let differ = 0;
+    for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) differ += same(x, y, columns[x], rows[y]) ? 0 : 1;
+    const widths = (map, count) => {
+      const n = new Array(count).fill(0);
+      map.forEach((v, i) => { if (i > 0 && v < map[i - 1]) n.fill(-1); ++n[v]; });
+      return [Math.min(...n), Math.max(...n)];
+    };
+    let lit = 0;
+    for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
+    return {differ, width, height, lit, columnWidths: widths(columns, 320), rowHeights: widths(rows, 240)};
+  }, [frame.toString('base64'), shown.toString('base64')]);
+
+  const fillCases = [
+    {what: '1000 x 400', options: {viewport: {width: 1000, height: 400}}, size: [533, 400]},
+    {what: 'a phone upright', options: kPhone, size: [1170, 878], screenshot: '-fill-phone'},
+  ];
+  for (const {what, options, size, screenshot} of fillCases) {
+    test(`fill shows the largest 4:3 picture the stage holds, in whole-pixel blocks: ${what}`, {timeout: 60_000}, async () => {
+      const {context, page, problems} = await newPlayerPage(options);
+      try {
+        await page.goto(`${base}/#curtain@10.25&paused`);  // a picture edge to edge
+        await waitForState(page, 'paused', 60_000);
+        await page.waitForFunction(() => window.retrace.frame !== null);
+        if (options.hasTouch) {
+          await page.tap('#fill');
+        } else {
+          await page.keyboard.press('z');
+        }
+        assert.equal(await page.getAttribute('#fill', 'aria-pressed'), 'true');
+        if (screenshot) await page.screenshot({path: screenshotPath.replace(/\.png$/, `${screenshot}.png`)});
+        const frame = await downloaded(page, () => page.keyboard.press('s'));
+        await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
+        await page.waitForTimeout(200);
+        const result = await comparePicture(page, frame.bytes, await page.screenshot());
+        assert.ok(Math.abs(result.width - size[0]) <= 1 && Math.abs(result.height - size[1]) <= 1,
+                  `${result.width} x ${result.height}, not ${size.join(' x ')}`);
+        assert.equal(result.differ, 0, `${result.differ} device pixels are not their emulated pixel's`);
+        assert.ok(result.lit > 1000, 'a black frame');
+        const scale = result.width / 320;
+        assert.deepEqual(result.columnWidths, [Math.floor(scale), Math.ceil(scale)], 'the columns\' widths');
+        assert.deepEqual(result.rowHeights, [Math.floor(result.height / 240), Math.ceil(result.height / 240)], 'the rows\' heights');
+        // And back to whole multiples.
+        await page.keyboard.press('z');
+        const whole = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio);
+        assert.equal(whole % 320, 0);
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
   test('the first screen says what the show is, over a still of it, and what lies below', {timeout: 60_000}, async () => {
     const {context, page, problems} = await newPlayerPage(kPhone);
     try {
@@ -144,34 +229,8 @@ describe('screens', () => {
       await page.addStyleTag({content: '.bar, #toast { display: none !important; }'});
       await page.waitForTimeout(200);
       const shown = await page.screenshot();
-      const result = await page.evaluate(async ([frameBase64, shownBase64]) => {
-        const decode = async (base64) => {
-          const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
-          const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
-          context.drawImage(image, 0, 0);
-          return context.getImageData(0, 0, image.width, image.height);
-        };
-        const want = await decode(frameBase64);
-        const got = await decode(shownBase64);
-        const box = document.getElementById('screen').getBoundingClientRect();
-        const ratio = devicePixelRatio;
-        const scale = Math.round((box.width * ratio) / 320);
-        const x0 = Math.round(box.left * ratio);
-        const y0 = Math.round(box.top * ratio);
-        let differ = 0;
-        for (let y = 0; y < 240 * scale; ++y) {
-          for (let x = 0; x < 320 * scale; ++x) {
-            const g = ((y0 + y) * got.width + x0 + x) * 4;
-            const w = (Math.floor(y / scale) * 320 + Math.floor(x / scale)) * 4;
-            if (got.data[g] !== want.data[w] || got.data[g + 1] !== want.data[w + 1] || got.data[g + 2] !== want.data[w + 2]) ++differ;
-          }
-        }
-        // The frame itself is not black: the comparison means something.
-        let lit = 0;
-        for (let i = 0; i < want.data.length; i += 4) lit += want.data[i] + want.data[i + 1] + want.data[i + 2] > 0 ? 1 : 0;
-        return {differ, scale, width: box.width * ratio, lit};
-      }, [frame.bytes.toString('base64'), shown.toString('base64')]);
-      assert.equal(result.scale, 4);
+      const result = await comparePicture(page, frame.bytes, shown);
+      assert.deepEqual([result.width, result.height, result.columnWidths, result.rowHeights], [1280, 960, [4, 4], [4, 4]]);
       assert.ok(result.lit > 1000, 'a black frame');
       assert.equal(result.differ, 0, `${result.differ} device pixels differ (the picture ${result.width} device pixels wide)`);
       assert.deepEqual(problems, []);
@@ -220,6 +279,8 @@ describe('screens', () => {
 describe('what cannot be played is said in the status line', () => {
   const cases = [
     {query: '?program=nosuch', missing: null, message: /no program named "nosuch"/},
+    {query: '', missing: 'keys.json', message: /keys\.json: 404/},
+    {query: '', missing: 'time-notation.wasm', message: /time-notation\.wasm: 404/},
     {query: '?program=curtain', missing: 'curtain.data', message: /cannot load curtain\.data \(404/},
     {query: '?program=facets', missing: 'facets.js', message: /cannot load facets\.js/},
     {query: '?program=nebula', missing: 'nebula.wasm', message: /cannot load nebula\.wasm \(404/},

@@ -53,20 +53,66 @@ describe('phones and tablets', () => {
     });
   }
 
-  test('a tap ends the credits when the controls are hidden, and shows them', {timeout: 60_000}, async () => {
+  test('a tap shows hidden controls, and pauses and resumes when they are seen; next part ends the credits', {timeout: 60_000}, async () => {
     const {context, page, problems} = await newPlayerPage({viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
     try {
       await page.goto(`${base}/#epilogue@1`);
       await waitForState(page, 'playing', 60_000);
-      // Shown (just started): a tap hides them and is no key.
+      const idle = () => page.evaluate(() => document.getElementById('player').classList.contains('idle'));
+      // Hidden: a tap shows them, and is neither a pause nor a key.
+      await page.evaluate(() => document.getElementById('player').classList.add('idle'));
+      await page.tap('#stage', {position: {x: 195, y: 300}});
+      assert.equal(await idle(), false);
+      await page.waitForTimeout(400);  // past a double tap
+      assert.equal(await state(page), 'playing', 'a tap on hidden controls paused');
+      // Seen: a tap pauses, another resumes.
+      for (const wanted of ['paused', 'playing']) {
+        await page.tap('#stage', {position: {x: 195, y: 300}});
+        await waitForState(page, wanted, 10_000);
+        await page.waitForTimeout(400);
+      }
+      assert.equal(await page.evaluate(() => window.retrace.part), 'epilogue', 'a tap ended the credits');
       await page.evaluate(() => document.getElementById('player').classList.remove('idle'));
-      await page.tap('#stage', {position: {x: 195, y: 300}});
-      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('idle')), true);
-      await page.waitForTimeout(300);
-      assert.equal(await state(page), 'playing', 'a tap on shown controls reached the program');
-      await page.tap('#stage', {position: {x: 195, y: 300}});
+      await page.tap('#next');
       await waitForState(page, 'done', 10_000);
-      assert.equal(await page.evaluate(() => document.getElementById('player').classList.contains('idle')), false);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a sideways swipe over the stage, the black around the picture or the hidden bar keeps the page', {timeout: 60_000}, async () => {
+    const {context, page, problems} = await newPlayerPage({viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
+    try {
+      await page.goto(`${base}/index.html?before`);  // a page to go back to
+      await page.goto(`${base}/#nebula@2`);
+      await waitForState(page, 'playing', 60_000);
+      const address = page.url();
+      const cdp = await context.newCDPSession(page);
+      const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {
+        type, touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}]});
+      const bar = await page.evaluate(() => document.getElementById('seek').getBoundingClientRect().top + 10);
+      // On the picture, on the black above it, and over the hidden seek bar; each way.
+      for (const y of [420, 120, bar]) {
+        for (const [from, to] of [[20, 370], [370, 20]]) {
+          await page.evaluate(() => document.getElementById('player').classList.add('idle'));
+          await touch('touchStart', from, y);
+          for (let i = 1; i <= 10; ++i) {
+            await touch('touchMove', from + ((to - from) * i) / 10, y);
+            await page.waitForTimeout(16);
+          }
+          await touch('touchEnd');
+          await page.waitForTimeout(300);
+          assert.equal(page.url().split('#')[0], address.split('#')[0], `a swipe at ${y} left the page`);
+          assert.equal(await page.evaluate(() => window.scrollX), 0, `a swipe at ${y} moved the page sideways`);
+          assert.equal(await state(page), 'playing', `a swipe at ${y} was a tap`);
+        }
+      }
+      assert.equal(await page.evaluate(() => window.retrace.part), 'nebula');
+      // What keeps it: no sideways pan on the player, and no overscroll to go back by.
+      const styles = await page.evaluate(() => ['player', 'stage', 'seek-wrap'].map((id) => getComputedStyle(document.getElementById(id)).touchAction)
+        .concat([getComputedStyle(document.documentElement).overscrollBehaviorX, getComputedStyle(document.body).overscrollBehaviorX]));
+      assert.deepEqual(styles, ['pan-y', 'pan-y', 'none', 'none', 'none']);
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -128,7 +174,8 @@ describe('fingers and keyboards', () => {
         const part = parts.find((p) => target < p.start + (p.length ?? 40));
         return {index: parts.indexOf(part), seconds: target - part.start};
       })();
-      assert.match(during.preview ?? '', new RegExp(`^${showParts()[index].name} ${Math.floor(seconds)}`), 'the part and its time');
+      const minutesAndSeconds = `${Math.floor(seconds / 60)}:${String(Math.floor(seconds % 60)).padStart(2, '0')}`;
+      assert.match(during.preview ?? '', new RegExp(`^${showParts()[index].name} ${minutesAndSeconds}\\.\\d$`), 'the part and its time');
       const seeked = page.evaluate(() => new Promise((resolve) => {
         window.retrace.addEventListener('seeked', (event) => resolve(event.detail), {once: true});
       }));

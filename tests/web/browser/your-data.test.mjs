@@ -188,7 +188,7 @@ describe('a link that carries your own model', () => {
       await page.waitForFunction(() => window.retrace.link.includes('&own='), null, {timeout: 10_000});
       const link = await page.evaluate(() => window.retrace.link);
       fragment = link.slice(link.indexOf('#'));
-      assert.match(fragment, /^#facets@\d+(\.\d)?&own=[A-Za-z0-9_-]+$/);
+      assert.match(fragment, /^#facets@\d+:\d\d\.\d{1,6}(&paused)?&own=[A-Za-z0-9_-]+$/);
       assert.ok(fragment.length < 8192, `the link carries ${fragment.length} characters`);
       assert.deepEqual(problems, []);
     } finally {

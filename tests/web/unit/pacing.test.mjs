@@ -2,7 +2,7 @@
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {Pacing, kLongGapMs} from '../../../web/pacing.js';
-import {fitScale} from '../../../web/fitting.js';
+import {fitPicture, fitScale} from '../../../web/fitting.js';
 
 describe('pacing', () => {
   test('refresh periods since the last refresh: missed ones count, a long gap or a step back does not', () => {
@@ -53,5 +53,15 @@ describe('fitting', () => {
       [{width: 641, height: 481}, 1, {scale: 2, x: 0, y: 0}],
       [{width: 639.9, height: 1000}, 1.5, {scale: 2, x: 159, y: 510}],
     ]) assert.deepEqual(fitScale(room, ratio), expected, JSON.stringify(room) + ` x${ratio}`);
+  });
+
+  test('fill: the largest 4:3 picture the room holds, never below the whole scale', () => {
+    for (const [room, ratio, expected] of [
+      [{width: 1000, height: 400}, 1, {width: 533, height: 400, x: 233, y: 0}],   // wide: the height
+      [{width: 390, height: 844}, 3, {width: 1170, height: 878, x: 0, y: 827}],   // a phone upright: the width
+      [{width: 1280, height: 960}, 1, {width: 1280, height: 960, x: 0, y: 0}],    // exactly 4:3 (a whole scale)
+      [{width: 200, height: 100}, 1, {width: 320, height: 240, x: -60, y: -70}],  // too small: the whole scale's 1
+    ]) assert.deepEqual(fitPicture(room, ratio, true), expected, JSON.stringify(room) + ` x${ratio}`);
+    assert.deepEqual(fitPicture({width: 1000, height: 400}, 1, false), {width: 320, height: 240, x: 340, y: 80});
   });
 });

@@ -2,7 +2,7 @@
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {hashedName, partsList} from '../../../scripts/assemble-site.mjs';
+import {appManifest, hashedName, partsList} from '../../../scripts/assemble-site.mjs';
 
 const parts = JSON.parse(fs.readFileSync(new URL('../../../parts.json', import.meta.url), 'utf8'));
 
@@ -21,5 +21,15 @@ describe('the site', () => {
     assert.equal(hashedName('retrace-data.wasm', Buffer.from('one')), name);
     assert.notEqual(hashedName('retrace-data.wasm', Buffer.from('two')), name);
     assert.match(hashedName('frames.log.gz', Buffer.from('x')), /^frames\.[0-9a-f]{12}\.log\.gz$/);
+  });
+
+  test('the app\'s manifest names its icons by their names in the site', () => {
+    const text = fs.readFileSync(new URL('../../../web/manifest.webmanifest', import.meta.url), 'utf8');
+    const sources = JSON.parse(text).icons.map((icon) => icon.src);
+    const names = Object.fromEntries(sources.map((name) => [name, hashedName(name, Buffer.from(name))]));
+    const manifest = JSON.parse(appManifest(text, names).toString('utf8'));
+    assert.deepEqual(manifest.icons.map((icon) => icon.src), sources.map((name) => names[name]));
+    assert.equal(manifest.start_url, './');
+    assert.throws(() => appManifest(text, {}), /no file icon-192\.png/);
   });
 });
