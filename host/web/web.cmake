@@ -6,7 +6,8 @@ set(RETRACE_WEB_DATA_DIR "${PROJECT_SOURCE_DIR}/build/show" CACHE PATH
 add_library(retrace_host STATIC)
 foreach(file
   backend/backends.cpp capture/crc32_table.cpp capture/frame_log.cpp capture/output_descriptor.cpp
-  capture/output_file.cpp player/controls.cpp base/ending.cpp options/option_table.cpp options/options.cpp
+  capture/output_file.cpp capture/stale_parts.cpp player/controls.cpp base/ending.cpp options/option_table.cpp
+  options/options.cpp
   run/run.cpp run/run_setup.cpp run/usage.cpp run/standard_streams.cpp base/stop_signals.cpp base/time_notation.cpp
   base/time_span.cpp web/backend.cpp web/clock.cpp web/keys.cpp web/platform.cpp)
   target_sources(retrace_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
