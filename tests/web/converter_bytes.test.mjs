@@ -15,7 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+import {launchChromium} from './browser/helpers.mjs';
 import {encodeGlb} from './glb.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -40,20 +40,6 @@ function serve(dir) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of names) {
-      try {
-        fs.accessSync(path.join(dir, name), fs.constants.X_OK);
-        return path.join(dir, name);
-      } catch {
-        // not here
-      }
-    }
-  }
-  return null;
 }
 
 // A tetrahedron with one material, as glTF JSON and its buffer: float positions, then
@@ -116,14 +102,9 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'retrace-converter-bytes-'
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no page in ${site}: run scripts/build-web.sh`);
   assert.ok(fs.existsSync(nativeTool), `no native retrace-data at ${nativeTool}`);
-  const executablePath = findOnPath(['chromium', 'chromium-browser']);
-  assert.ok(executablePath, 'no chromium on PATH (Debian package chromium)');
   server = await serve(site);
   base = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {

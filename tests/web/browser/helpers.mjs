@@ -99,6 +99,18 @@ export function findOnPath(names) {
   return null;
 }
 
+// Debian's Chromium, found on PATH. No GPU on the machine, and no network: keep Chromium
+// from reaching for either.
+export function launchChromium() {
+  const executablePath = findOnPath(['chromium', 'chromium-browser']);
+  assert.ok(executablePath, 'no chromium on PATH (Debian package chromium)');
+  return chromium.launch({
+    executablePath,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
 // The native headless run of `program` with the same keys, once per combination.
 export const nativeRuns = new Map();
 export function nativeRun(program, keys) {
@@ -139,16 +151,9 @@ export function useBrowser() {
     for (const program of manifest.show) {
       assert.ok(fs.existsSync(path.join(nativeShow, program)), `no native ${program} in ${nativeShow}`);
     }
-    const executablePath = findOnPath(['chromium', 'chromium-browser']);
-    assert.ok(executablePath, 'no chromium on PATH (Debian package chromium)');
     server = await serve(site);
     base = `http://127.0.0.1:${server.address().port}`;
-    browser = await chromium.launch({
-      executablePath,
-      // No GPU on the machine, and no network: keep Chromium from reaching for either.
-      args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium();
   });
 
   after(async () => {
