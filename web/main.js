@@ -4,10 +4,10 @@
 //
 // Playing, each display refresh moves the target on by the time since the last one
 // (refresh.js) and paints the frame the show displays at that moment; paused, the target
-// stays; a seek starts a fresh instance of the part from the latest snapshot of its program
-// before that moment (snapshots.js) and lets it run unseen the rest of the way (run.js). The
-// address follows the show (link.js); a dropped model, picture or point list plays in place of
-// one of the show's own files (your-data.js).
+// stays; a seek restores the latest snapshot of the part's program before that moment
+// (snapshots.js) into an instance of the part and lets it run unseen the rest of the way
+// (run.js). The address follows the show (link.js); a dropped model, picture or point list
+// plays in place of one of the show's own files (your-data.js).
 import {RetraceApi} from './api.js';
 import {Clips} from './clips.js';
 import {Controls} from './controls.js';

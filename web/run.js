@@ -5,9 +5,11 @@
 // Every run is exact: the program's clock (host/web/clock.h) follows the virtual clock's
 // rules, and the page only says how far emulated time may go (the target).
 //
-// A fresh instance takes a slow phone some 100 ms to start, so spares (spares.js) are started
-// ahead, while the page is idle; a run takes one waiting at its first target, which is just
-// where a new instance would be, and it goes on from there.
+// A fresh instance takes a slow phone some 100 ms to start, so a run starts in none it can do
+// without: a seek within the part on the canvas restores its snapshot into the instance
+// already there (any instance of the part and its data can become a snapshot's program), and
+// spares (spares.js) are started ahead, while the page is idle; a run takes one waiting at its
+// first target, which is just where a new instance would be, and it goes on from there.
 import {nextTask, readFrameLog, requestStop} from './loader.js';
 import {Spares} from './spares.js';
 import {kTicksPerSecond} from './timing.js';
@@ -15,8 +17,8 @@ import {kTicksPerSecond} from './timing.js';
 export class Runner {
   // view: {refresh(), partChanged(), arrived(), painted(), showText(line),
   // setStatus(text)}, what the page shows of a run.
-  constructor({session, api, loader, snapshots, ownData, screen, pacing, view}) {
-    Object.assign(this, {session, api, loader, snapshots, ownData, screen, pacing, view});
+  constructor({session, api, loader, snapshots, maker, ownData, screen, pacing, view}) {
+    Object.assign(this, {session, api, loader, snapshots, maker, ownData, screen, pacing, view});
     this.spares = new Spares({session, loader, ownData, make: (holder, loaded) => this.createInstance(holder, loaded, {
       canvas: this.screen.frameCanvas, target: 0, hidden: true, headless: false,
     })});
@@ -36,11 +38,13 @@ export class Runner {
     const {session, snapshots} = this;
     const {virtualClock} = session.options;
     const mine = ++session.generation;
-    this.stop();
     const part = session.parts[index];
     const seekTo = Math.max(0, Math.round(seconds * kTicksPerSecond));
     const key = this.ownData.key(part.name);
     const from = !virtualClock && seekTo > 0 ? snapshots.before(key, seekTo) : null;
+    const reused = from ? this.reusable(session.run, part.name, key) : null;
+    this.leave(session.run, reused);
+    this.stop();
     const r = {
       index, name: part.name, module: null, phase: 'load', playAfter, key,
       target: virtualClock ? Infinity : from ? 0 : snapshots.nextStop(key, 0, seekTo), seekTo, restoreFrom: from,
@@ -59,14 +63,22 @@ export class Runner {
       if (mine === session.generation) this.fail(error);
       return;
     }
-    if (mine !== session.generation) return;
+    if (mine !== session.generation) {
+      if (reused) requestStop(reused.module);
+      return;
+    }
     r.phase = virtualClock ? 'play' : 'seek';
     this.setState(virtualClock ? 'playing' : seekTo > 0 ? 'seeking' : 'loading');
-    const spare = virtualClock ? null : this.spares.take(part.name, key);
-    if (spare) {
+    const spare = virtualClock || reused ? null : this.spares.take(part.name, key, from !== null);
+    if (reused) {
+      this.adoptWaiting(r, reused);
+    } else if (spare?.left) {
+      this.adoptWaiting(r, spare.holder);
+    } else if (spare) {
       this.adopt(r, spare, seekTo);
     } else {
       const holder = {r};
+      r.holder = holder;
       this.createInstance(holder, loaded, {
         canvas: this.screen.frameCanvas, target: r.target, hidden: !virtualClock && seekTo > 0, headless: virtualClock,
       });
@@ -76,9 +88,38 @@ export class Runner {
     this.spares.keepFor(index);
   }
 
+  // The instance of run `previous` when another run of its part and data may restore a
+  // snapshot into it: it waits, and no key has reached it. It is taken from `previous`, whose
+  // end leaves it be.
+  reusable(previous, name, key) {
+    if (!previous || previous.stopped || previous.keysSent || previous.name !== name || previous.key !== key) return null;
+    if (!previous.holder || !previous.module?.retraceWake || !previous.module.retraceRestore) return null;
+    previous.module = null;
+    return previous.holder;
+  }
+
+  // A part left for another (or for its start) keeps its instance as a spare, waiting where
+  // it was, unless this run takes it over.
+  leave(previous, reused) {
+    if (reused || this.session.options.virtualClock) return;
+    const holder = this.reusable(previous, previous?.name, previous?.key);
+    if (holder) this.spares.keepLeft(previous.name, previous.key, holder);
+  }
+
+  // Run `r` goes on in an instance that waits, where the snapshot it restores makes it that
+  // moment's program.
+  adoptWaiting(r, holder) {
+    holder.r = r;
+    r.holder = holder;
+    r.module = holder.module;
+    r.module.retraceHidden = true;
+    this.reachedTarget(r);
+  }
+
   // Run `r` goes on in a spare, waiting at its first target (0) as a new instance would.
   adopt(r, spare, seekTo) {
     spare.holder.r = r;
+    r.holder = spare.holder;
     r.module = spare.module;
     r.module.retraceHidden = seekTo > 0;
     if (r.target === 0) {
@@ -94,6 +135,14 @@ export class Runner {
   createInstance(holder, loaded, {canvas, target, hidden, headless}) {
     const name = holder.r?.name ?? holder.name;
     const current = () => holder.r && holder.r.generation === this.session.generation;
+    const createdAt = performance.now();
+    // How long its program takes to start, beside the worker's, says how fast this thread is.
+    const started = () => {
+      if (holder.startNoted) return;
+      holder.startNoted = true;
+      this.snapshots.costs.noteStart('viewer', name, performance.now() - createdAt);
+      this.maker?.costsChanged();
+    };
     const module = this.loader.moduleOptions(name, loaded, {canvas, target, hidden, headless}, {
       instantiateFailed: (error) => (holder.r ? current() && this.fail(error) : this.spares.failed(holder)),
       print: (line) => current() && this.view.showText(line),
@@ -102,7 +151,11 @@ export class Runner {
         console.warn(`${name}: ${line}`);
       },
       onRetraceFrame: (line) => holder.r && this.frameShown(holder.r, line),
-      onRetraceWaiting: () => (holder.r ? this.reachedTarget(holder.r) : this.spares.waiting(holder)),
+      onRetraceWaiting: () => {
+        started();
+        if (holder.r) this.reachedTarget(holder.r);
+        else this.spares.waiting(holder);
+      },
       onProgramExit: (status) => (holder.r ? this.partEnded(holder.r, status, readFrameLog(module)) : this.spares.failed(holder)),
       onAbort: (what) => (holder.r ? current() && this.fail(new Error(`${name} stopped: ${what}`)) : this.spares.failed(holder)),
     });
@@ -177,6 +230,7 @@ export class Runner {
     if (r.announce && r.paintedAny && r.phase !== 'seek') this.arriveUnpainted(r);
     // The moment the program waits at, and which wait this is: a snapshot is of this one.
     const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
+    this.measureStretch(r, wait);
     if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
       nextTask(() => this.replayOn(r, wait));  // once the wait has begun
       return;
@@ -208,6 +262,7 @@ export class Runner {
     } else {
       this.keepSnapshot(r, wait);
     }
+    r.stretch = {from: r.target, at: performance.now()};
     r.target = this.snapshots.nextStop(r.key, r.target, r.seekTo);
     module.retraceTarget = r.target;
     // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
@@ -216,6 +271,14 @@ export class Runner {
     nextTask(() => {
       if (r === this.session.run && !r.stopped && number === r.waits) module.retraceWake?.();
     });
+  }
+
+  // What a replay's stretch cost this thread, for the spacing of the part's snapshots.
+  measureStretch(r, wait) {
+    if (!r.stretch) return;
+    this.snapshots.costs.note('viewer', r.key, wait.ticks - r.stretch.from, performance.now() - r.stretch.at);
+    r.stretch = null;
+    this.maker?.costsChanged();
   }
 
   keepSnapshot(r, wait) {

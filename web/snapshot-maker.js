@@ -5,17 +5,28 @@
 // page keeps only the store. A part whose snapshots were dropped (the store is bounded) is gone
 // through again from its latest one only when a run passes there.
 //
+// Its stops lie as far apart as the viewer's thread replays in its budget, measured against
+// the worker's own (replay-cost.js); when the viewer's thread turns out much slower than was
+// thought, the parts already gone through are gone through again, their snapshots closer.
+//
 // Its interface is narrow: soon() asks it to go on with the parts that lack snapshots;
-// keyReached() is kept for the keys' sake (no key reaches the worker's instance, so its runs
-// stay the parts' own); what it makes is read from the store (before(key, ticks)).
+// costsChanged() says that the viewer's thread was measured; keyReached() is kept for the
+// keys' sake (no key reaches the worker's instance, so its runs stay the parts' own); what it
+// makes is read from the store (before(key, ticks)).
 import {siteFile} from './site-files.js';
 import {kTicksPerSecond} from './timing.js';
+
+// A part is gone through again once replaying it is found to cost the viewer's thread this
+// many times more than when it was.
+const kRefineAbove = 1.5;
 
 export class SnapshotMaker {
   constructor({session, loader, snapshots, ownData}) {
     Object.assign(this, {session, loader, snapshots, ownData});
     this.worker = null;
-    this.job = null;  // {name, key} of the part it goes through
+    this.job = null;  // {name, key, slowdown} of the part it goes through
+    this.madeWith = new Map();  // key of a part gone through -> the viewer's cost it was spaced by
+    this.again = new Set();  // keys of parts to go through again from their start
   }
 
   soon() {
@@ -37,7 +48,11 @@ export class SnapshotMaker {
   startWorker() {
     if (this.worker) return this.worker;
     this.worker = new Worker(siteFile('snapshot-worker.js'), {type: 'module'});
-    this.worker.onmessage = ({data}) => (data.snapshot ? this.received(data) : this.ended(data.ended));
+    this.worker.onmessage = ({data}) => {
+      if (data.snapshot) this.received(data);
+      else if (data.started) this.started(data.started);
+      else this.ended(data.ended);
+    };
     this.worker.onerror = (event) => {
       event.preventDefault();
       console.warn(`snapshot maker: ${event.message || 'cannot start its worker'}`);
@@ -49,7 +64,8 @@ export class SnapshotMaker {
 
   async start(part) {
     const key = this.ownData.key(part.name);
-    const job = {name: part.name, key};
+    const slowdown = this.snapshots.costs.slowdownFor(key);
+    const job = {name: part.name, key, slowdown, sent: slowdown};
     this.job = job;
     let wasm;
     let data;
@@ -60,35 +76,63 @@ export class SnapshotMaker {
       return;
     }
     if (this.job !== job || key !== this.ownData.key(part.name)) return;
-    const from = this.snapshots.before(key, Infinity);
+    const from = this.again.delete(key) ? null : this.snapshots.before(key, Infinity);
     const own = this.ownData.get(part.name);
     const copy = data ? data.slice(0) : null;
     this.startWorker()?.postMessage({make: {
       name: part.name, key, script: new URL(siteFile(`${part.name}.js`), location.href).href, wasm, data: copy,
       own: own ? {file: own.file, bytes: own.bytes} : null, keyTimes: this.session.options.keyTimes,
       end: Math.round(part.span * kTicksPerSecond), from: from ? {ticks: from.ticks, state: from.state} : null,
-      spacing: this.snapshots.spacing(key),
+      spacing: this.snapshots.spacing(key), slowdown,
     }}, copy ? [copy] : []);
     if (!this.worker) this.job = null;
   }
 
   // A snapshot from the worker: kept if the part still plays that data and has none near it.
-  received({snapshot: {key, ticks, state}, spacing}) {
+  received({snapshot: {key, ticks, state}, stretch}) {
     if (!this.job || this.job.key !== key) return;
     if (key !== this.ownData.key(this.job.name)) {  // its data changed meanwhile
       this.stop();
       this.soon();
       return;
     }
-    this.snapshots.setSpacing(key, spacing);
+    if (stretch) this.snapshots.costs.note('maker', key, stretch.ticks, stretch.ms);
     if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state, shown: null});
+  }
+
+  started({name, ms}) {
+    this.snapshots.costs.noteStart('maker', name, ms);
+    this.costsChanged();
+  }
+
+  // The viewer's thread or the maker's was measured: the worker's stops follow, and a part
+  // spaced for a cost well below what it turned out to be is gone through again.
+  costsChanged() {
+    const {costs} = this.snapshots;
+    const slowdown = this.job ? costs.slowdownFor(this.job.key) : 0;
+    if (this.job && slowdown !== this.job.sent) {
+      this.job.sent = slowdown;
+      this.job.slowdown = Math.min(this.job.slowdown, slowdown);
+      this.worker?.postMessage({slowdown});
+    }
+    for (const [key, made] of this.madeWith) {
+      if (!(costs.viewerCost(key) >= made * kRefineAbove)) continue;
+      this.madeWith.delete(key);
+      this.snapshots.complete.delete(key);
+      this.again.add(key);
+    }
+    this.soon();
   }
 
   ended({key, complete}) {
     if (!this.job || this.job.key !== key) return;
+    const {slowdown} = this.job;
     this.job = null;
-    if (complete) this.snapshots.complete.add(key);
-    if (complete) this.soon();
+    if (!complete) return;
+    this.snapshots.complete.add(key);
+    // The cost the part was spaced by: its own on this thread, times the slowdown it had.
+    this.madeWith.set(key, (this.snapshots.costs.maker.get(key) ?? 0) * slowdown);
+    this.soon();
   }
 
   stop() {

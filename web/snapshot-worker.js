@@ -1,16 +1,22 @@
 // The snapshot maker's own thread (a module worker; snapshot-maker.js is its page side): it
 // runs a part's program unseen, from its start or from the snapshot it is given, to the part's
-// end, and at stops as far apart as about 15 ms of replay it takes a snapshot and hands it to
-// the page without copying (its buffers are transferred). The page's thread only keeps them.
-// No key reaches this instance, so its run is always the part's own.
+// end, and at stops as far apart as the viewer's thread replays in its budget (replay-cost.js)
+// it takes a snapshot and hands it to the page without copying (its buffers are transferred).
+// The page's thread only keeps them. No key reaches this instance, so its run is always the
+// part's own.
 //
-// In:  {make: {name, key, script, wasm, data, own, keyTimes, end, from, spacing}}: a part to go
-//      through (script: the program's classic script; wasm: its compiled code; data: its
-//      package; own: your file in place of the part's; from: {ticks, state} or null);
-//      {stop: true}: leave it.
-// Out: {snapshot: {key, ticks, state}, spacing}; {ended: {key, complete}}.
+// In:  {make: {name, key, script, wasm, data, own, keyTimes, end, from, spacing, slowdown}}: a
+//      part to go through (script: the program's classic script; wasm: its compiled code;
+//      data: its package; own: your file in place of the part's; from: {ticks, state} or null;
+//      slowdown: how many times slower the viewer's thread is); {slowdown}: a new measure of
+//      it; {stop: true}: leave it.
+// Out: {started: {name, ms}}: its program took `ms` to start; {snapshot: {key, ticks, state},
+//      stretch: {ticks, ms}}: the stretch before it took `ms`; {ended: {key, complete}}.
 import {Loader, nextTask, requestStop} from './loader.js';
-import {spacingFor} from './snapshots.js';
+import {spacingFor} from './replay-cost.js';
+
+// How much farther apart than the last two a part's next snapshots may lie.
+const kMostGrowth = 1.5;
 
 // The programs' scripts are classic scripts that define RetraceProgram: each is run once, in
 // a function of its own, and gives that factory.
@@ -33,11 +39,13 @@ let scout = null;
 self.onmessage = ({data}) => {
   if (data.make) make(data.make);
   else if (data.stop) stop();
+  else if (data.slowdown && scout) scout.slowdown = data.slowdown;
 };
 
 async function make(job) {
   stop();
-  const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null};
+  const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null, last: null,
+             createdAt: 0};
   scout = s;
   let factory;
   try {
@@ -54,6 +62,7 @@ async function make(job) {
     printErr: () => {},
     onRetraceFrame: () => {},
     onRetraceWaiting: () => {
+      if (s.waits === 0) self.postMessage({started: {name: job.name, ms: performance.now() - s.createdAt}});
       const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
       nextTask(() => atStop(s, wait));
     },
@@ -61,6 +70,7 @@ async function make(job) {
     onAbort: () => ended(s, false),
   });
   s.module = module;
+  s.createdAt = performance.now();
   factory(module).catch(() => ended(s, false));
 }
 
@@ -73,21 +83,23 @@ function buffersOf(state) {
 function atStop(s, wait) {
   const module = s.module;
   if (s !== scout || s.stopped || !module.retraceWake || wait.number !== s.waits) return;
+  // What the last stretch cost sets how far apart the part's snapshots lie; they draw apart
+  // only step by step, since a stretch that was cheap may be followed by a dear one.
+  if (s.stretch && wait.ticks > s.stretch.from) {
+    s.last = {ticks: wait.ticks - s.stretch.from, ms: performance.now() - s.stretch.at};
+    s.spacing = Math.min(spacingFor(s.slowdown * s.last.ms / s.last.ticks), Math.round(s.spacing * kMostGrowth));
+  }
   if (s.restoreFrom) {
     module.retraceRestore(s.restoreFrom.state);
     s.target = s.restoreFrom.ticks;
     s.restoreFrom = null;
   } else if (wait.ticks > 0) {
     const state = module.retraceSnapshot();
-    self.postMessage({snapshot: {key: s.key, ticks: wait.ticks, state}, spacing: s.spacing}, buffersOf(state));
+    self.postMessage({snapshot: {key: s.key, ticks: wait.ticks, state}, stretch: s.last}, buffersOf(state));
   }
   if (s.target >= s.end) {
     ended(s, true);
     return;
-  }
-  // What the last stretch cost sets how far apart the part's snapshots lie.
-  if (s.stretch && wait.ticks > s.stretch.from) {
-    s.spacing = spacingFor((performance.now() - s.stretch.at) / (wait.ticks - s.stretch.from));
   }
   s.stretch = {from: s.target, at: performance.now()};
   s.target = Math.min(s.end, s.target + s.spacing);

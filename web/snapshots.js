@@ -1,22 +1,19 @@
 // The snapshots a seek resumes from: for each part (and the data it plays), the whole state of
 // its program at moments a few seconds apart, each taken while the program waited at a target
 // (host/web/retrace_library.js makes and restores them). A seek restores the latest one at or
-// before its moment in a fresh instance and replays only the rest. How far apart they lie
-// follows what replaying the part costs: a part that takes longer to compute is kept more often.
+// before its moment and replays only the rest. How far apart they lie follows what replaying
+// the part costs the viewer's thread (replay-cost.js): a part that takes longer to compute is
+// kept more often.
 // Their bytes are bounded: a memory page equal to the same page of the snapshot before it is
 // kept once for both (most of a program's memory stays as it was loaded), and past kCapBytes
 // the snapshots farthest from the viewer's moment give way first, so that the page's memory
 // stays flat however long it plays.
 // Pure (tested in tests/web/unit/).
+import {ReplayCosts} from './replay-cost.js';
 import {kTicksPerSecond} from './timing.js';
 
-// 2 s apart until the cost of replaying a part is known, then as far apart as
-// kReplayBudgetMs of replay goes, within kSpacingTicks.
-export const kSnapshotTicks = 2 * kTicksPerSecond;
-// The budget leaves room for a phone's thread, several times slower than the worker that
-// measured it, within a seek's 100 ms.
-const kReplayBudgetMs = 15;
-const kSpacingTicks = [0.5 * kTicksPerSecond, 10 * kTicksPerSecond];
+// Half a second apart until the cost of replaying a part is known.
+export const kSnapshotTicks = 0.5 * kTicksPerSecond;
 export const kCapBytes = 96 * 1024 * 1024;
 
 const kPageWords = 1024;  // a memory page of a snapshot (host/web/retrace_library.js)
@@ -59,11 +56,6 @@ export function sizeOf(snapshot) {
   return bytes;
 }
 
-// The spacing of a part's snapshots, in ticks, when replaying it costs `msPerTick`.
-export function spacingFor(msPerTick) {
-  return Math.round(Math.min(kSpacingTicks[1], Math.max(kSpacingTicks[0], kReplayBudgetMs / msPerTick)));
-}
-
 export class Store {
   // `distance(key, ticks)`: how far a snapshot lies from what the viewer sees (in any unit);
   // the farthest is dropped first once the snapshots hold more than `capBytes`.
@@ -73,7 +65,7 @@ export class Store {
     this.sizes = new WeakMap();  // snapshot -> its bytes, but for its shared pages
     this.shared = new WeakMap();  // snapshot -> its SharedState
     this.pageUses = new WeakMap();  // a shared page -> how many snapshots hold it
-    this.spacings = new Map();  // key -> ticks between snapshots
+    this.costs = new ReplayCosts();  // what replaying each part costs, so its spacing
     this.lists = new Map();  // key -> [{ticks, state, shown}] by ticks
     this.complete = new Set();  // keys whose whole part has been seen
   }
@@ -89,8 +81,8 @@ export class Store {
     return found;
   }
 
-  spacing(key) { return this.spacings.get(key) ?? this.everyTicks; }
-  setSpacing(key, ticks) { this.spacings.set(key, ticks); }
+  // The ticks between two snapshots of `key`.
+  spacing(key) { return this.costs.spacing(key, this.everyTicks); }
 
   // The next moment, after `ticks`, at which a replay waits so that a snapshot can be taken.
   nextStop(key, ticks, seekTo) { return Math.min(seekTo, ticks + this.spacing(key)); }
@@ -169,7 +161,7 @@ export class Store {
       this.lists.delete(key);
     }
     for (const key of [...this.complete]) if (key.startsWith(`${name}:`)) this.complete.delete(key);
-    for (const key of [...this.spacings.keys()]) if (key.startsWith(`${name}:`)) this.spacings.delete(key);
+    this.costs.forget(name);
   }
 
   count(key) { return this.lists.get(key)?.length ?? 0; }

@@ -12,16 +12,27 @@
 //   onRetraceFrame(line)  each painted frame's frame-log line
 //   onRetraceWaiting()    the program has reached the target and waits
 //   retraceSnapshot()     while it waits (once the wait has begun): the program's whole state,
-//                         to resume from later in a fresh instance of the same program
-//   retraceRestore(s)     while a fresh instance waits: becomes the program of snapshot `s`,
+//                         to resume from later in an instance of the same program
+//   retraceRestore(s)     while an instance waits: becomes the program of snapshot `s`,
 //                         which goes on from there when woken
 mergeInto(LibraryManager.library, {
   // A snapshot holds the memory's pages that are not all zero (a program uses a few hundred
   // KB of its 16 MB), the stack pointer, where the wait's saved call stack lies, and the
   // files the program has open (the frame log it writes), with their contents and positions.
-  $retraceSnapshot__deps: ['$Asyncify', '$FS'],
+  // Only the memory below the heap's end (sbrk) can hold anything but zeros: the stack and
+  // the static data lie below the heap, and the heap never gives memory back. Neither a
+  // snapshot nor a restore touches the rest, which the system has not even mapped.
+  $retraceUsedWords__deps: ['sbrk'],
+  $retraceUsedWords: function() {
+    var kPageBytes = 4096;
+    var end = Math.ceil(_sbrk(0) / kPageBytes) * kPageBytes;
+    Module['retraceUsedEnd'] = Math.max(Module['retraceUsedEnd'] || 0, end);
+    return new Uint32Array(HEAPU8.buffer, 0, Math.min(HEAPU8.length, Module['retraceUsedEnd']) / 4);
+  },
+
+  $retraceSnapshot__deps: ['$Asyncify', '$FS', '$retraceUsedWords'],
   $retraceSnapshot: function() {
-    var words = new Uint32Array(HEAPU8.buffer);
+    var words = retraceUsedWords();
     var kPageWords = 1024;
     var pages = [];
     for (var start = 0; start < words.length; start += kPageWords) {
@@ -48,18 +59,22 @@ mergeInto(LibraryManager.library, {
             asyncData: Asyncify.currData, files: files};
   },
 
-  $retraceRestore__deps: ['$Asyncify', '$FS'],
+  // Any instance of the same program and data can become a snapshot's program while it
+  // waits: its memory, stack and open files are all replaced.
+  $retraceRestore__deps: ['$Asyncify', '$FS', '$retraceUsedWords'],
   $retraceRestore: function(snapshot) {
     if (HEAPU8.length < snapshot.size) {
       wasmMemory.grow((snapshot.size - HEAPU8.length) / 65536);
       updateGlobalBufferAndViews(wasmMemory.buffer);
     }
-    var words = new Uint32Array(HEAPU8.buffer);
     var kPageWords = 1024;
-    words.fill(0);
+    retraceUsedWords().fill(0);
+    var words = new Uint32Array(HEAPU8.buffer);
     for (var k = 0; k < snapshot.pages.length; ++k) {
       words.set(snapshot.data.subarray(k * kPageWords, (k + 1) * kPageWords), snapshot.pages[k] * kPageWords);
     }
+    var last = snapshot.pages.length ? snapshot.pages[snapshot.pages.length - 1] + 1 : 0;
+    Module['retraceUsedEnd'] = Math.max(Module['retraceUsedEnd'] || 0, last * kPageWords * 4);
     stackRestore(snapshot.stack);
     Asyncify.currData = snapshot.asyncData;
     // This instance's own files give way to the snapshot's, at the same descriptors.

@@ -30,7 +30,8 @@ target_link_options(retrace_host INTERFACE
   -sEXPORTED_RUNTIME_METHODS=FS,ccall  # the page reads the frame log from the file system
   # The one time notation (host/base/time_notation.h), for the page, e.g.
   # Module.ccall('retrace_parse_time', 'number', ['string', 'number', 'number'], ['1:10.5', 0, 0]).
-  -sEXPORTED_FUNCTIONS=_main,_retrace_parse_time,_retrace_time_part_length,_retrace_format_time,_retrace_time_text
+  # sbrk: where the heap ends, the end of what a snapshot holds (web/retrace_library.js).
+  -sEXPORTED_FUNCTIONS=_main,_sbrk,_retrace_parse_time,_retrace_time_part_length,_retrace_format_time,_retrace_time_text
   -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web,worker           # the page's snapshots are made in a worker
   "SHELL:--js-library ${library}")

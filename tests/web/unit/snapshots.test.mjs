@@ -1,7 +1,7 @@
 // The snapshots a seek resumes from, and the session's times and states.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {Store, kSnapshotTicks, sizeOf, spacingFor} from '../../../web/snapshots.js';
+import {Store, kSnapshotTicks, sizeOf} from '../../../web/snapshots.js';
 import {Session, optionsOf} from '../../../web/session.js';
 import {compositionTicks, kTicksPerSecond, partsOf} from '../../../web/timing.js';
 
@@ -33,12 +33,10 @@ describe('snapshots', () => {
     assert.equal(store.wants('a:own', kSnapshotTicks - 1), false);
     assert.equal(store.wants('a:own', kSnapshotTicks), true);
     store.add('a:own', {ticks: 3 * S});
-    assert.equal(store.wants('a:own', 4 * S), false);
-    assert.equal(store.wants('a:own', 5 * S), true);
-    assert.equal(spacingFor(15 / (4 * S)), 4 * S);       // 15 ms of replay
-    assert.equal(spacingFor(1), 0.5 * S);                // dear: never closer than 0.5 s
-    assert.equal(spacingFor(1e-12), 10 * S);             // cheap: never farther than 10 s
-    store.setSpacing('a:own', 4 * S);
+    assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks - 1), false);
+    assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks), true);
+    store.costs.note('viewer', 'a:own', S, 10);  // 40 ms of the viewer's replay go 4 s
+    assert.equal(store.spacing('a:own'), 4 * S);
     assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
     assert.equal(store.nextStop('a:own', S, 3 * S), 3 * S);  // never past the moment sought
   });
@@ -68,10 +66,10 @@ describe('snapshots', () => {
     for (const key of ['a:own', 'a:1', 'ab:own']) {
       store.add(key, {ticks: S});
       store.complete.add(key);
-      store.setSpacing(key, 3 * S);
+      store.costs.note('maker', key, S, 10);
     }
     store.forget('a');
-    assert.deepEqual([[...store.lists.keys()], [...store.complete], [...store.spacings.keys()]],
+    assert.deepEqual([[...store.lists.keys()], [...store.complete], [...store.costs.maker.keys()]],
                      [['ab:own'], ['ab:own'], ['ab:own']]);
   });
 });
