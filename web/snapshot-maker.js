@@ -14,6 +14,7 @@
 // keys' sake (no key reaches the worker's instance, so its runs stay the parts' own); what it
 // makes is read from the store (before(key, ticks)).
 import {siteFile} from './site-files.js';
+import {PagesReceived} from './snapshots.js';
 import {kTicksPerSecond} from './timing.js';
 
 // A part is gone through again once replaying it is found to cost the viewer's thread this
@@ -27,6 +28,8 @@ export class SnapshotMaker {
     this.job = null;  // {name, key, slowdown} of the part it goes through
     this.madeWith = new Map();  // key of a part gone through -> the viewer's cost it was spaced by
     this.again = new Set();  // keys of parts to go through again from their start
+    this.jobs = 0;
+    this.pages = new PagesReceived();  // the pages of the job's last snapshot
   }
 
   soon() {
@@ -65,8 +68,9 @@ export class SnapshotMaker {
   async start(part) {
     const key = this.ownData.key(part.name);
     const slowdown = this.snapshots.costs.slowdownFor(key);
-    const job = {name: part.name, key, slowdown, sent: slowdown};
+    const job = {id: ++this.jobs, name: part.name, key, slowdown, sent: slowdown};
     this.job = job;
+    this.pages = new PagesReceived();
     let wasm;
     let data;
     try {
@@ -80,7 +84,7 @@ export class SnapshotMaker {
     const own = this.ownData.get(part.name);
     const copy = data ? data.slice(0) : null;
     this.startWorker()?.postMessage({make: {
-      name: part.name, key, script: new URL(siteFile(`${part.name}.js`), location.href).href, wasm, data: copy,
+      id: job.id, name: part.name, key, script: new URL(siteFile(`${part.name}.js`), location.href).href, wasm, data: copy,
       own: own ? {file: own.file, bytes: own.bytes} : null, keyTimes: this.session.options.keyTimes,
       end: Math.round(part.span * kTicksPerSecond), from: from ? {ticks: from.ticks, state: from.state} : null,
       spacing: this.snapshots.spacing(key), slowdown,
@@ -89,15 +93,21 @@ export class SnapshotMaker {
   }
 
   // A snapshot from the worker: kept if the part still plays that data and has none near it.
-  received({snapshot: {key, ticks, state}, stretch}) {
-    if (!this.job || this.job.key !== key) return;
+  received({job, snapshot: {key, ticks, state}, stretch}) {
+    if (!this.job || this.job.id !== job) return;
     if (key !== this.ownData.key(this.job.name)) {  // its data changed meanwhile
       this.stop();
       this.soon();
       return;
     }
+    const whole = this.pages.unpack(state);
+    if (!whole) {  // a page it takes the page to have is missing: the part is gone through anew
+      this.stop();
+      this.soon();
+      return;
+    }
     if (stretch) this.snapshots.costs.note('maker', key, stretch.ticks, stretch.ms);
-    if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state, shown: null});
+    if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state: whole, shown: null});
   }
 
   started({name, ms}) {

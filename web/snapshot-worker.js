@@ -5,15 +5,18 @@
 // The page's thread only keeps them. No key reaches this instance, so its run is always the
 // part's own.
 //
-// In:  {make: {name, key, script, wasm, data, own, keyTimes, end, from, spacing, slowdown}}: a
+// In:  {make: {id, name, key, script, wasm, data, own, keyTimes, end, from, spacing, slowdown}}: a
 //      part to go through (script: the program's classic script; wasm: its compiled code;
 //      data: its package; own: your file in place of the part's; from: {ticks, state} or null;
 //      slowdown: how many times slower the viewer's thread is); {slowdown}: a new measure of
 //      it; {stop: true}: leave it.
-// Out: {started: {name, ms}}: its program took `ms` to start; {snapshot: {key, ticks, state},
-//      stretch: {ticks, ms}}: the stretch before it took `ms`; {ended: {key, complete}}.
+// Out: {started: {name, ms}}: its program took `ms` to start; {job, snapshot: {key, ticks,
+//      state}, stretch: {ticks, ms}}: the stretch before it took `ms`; {ended: {key, complete}}.
+//      A snapshot's state holds only the memory pages that changed since the job's last one
+//      (changedPages()), so that the page neither receives nor compares again the pages it has.
 import {Loader, nextTask, requestStop} from './loader.js';
 import {spacingFor} from './replay-cost.js';
+import {changedPages} from './snapshots.js';
 
 // How much farther apart than the last two a part's next snapshots may lie.
 const kMostGrowth = 1.5;
@@ -45,7 +48,7 @@ self.onmessage = ({data}) => {
 async function make(job) {
   stop();
   const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null, last: null,
-             createdAt: 0};
+             createdAt: 0, sent: null};
   scout = s;
   let factory;
   try {
@@ -74,11 +77,6 @@ async function make(job) {
   factory(module).catch(() => ended(s, false));
 }
 
-// The buffers of a snapshot, handed over with it.
-function buffersOf(state) {
-  return [state.pages.buffer, state.data.buffer, ...state.files.map((file) => file.contents.buffer)];
-}
-
 // At one of its stops: it becomes the snapshot it was given, or hands one over, and goes on.
 function atStop(s, wait) {
   const module = s.module;
@@ -95,7 +93,9 @@ function atStop(s, wait) {
     s.restoreFrom = null;
   } else if (wait.ticks > 0) {
     const state = module.retraceSnapshot();
-    self.postMessage({snapshot: {key: s.key, ticks: wait.ticks, state}, stretch: s.last}, buffersOf(state));
+    const [handed, buffers] = changedPages(s.sent, state);
+    s.sent = state;
+    self.postMessage({job: s.id, snapshot: {key: s.key, ticks: wait.ticks, state: handed}, stretch: s.last}, buffers);
   }
   if (s.target >= s.end) {
     ended(s, true);

@@ -16,20 +16,25 @@ import {kTicksPerSecond} from './timing.js';
 export const kSnapshotTicks = 0.5 * kTicksPerSecond;
 export const kCapBytes = 96 * 1024 * 1024;
 
-const kPageWords = 1024;  // a memory page of a snapshot (host/web/retrace_library.js)
+export const kPageWords = 1024;  // a memory page of a snapshot (host/web/retrace_library.js)
 
-function equalWords(a, b) {
+export function equalWords(a, b) {
   for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
   return true;
 }
 
 // A program's state as retraceSnapshot() gives it ({size, pages, data, stack, asyncData,
 // files}), with its memory held page by page: a page equal to the one at the same place in
-// `previous` (another SharedState) is that one's. whole() gives the state back as it was.
+// `previous` (another SharedState) is that one's. A state may come with its pages already
+// held so ({pages, chunks, ...}: the snapshot maker's). whole() gives the state back as it was.
 export class SharedState {
-  constructor({pages, data, ...rest}, previous) {
+  constructor({pages, data, chunks, ...rest}, previous) {
     this.rest = rest;
     this.pages = pages;
+    if (chunks) {
+      this.chunks = chunks;
+      return;
+    }
     const before = new Map();
     previous?.pages.forEach((page, k) => before.set(page, previous.chunks[k]));
     this.chunks = Array.from(pages, (page, k) => {
@@ -39,12 +44,58 @@ export class SharedState {
     });
   }
 
-  static holds(state) { return state?.pages instanceof Int32Array && state.data instanceof Uint32Array; }
+  static holds(state) {
+    return state?.pages instanceof Int32Array && (state.data instanceof Uint32Array || Array.isArray(state.chunks));
+  }
 
   whole() {
     const data = new Uint32Array(this.chunks.length * kPageWords);
     this.chunks.forEach((chunk, k) => data.set(chunk, k * kPageWords));
     return {...this.rest, pages: this.pages, data};
+  }
+}
+
+// A snapshot's state (as retraceSnapshot() gives it) to hand over to another thread after
+// `previous` (the one handed over before it, or null): of its memory pages, only those that
+// changed since (state.changed: their indices in state.pages; state.data: them, in order).
+// Returns [that state, the buffers to transfer with it]; `state` itself is left whole.
+export function changedPages(previous, state) {
+  const {pages, data} = state;
+  const before = new Map();
+  previous?.pages.forEach((number, k) => before.set(number, k));
+  const page = (words, k) => words.subarray(k * kPageWords, (k + 1) * kPageWords);
+  const changed = [];
+  pages.forEach((number, k) => {
+    const j = before.get(number);
+    if (j === undefined || !equalWords(page(data, k), page(previous.data, j))) changed.push(k);
+  });
+  const fresh = new Uint32Array(changed.length * kPageWords);
+  changed.forEach((k, c) => fresh.set(page(data, k), c * kPageWords));
+  const handed = {...state, pages: pages.slice(), data: fresh, changed: Int32Array.from(changed)};
+  return [handed, [handed.pages.buffer, fresh.buffer, handed.changed.buffer, ...state.files.map((file) => file.contents.buffer)]];
+}
+
+// The receiving side of changedPages(): each state handed over becomes one SharedState
+// takes ({pages, chunks, ...}), a page that did not change the same array as in the state
+// before it.
+export class PagesReceived {
+  constructor() { this.last = new Map(); }  // page number -> its words in the last state
+
+  // Null if a page it says did not change was not in the last state.
+  unpack({pages, data, changed, ...rest}) {
+    const chunks = [];
+    let c = 0;
+    for (let k = 0; k < pages.length; ++k) {
+      let chunk = this.last.get(pages[k]);
+      if (changed[c] === k) {
+        chunk = data.slice(c * kPageWords, (c + 1) * kPageWords);
+        ++c;
+      }
+      if (!chunk) return null;
+      chunks.push(chunk);
+    }
+    this.last = new Map(Array.from(pages, (page, k) => [page, chunks[k]]));
+    return {...rest, pages, chunks};
   }
 }
 

@@ -1,7 +1,7 @@
 // The snapshots a seek resumes from, and the session's times and states.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {Store, kSnapshotTicks, sizeOf} from '../../../web/snapshots.js';
+import {PagesReceived, Store, changedPages, kSnapshotTicks, sizeOf} from '../../../web/snapshots.js';
 import {Session, optionsOf} from '../../../web/session.js';
 import {compositionTicks, kTicksPerSecond, partsOf} from '../../../web/timing.js';
 
@@ -122,6 +122,27 @@ describe('the snapshots\' bytes', () => {
     store.capBytes = 0;
     store.trim();
     assert.equal(store.bytes, 0, 'every page given back once no snapshot holds it');
+  });
+
+  test('handed over from the maker\'s thread, only changed pages go, and each state comes back whole', () => {
+    const states = [programState([0, 1, 5], [1, 2, 3]), programState([0, 1, 5], [1, 9, 3]), programState([0, 5, 6], [1, 3, 4])];
+    const received = new PagesReceived();
+    const store = new Store();
+    let previous = null;
+    const sent = [];
+    states.forEach((state, i) => {
+      const [handed, buffers] = changedPages(previous, state);
+      previous = state;
+      sent.push(Array.from(handed.changed));
+      assert.equal(handed.data.length, handed.changed.length * 1024, `state ${i + 1}`);
+      assert.ok(buffers.includes(handed.data.buffer) && !buffers.includes(state.data.buffer), 'the kept state is not handed over');
+      store.add('a:own', {ticks: (i + 1) * S, state: received.unpack(structuredClone(handed)), shown: null});
+    });
+    assert.deepEqual(sent, [[0, 1, 2], [1], [2]]);
+    states.forEach((state, i) => assert.deepEqual(store.before('a:own', (i + 1) * S).state, state, `state ${i + 1}`));
+    assert.equal(store.bytes, 3 * (3 * 4 + 100) + 5 * 4096, 'a page that did not change is held once');
+    const [lost] = changedPages(states[0], states[1]);
+    assert.equal(new PagesReceived().unpack(lost), null, 'a page it should have and has not');
   });
 });
 
