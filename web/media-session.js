@@ -2,6 +2,7 @@
 // phone's lock screen, a desktop's media overlay) play, pause, seek and skip through the Media
 // Session; the screen stays awake while the show plays (a Wake Lock), and may sleep again
 // once it is paused. Both are left alone where a browser lacks them.
+import {siteFile} from './site-files.js';
 
 export class SystemPlayer {
   constructor({session, transport, api}) {
@@ -45,7 +46,7 @@ export class SystemPlayer {
     const part = this.session.parts[run.index];
     session.metadata = new MediaMetadata({
       title: `${part.name}: ${part.title}`, artist: 'Retrace', album: 'Retrace',
-      artwork: [192, 512].map((size) => ({src: `icon-${size}.png`, sizes: `${size}x${size}`, type: 'image/png'})),
+      artwork: [192, 512].map((size) => ({src: siteFile(`icon-${size}.png`), sizes: `${size}x${size}`, type: 'image/png'})),
     });
   }
 

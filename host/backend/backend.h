@@ -30,6 +30,8 @@ class Backend {
   virtual pc::FrameSink* display() = 0;
   // Delivers keys and quit requests while the program runs; null when there is no input.
   virtual pc::EventSource* events() = 0;
+  // The program is about to start (its host is set up).
+  virtual void OnProgramStart() {}
   // The program has ended with `status` (a served part tells its player).
   virtual void OnProgramEnd(int /*status*/) {}
   // A descriptor that turns readable when the window has input, so that a player can sleep

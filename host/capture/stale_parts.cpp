@@ -50,6 +50,11 @@ bool IsTemporaryPartName(const std::string& name) {
 }
 
 void RemoveAbandonedParts(const fs::path& folder) {
+#ifdef RETRACE_WEB
+  // A page's file system is its instance's own, made afresh: no other run left anything in it.
+  (void)folder;
+  return;
+#endif
   // A folder is looked through once a process: a run writing thousands of pictures
   // into one folder does not read it thousands of times.
   static std::mutex mutex;

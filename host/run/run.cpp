@@ -95,6 +95,7 @@ int RunOnMachine(const Options& options, const std::string& program_name, const 
   {
     pc::MachineScope scope(machine);
     try {
+      backend->OnProgramStart();
       status = program();
     } catch (const pc::ProgramExit& exit) {
       status = exit.status;

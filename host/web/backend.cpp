@@ -19,6 +19,7 @@
 extern "C" {
 int retrace_draw_frame(const std::uint8_t* rgba, const char* log_line);
 void retrace_report_exit(int status);
+void retrace_yield_to_browser();
 }
 
 namespace host {
@@ -111,6 +112,9 @@ class WebBackend final : public Backend {
   }
   pc::FrameSink* display() override { return &display_; }
   pc::EventSource* events() override { return &input_; }
+  // The browser gets a turn between the host's setup and the program's own, so that a start
+  // is two tasks of the page's thread, neither of them long.
+  void OnProgramStart() override { retrace_yield_to_browser(); }
 
   ~WebBackend() override { display_.Present(); }  // the last frame stays on the canvas
 

@@ -165,6 +165,9 @@ describe('the controls', () => {
       const media = () => page.evaluate(() => [navigator.mediaSession.playbackState, navigator.mediaSession.metadata?.title]);
       const shows = siteList().programs.nebula.shows;
       assert.deepEqual(await media(), ['playing', `nebula: ${shows}`]);
+      // Its artwork is the site's icons, by the names the site gives them.
+      const artwork = await page.evaluate(() => navigator.mediaSession.metadata.artwork.map((a) => new URL(a.src).pathname));
+      for (const src of artwork) assert.ok(fs.existsSync(path.join(site, src)), `${src} is not in the site`);
       await page.waitForFunction(() => window.wakeLog.at(-1) === 'held screen');
       // The system's pause and play.
       await page.evaluate(() => window.mediaHandlers.pause());
