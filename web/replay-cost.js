@@ -3,7 +3,9 @@
 // a thread of its own, and the two may differ in speed (a phone's cores do; so do a page's
 // thread and its worker under the developer tools' CPU slowdown). So both are measured: the
 // maker's cost of each part as it goes through it, and how many times slower the viewer's
-// thread is, from the stretches both replay and from the programs' starts, which both make.
+// thread is, from the stretches both replay. Until they have, the viewer's is taken to be
+// kAssumedSlowdown times slower: the parts gone through before are spaced for a slow phone
+// (a part found dearer still is gone through again, never one found cheaper).
 // A part's snapshots lie as far apart as kReplayBudgetMs of the viewer's replay goes.
 // Pure (tested in tests/web/unit/).
 import {kTicksPerSecond} from './timing.js';
@@ -11,9 +13,9 @@ import {kTicksPerSecond} from './timing.js';
 // The budget leaves a seek's 100 ms room for the restore, the frame it paints and the page.
 export const kReplayBudgetMs = 40;
 const kSpacingTicks = [0.25 * kTicksPerSecond, 10 * kTicksPerSecond];
-// Until the viewer's thread has been measured beside the maker's: a phone's page thread,
-// busy with the page too, is taken to be this many times slower.
-export const kAssumedSlowdown = 2.5;
+// Until the viewer's thread has been measured beside the maker's: a slow phone's page thread,
+// busy with the page too, is taken to be this many times slower than the worker.
+export const kAssumedSlowdown = 4;
 // A stretch shorter than this says more of the timer than of the program.
 const kShortestStretchMs = 4;
 
@@ -26,7 +28,6 @@ export class ReplayCosts {
   constructor() {
     this.maker = new Map();   // key -> ms a tick on the maker's thread
     this.viewer = new Map();  // key -> ms a tick on the viewer's thread
-    this.starts = {maker: new Map(), viewer: new Map()};  // part -> ms its program took to start
   }
 
   // A stretch of `ticks` replayed in `ms` on `thread` ('maker' or 'viewer'): the maker's
@@ -40,19 +41,12 @@ export class ReplayCosts {
     costs.set(key, thread === 'viewer' ? Math.min(cost, costs.get(key) ?? Infinity) : cost);
   }
 
-  noteStart(thread, name, ms) {
-    if (ms > 0) this.starts[thread].set(name, ms);
-  }
-
   // How many times slower the viewer's thread replays than the maker's (never faster): the
-  // median of what the parts measured on both show, else of what the programs' starts show,
-  // else kAssumedSlowdown.
+  // median of what the parts measured on both show, else kAssumedSlowdown.
   slowdown() {
-    const median = (viewer, maker) => {
-      const ratios = [...viewer.keys()].filter((k) => maker.has(k)).map((k) => viewer.get(k) / maker.get(k)).sort((a, b) => a - b);
-      return ratios.length ? Math.max(1, ratios[(ratios.length - 1) >> 1]) : null;
-    };
-    return median(this.viewer, this.maker) ?? median(this.starts.viewer, this.starts.maker) ?? kAssumedSlowdown;
+    const ratios = [...this.viewer.keys()].filter((k) => this.maker.has(k))
+      .map((k) => this.viewer.get(k) / this.maker.get(k)).sort((a, b) => a - b);
+    return ratios.length ? Math.max(1, ratios[(ratios.length - 1) >> 1]) : kAssumedSlowdown;
   }
 
   // How many times slower the viewer's thread replays part-and-data `key`: as measured on

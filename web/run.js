@@ -1,5 +1,5 @@
-// One part on the canvas, a run: a fresh instance of the part's program, started from the
-// latest snapshot before its moment (or its start) and replayed unseen the rest of the way,
+// One part on the canvas, a run: an instance of the part's program, become the latest
+// snapshot before its moment (or at its start) and replayed unseen the rest of the way,
 // then played or held there; its frames painted, its end reported and the next part started.
 //
 // Every run is exact: the program's clock (host/web/clock.h) follows the virtual clock's
@@ -135,14 +135,6 @@ export class Runner {
   createInstance(holder, loaded, {canvas, target, hidden, headless}) {
     const name = holder.r?.name ?? holder.name;
     const current = () => holder.r && holder.r.generation === this.session.generation;
-    const createdAt = performance.now();
-    // How long its program takes to start, beside the worker's, says how fast this thread is.
-    const started = () => {
-      if (holder.startNoted) return;
-      holder.startNoted = true;
-      this.snapshots.costs.noteStart('viewer', name, performance.now() - createdAt);
-      this.maker?.costsChanged();
-    };
     const module = this.loader.moduleOptions(name, loaded, {canvas, target, hidden, headless}, {
       instantiateFailed: (error) => (holder.r ? current() && this.fail(error) : this.spares.failed(holder)),
       print: (line) => current() && this.view.showText(line),
@@ -151,11 +143,7 @@ export class Runner {
         console.warn(`${name}: ${line}`);
       },
       onRetraceFrame: (line) => holder.r && this.frameShown(holder.r, line),
-      onRetraceWaiting: () => {
-        started();
-        if (holder.r) this.reachedTarget(holder.r);
-        else this.spares.waiting(holder);
-      },
+      onRetraceWaiting: () => (holder.r ? this.reachedTarget(holder.r) : this.spares.waiting(holder)),
       onProgramExit: (status) => (holder.r ? this.partEnded(holder.r, status, readFrameLog(module)) : this.spares.failed(holder)),
       onAbort: (what) => (holder.r ? current() && this.fail(new Error(`${name} stopped: ${what}`)) : this.spares.failed(holder)),
     });

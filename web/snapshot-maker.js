@@ -42,9 +42,13 @@ export class SnapshotMaker {
   next() {
     const {session} = this;
     if (this.job || session.options.virtualClock || document.visibilityState === 'hidden' || !session.parts.length) return;
+    // The part shown first; then every part not yet gone through, before one is gone through
+    // again with its snapshots closer.
     const first = session.currentIndex();
     const order = [...session.parts.slice(first), ...session.parts.slice(0, first)];
-    const part = order.find((p) => !this.snapshots.complete.has(this.ownData.key(p.name)));
+    const key = (p) => this.ownData.key(p.name);
+    const wanted = (p) => !this.snapshots.complete.has(key(p));
+    const part = [order[0]].find(wanted) ?? order.find((p) => wanted(p) && !this.again.has(key(p))) ?? order.find(wanted);
     if (part) this.start(part);
   }
 
@@ -53,7 +57,6 @@ export class SnapshotMaker {
     this.worker = new Worker(siteFile('snapshot-worker.js'), {type: 'module'});
     this.worker.onmessage = ({data}) => {
       if (data.snapshot) this.received(data);
-      else if (data.started) this.started(data.started);
       else this.ended(data.ended);
     };
     this.worker.onerror = (event) => {
@@ -108,11 +111,6 @@ export class SnapshotMaker {
     }
     if (stretch) this.snapshots.costs.note('maker', key, stretch.ticks, stretch.ms);
     if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state: whole, shown: null});
-  }
-
-  started({name, ms}) {
-    this.snapshots.costs.noteStart('maker', name, ms);
-    this.costsChanged();
   }
 
   // The viewer's thread or the maker's was measured: the worker's stops follow, and a part

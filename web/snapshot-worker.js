@@ -10,8 +10,8 @@
 //      data: its package; own: your file in place of the part's; from: {ticks, state} or null;
 //      slowdown: how many times slower the viewer's thread is); {slowdown}: a new measure of
 //      it; {stop: true}: leave it.
-// Out: {started: {name, ms}}: its program took `ms` to start; {job, snapshot: {key, ticks,
-//      state}, stretch: {ticks, ms}}: the stretch before it took `ms`; {ended: {key, complete}}.
+// Out: {job, snapshot: {key, ticks, state}, stretch: {ticks, ms}}: the stretch before it took
+//      `ms`; {ended: {key, complete}}.
 //      A snapshot's state holds only the memory pages that changed since the job's last one
 //      (changedPages()), so that the page neither receives nor compares again the pages it has.
 import {Loader, nextTask, requestStop} from './loader.js';
@@ -48,7 +48,7 @@ self.onmessage = ({data}) => {
 async function make(job) {
   stop();
   const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null, last: null,
-             createdAt: 0, sent: null};
+             sent: null};
   scout = s;
   let factory;
   try {
@@ -65,7 +65,6 @@ async function make(job) {
     printErr: () => {},
     onRetraceFrame: () => {},
     onRetraceWaiting: () => {
-      if (s.waits === 0) self.postMessage({started: {name: job.name, ms: performance.now() - s.createdAt}});
       const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
       nextTask(() => atStop(s, wait));
     },
@@ -73,7 +72,6 @@ async function make(job) {
     onAbort: () => ended(s, false),
   });
   s.module = module;
-  s.createdAt = performance.now();
   factory(module).catch(() => ended(s, false));
 }
 

@@ -17,9 +17,8 @@ describe('replay costs', () => {
   test('the viewer\'s thread is as slow as measured beside the maker\'s, never faster', () => {
     const table = [
       ['nothing measured', [], kAssumedSlowdown],
-      ['only the starts', [['start', 'viewer', 'a', 80], ['start', 'maker', 'a', 20]], 4],
-      ['replays win over starts', [['start', 'viewer', 'a', 80], ['start', 'maker', 'a', 20],
-                                   ['viewer', 'a:own', S, 30], ['maker', 'a:own', S, 10]], 3],
+      ['only one side measured', [['viewer', 'a:own', S, 30], ['maker', 'b:own', S, 10]], kAssumedSlowdown],
+      ['measured on both', [['viewer', 'a:own', S, 30], ['maker', 'a:own', S, 10]], 3],
       ['a faster viewer counts as as fast', [['viewer', 'a:own', S, 10], ['maker', 'a:own', S, 20]], 1],
       ['the median of the parts', [['viewer', 'a:own', S, 20], ['maker', 'a:own', S, 10], ['viewer', 'b:own', S, 90],
                                    ['maker', 'b:own', S, 10], ['viewer', 'c:own', S, 50], ['maker', 'c:own', S, 10]], 5],
@@ -27,10 +26,7 @@ describe('replay costs', () => {
     ];
     for (const [what, notes, slowdown] of table) {
       const costs = new ReplayCosts();
-      for (const [thread, ...rest] of notes) {
-        if (thread === 'start') costs.noteStart(rest[0], rest[1], rest[2]);
-        else costs.note(thread, ...rest);
-      }
+      for (const [thread, ...rest] of notes) costs.note(thread, ...rest);
       assert.ok(Math.abs(costs.slowdown() - slowdown) < 1e-9, `${what}: ${costs.slowdown()}`);
     }
   });
@@ -38,10 +34,10 @@ describe('replay costs', () => {
   test('a part\'s spacing: the maker\'s cost scaled, or the viewer\'s own when dearer', () => {
     const costs = new ReplayCosts();
     assert.equal(costs.spacing('a:own', 'unknown'), 'unknown');
-    costs.note('maker', 'a:own', S, 4);  // 4 ms a second, 2.5 times slower on the viewer's
+    costs.note('maker', 'a:own', 2 * S, 5);  // 2.5 ms a second, 4 times slower on the viewer's
     assert.equal(costs.spacing('a:own'), 4 * S);
     costs.note('maker', 'b:own', S, 4);
-    costs.note('viewer', 'b:own', S, 20);  // now the viewer is known to be 5 times slower
+    costs.note('viewer', 'b:own', S, 32);  // now the viewer is known to be 8 times slower
     assert.equal(costs.spacing('a:own'), 2 * S);
     costs.note('viewer', 'a:own', S, 40);  // and slower still on a
     assert.equal(costs.spacing('a:own'), S);
