@@ -81,8 +81,10 @@ export class Loader {
         const own = this.ownData.get(name);
         if (own) module.FS.writeFile(own.file, own.bytes);
       },
+      // The instance goes on in a task of its own: its module's setup and the start of its
+      // runtime together would make a long one.
       instantiateWasm: (imports, receive) => {
-        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), on.instantiateFailed);
+        WebAssembly.instantiate(wasm, imports).then((instance) => nextTask(() => receive(instance, wasm)), on.instantiateFailed);
         return {};
       },
       print: on.print,
