@@ -78,6 +78,7 @@ export class Loader {
       // After the package's files are in place and before the program starts: your own file
       // in place of the show's.
       onRuntimeInitialized: () => {
+        module.retraceRunning = true;
         const own = this.ownData.get(name);
         if (own) module.FS.writeFile(own.file, own.bytes);
       },
@@ -106,9 +107,10 @@ export function readFrameLog(module) {
   }
 }
 
-// Asks an instance to end (it ends at its next wait).
+// Asks an instance to end (it ends at its next wait). One whose runtime has not started yet
+// has nothing to hear it with: whoever holds it ends it at its first wait.
 export function requestStop(module) {
-  if (module && typeof module._retrace_request_stop === 'function') {
+  if (module?.retraceRunning && typeof module._retrace_request_stop === 'function') {
     module._retrace_request_stop();
     module.retraceWake?.();
   }

@@ -65,6 +65,10 @@ async function make(job) {
     printErr: () => {},
     onRetraceFrame: () => {},
     onRetraceWaiting: () => {
+      if (s.stopped) {
+        nextTask(() => requestStop(module));  // stopped before it could hear it
+        return;
+      }
       const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
       nextTask(() => atStop(s, wait));
     },
