@@ -25,7 +25,7 @@ export class SnapshotMaker {
   constructor({session, loader, snapshots, ownData}) {
     Object.assign(this, {session, loader, snapshots, ownData});
     this.worker = null;
-    this.job = null;  // {name, key, slowdown} of the part it goes through
+    this.job = null;  // {id, name, key, slowdown, sent} of the part it goes through
     this.madeWith = new Map();  // key of a part gone through -> the viewer's cost it was spaced by
     this.again = new Set();  // keys of parts to go through again from their start
     this.jobs = 0;

@@ -1,9 +1,9 @@
 // Spare instances: a fresh instance of each part (the one on the canvas and the next one
 // first), started while the page is idle and left waiting, hidden, at their first target, so
-// that a seek or the next part takes one at once instead of waiting for a program to start. A spare is of
-// the data its part plays (a stale one is ended), and any key the programs hear ends them all
-// (it would reach them too, and their runs would no longer be the parts' own); they are
-// started again once the page is idle.
+// that a seek or the next part takes one at once instead of waiting for a program to start.
+// A spare is of the data its part plays (a stale one is ended), and any key the programs hear
+// ends them all (it would reach them too, and their runs would no longer be the parts' own);
+// they are started again once the page is idle.
 //
 // A part left for another keeps its instance too, waiting where it was (a `left` spare): a
 // seek back into it restores a snapshot there instead of starting a program. Only so many are
