@@ -11,7 +11,7 @@
 import {kTicksPerSecond} from './timing.js';
 
 // The budget leaves a seek's 100 ms room for the restore, the frame it paints and the page.
-export const kReplayBudgetMs = 40;
+export const kReplayBudgetMs = 30;
 const kSpacingTicks = [0.25 * kTicksPerSecond, 10 * kTicksPerSecond];
 // Until the viewer's thread has been measured beside the maker's: a slow phone's page thread,
 // busy with the page too, is taken to be this many times slower than the worker.

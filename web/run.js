@@ -113,7 +113,7 @@ export class Runner {
     r.holder = holder;
     r.module = holder.module;
     r.module.retraceHidden = true;
-    this.reachedTarget(r);
+    this.reachedTarget(r, true);
   }
 
   // Run `r` goes on in a spare, waiting at its first target (0) as a new instance would.
@@ -203,7 +203,9 @@ export class Runner {
 
   // The program waits at its target: a seek has arrived, a step is done, or playing it
   // waits for the next refresh.
-  reachedTarget(r) {
+  // `begun`: the instance has been waiting for a while (one taken over), so that it may be
+  // restored and woken at once.
+  reachedTarget(r, begun = false) {
     if (r.stopped) {
       // Stopped while it was being created: end it now that it can hear.
       setTimeout(() => {
@@ -220,7 +222,8 @@ export class Runner {
     const wait = {ticks: Math.floor(r.module.retraceTarget), number: ++r.waits};
     this.measureStretch(r, wait);
     if (r.phase === 'seek' && (r.restoreFrom || r.target < r.seekTo)) {
-      nextTask(() => this.replayOn(r, wait));  // once the wait has begun
+      if (begun) this.replayOn(r, wait, true);
+      else nextTask(() => this.replayOn(r, wait));  // once the wait has begun
       return;
     }
     if (!this.session.options.virtualClock) nextTask(() => this.keepSnapshot(r, wait));
@@ -238,7 +241,7 @@ export class Runner {
 
   // A replay toward its moment, at one of its stops: the instance becomes the snapshot's
   // program, or leaves one, and goes on to the next stop.
-  replayOn(r, wait) {
+  replayOn(r, wait, begun = false) {
     const module = r.module;
     if (r !== this.session.run || r.stopped || !module.retraceWake || wait.number !== r.waits) return;
     if (r.restoreFrom) {
@@ -253,8 +256,13 @@ export class Runner {
     r.stretch = {from: r.target, at: performance.now()};
     r.target = this.snapshots.nextStop(r.key, r.target, r.seekTo);
     module.retraceTarget = r.target;
-    // The replay goes on in a task of its own: a snapshot's copy and a slice of the program
-    // together would make a long one.
+    // The replay goes on in a task of its own (a snapshot's copy, or a fresh instance's
+    // start, and a slice of the program together would make a long one), or at once after
+    // a restore into an instance that was waiting already.
+    if (begun && r.restored) {
+      module.retraceWake();
+      return;
+    }
     const number = r.waits;
     nextTask(() => {
       if (r === this.session.run && !r.stopped && number === r.waits) module.retraceWake?.();

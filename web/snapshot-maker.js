@@ -19,7 +19,7 @@ import {kTicksPerSecond} from './timing.js';
 
 // A part is gone through again once replaying it is found to cost the viewer's thread this
 // many times more than when it was.
-const kRefineAbove = 1.5;
+const kRefineAbove = 1.25;
 
 export class SnapshotMaker {
   constructor({session, loader, snapshots, ownData}) {

@@ -11,7 +11,7 @@
 import {requestStop} from './loader.js';
 
 const kIdleTimeoutMs = 2000;
-const kMostLeft = 2;
+const kMostLeft = 4;
 
 export class Spares {
   // make(holder, loaded): a fresh instance of part holder.name, whose callbacks see
