@@ -96,7 +96,12 @@ export class SnapshotMaker {
   }
 
   // A snapshot from the worker: kept if the part still plays that data and has none near it.
-  received({job, snapshot: {key, ticks, state}, stretch}) {
+  received(message) {
+    this.take(message);
+    this.worker?.postMessage({taken: message.job});  // the worker goes on
+  }
+
+  take({job, snapshot: {key, ticks, state}, stretch}) {
     if (!this.job || this.job.id !== job) return;
     if (key !== this.ownData.key(this.job.name)) {  // its data changed meanwhile
       this.stop();

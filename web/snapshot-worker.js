@@ -9,7 +9,9 @@
 //      part to go through (script: the program's classic script; wasm: its compiled code;
 //      data: its package; own: your file in place of the part's; from: {ticks, state} or null;
 //      slowdown: how many times slower the viewer's thread is); {slowdown}: a new measure of
-//      it; {stop: true}: leave it.
+//      it; {taken: id}: the page has taken a snapshot of job `id` in; {stop: true}: leave it.
+//      No more than kMostHanded snapshots are on their way at once: a page whose thread is busy
+//      (replaying a seek, on a slow phone) is not flooded, and the worker waits for it.
 // Out: {job, snapshot: {key, ticks, state}, stretch: {ticks, ms}}: the stretch before it took
 //      `ms`; {ended: {key, complete}}.
 //      A snapshot's state holds only the memory pages that changed since the job's last one
@@ -43,12 +45,15 @@ self.onmessage = ({data}) => {
   if (data.make) make(data.make);
   else if (data.stop) stop();
   else if (data.slowdown && scout) scout.slowdown = data.slowdown;
+  else if (data.taken && scout?.id === data.taken) taken(scout);
 };
+
+const kMostHanded = 2;
 
 async function make(job) {
   stop();
   const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null, last: null,
-             sent: null};
+             sent: null, handed: 0, held: null};
   scout = s;
   let factory;
   try {
@@ -98,18 +103,28 @@ function atStop(s, wait) {
     const [handed, buffers] = changedPages(s.sent, state);
     s.sent = state;
     self.postMessage({job: s.id, snapshot: {key: s.key, ticks: wait.ticks, state: handed}, stretch: s.last}, buffers);
+    ++s.handed;
   }
   if (s.target >= s.end) {
     ended(s, true);
     return;
   }
-  s.stretch = {from: s.target, at: performance.now()};
+  const from = s.target;
   s.target = Math.min(s.end, s.target + s.spacing);
   module.retraceTarget = s.target;
   const number = s.waits;
-  nextTask(() => {
+  s.held = () => {
+    s.held = null;
+    s.stretch = {from, at: performance.now()};
     if (s === scout && !s.stopped && number === s.waits) module.retraceWake?.();
-  });
+  };
+  if (s.handed < kMostHanded) nextTask(() => s.held?.());
+}
+
+// The page took a snapshot in: the run goes on if it waited for that.
+function taken(s) {
+  --s.handed;
+  if (s.handed < kMostHanded && s.held) nextTask(() => s.held?.());
 }
 
 function ended(s, complete) {
