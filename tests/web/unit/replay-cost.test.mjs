@@ -33,15 +33,16 @@ describe('replay costs', () => {
 
   test('a part\'s spacing: the maker\'s cost scaled, or the viewer\'s own when dearer', () => {
     const costs = new ReplayCosts();
+    const B = kReplayBudgetMs;
     assert.equal(costs.spacing('a:own', 'unknown'), 'unknown');
-    costs.note('maker', 'a:own', 2 * S, 5);  // 2.5 ms a second, 4 times slower on the viewer's
+    costs.note('maker', 'a:own', 4 * S, B / 4);  // B/16 ms a second, 4 times slower on the viewer's
     assert.equal(costs.spacing('a:own'), 4 * S);
-    costs.note('maker', 'b:own', S, 4);
-    costs.note('viewer', 'b:own', S, 32);  // now the viewer is known to be 8 times slower
+    costs.note('maker', 'b:own', S, B / 4);
+    costs.note('viewer', 'b:own', S, 2 * B);  // now the viewer is known to be 8 times slower
     assert.equal(costs.spacing('a:own'), 2 * S);
-    costs.note('viewer', 'a:own', S, 40);  // and slower still on a
+    costs.note('viewer', 'a:own', S, B);  // and slower still on a
     assert.equal(costs.spacing('a:own'), S);
-    costs.note('viewer', 'a:own', S, 80);  // held up by the page: the cheapest stretch stands
+    costs.note('viewer', 'a:own', S, 2 * B);  // held up by the page: the cheapest stretch stands
     assert.equal(costs.spacing('a:own'), S);
     costs.forget('a');
     assert.deepEqual([...costs.maker.keys(), ...costs.viewer.keys()], ['b:own', 'b:own']);

@@ -2,6 +2,7 @@
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {PagesReceived, Store, changedPages, kSnapshotTicks, sizeOf} from '../../../web/snapshots.js';
+import {kReplayBudgetMs} from '../../../web/replay-cost.js';
 import {Session, optionsOf} from '../../../web/session.js';
 import {compositionTicks, kTicksPerSecond, partsOf} from '../../../web/timing.js';
 
@@ -35,7 +36,7 @@ describe('snapshots', () => {
     store.add('a:own', {ticks: 3 * S});
     assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks - 1), false);
     assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks), true);
-    store.costs.note('viewer', 'a:own', S, 10);  // 40 ms of the viewer's replay go 4 s
+    store.costs.note('viewer', 'a:own', S, kReplayBudgetMs / 4);  // the budget's replay goes 4 s
     assert.equal(store.spacing('a:own'), 4 * S);
     assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
     assert.equal(store.nextStop('a:own', S, 3 * S), 3 * S);  // never past the moment sought
