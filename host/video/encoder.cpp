@@ -99,11 +99,15 @@ class AvEncoder final : public Encoder {
       // Threads each encode a frame of their own (slices would cut every frame into
       // pieces that predict worse: a larger file, and part of each frame on one thread);
       // the look-ahead stays short, so that each thread adds only its few pictures, and
-      // runs on as many threads as the encoder (split in slices of the small pictures it
-      // analyses): on one thread it holds back the frame threads of a large picture.
-      if (codec_->thread_count > 1)
+      // runs on threads of its own, each a slice of the half-size pictures it analyses:
+      // on one thread it holds back the frame threads of a large picture. A slice of
+      // fewer than 320 of the picture's lines costs more in waiting than it gains (at
+      // scale 4 three threads record facets in 6.3 s, twelve in 35 s).
+      if (codec_->thread_count > 1) {
+        const int lookahead_threads = std::clamp(height_ / kLinesPerLookaheadThread, 1, codec_->thread_count);
         params += std::string(params.empty() ? "" : ":") + kFrameThreadParams +
-                  ":lookahead-threads=" + std::to_string(codec_->thread_count);
+                  ":lookahead-threads=" + std::to_string(lookahead_threads);
+      }
       DeclineHugePages();
       if (!params.empty()) av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     }
@@ -230,6 +234,7 @@ class AvEncoder final : public Encoder {
   // keeps the mean PSNR of ten at scale 9; six lose 1 dB) and the threaded look-ahead two
   // frames ahead of the encoders (one starves them at scale 9).
   static constexpr const char* kFrameThreadParams = "sliced-threads=0:rc-lookahead=7:sync-lookahead=2";
+  static constexpr int kLinesPerLookaheadThread = 320;
 
   // x264 asks for transparent huge pages for each of its large buffers, and its pictures
   // are no whole number of them: each rounds up to the next 2 MB. Declined, a recording
