@@ -227,8 +227,8 @@ class AvEncoder final : public Encoder {
   // and mean PSNR and a fifth smaller files in 30 % less time. The pictures are large
   // blocks of one colour, which a finer search does not predict better.
   // The uneven multi-hexagon motion search finds the shapes' moves better than the
-  // preset's hexagon: on facets a 5 % smaller file, 0.6 dB better at its worst frame, at
-  // the same speed.
+  // preset's hexagon: on facets at scale 4 a 5 % smaller file, 0.4 dB better at its worst
+  // frame, for a tenth more CPU time on one thread (the same on twelve).
   static constexpr const char* kShareParams = "bframes=3:subme=1:me=umh";
   // Frame threads, with the rate control's look-ahead at seven frames (the shortest that
   // keeps the mean PSNR of ten at scale 9; six lose 1 dB) and the threaded look-ahead two
