@@ -72,9 +72,8 @@ std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBud
 namespace {
 
 // The cores one recording keeps busy with `threads` frame threads: each waits a little
-// for the rows of the frame before, and past five the one thread that hands x264 its
-// pictures holds them back (measured at scale 9: 4.4 cores with 5 threads, 4.4 to 5.4
-// with 6 to 8).
+// for the rows of the frame before, and past five few more are kept busy (measured at
+// scale 9: 4.4 cores with 5 threads, 4.4 to 5.4 with 6 to 8).
 double CoresKeptBusy(int threads) { return std::min(1 + 0.85 * (threads - 1), 5.0); }
 
 }  // namespace
