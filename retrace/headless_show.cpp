@@ -166,7 +166,7 @@ class HeadlessShow {
 
     const int cores = options_.jobs > 0 ? options_.jobs : host::AvailableCores();
     const host::RecordingShare share = Share(cores);
-    plan_ = PlanShow(lengths, span_, SegmentRetraces(ShowRetraces(lengths), share.processes));
+    plan_ = PlanShow(lengths, span_, SegmentRetraces(ShowRetraces(lengths), share.processes), share.processes);
     threads_ = share.threads;
     for (const Segment& s : plan_.segments) segments_.push_back(MakeSegment(s));
     status = RunJobs(segments_, share.processes);

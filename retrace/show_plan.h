@@ -39,10 +39,13 @@ struct ShowPlan {
   std::int64_t retraces = 0;      // of every segment together
 };
 
-// Splits what `span` plays of the parts into segments of about `segment_retraces`.
+// Splits what `span` plays of the parts into segments of at most `segment_retraces`;
+// with `jobs` processes recording them, the last ones get shorter (each at most what is
+// left over the processes, down to two seconds), so that the processes end together.
 // Segments meet between two retraces, so that the rounding of their times in seconds
 // can never give a frame to two of them or to none.
-ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, std::int64_t segment_retraces);
+ShowPlan PlanShow(const std::vector<PartLength>& parts, const ShowSpan& span, std::int64_t segment_retraces,
+                  int jobs = 0);
 
 // A segment length that keeps `jobs` processes busy to the end: about eight segments a
 // process, so that the last ones end close together, and none shorter than five seconds

@@ -61,18 +61,20 @@ std::int64_t RecordingMemory(int scale, video::Quality quality, const EncoderBud
     return kProcess + picture * (2 + budget.threads);
   }
   // Measured as PSS (each shared library page counted once over the processes) on facets
-  // at scales 4 and 9, threads 1 to 8: about 36 MB for the process and its share of the
-  // libraries, x264's look-ahead and reference frames some 45 pictures' worth, and each
-  // frame thread past the first its own 7 pictures (the frame it encodes and its scratch).
+  // at scales 4 and 9, threads 1 to 6: about 36 MB for the process and its share of the
+  // libraries, x264's look-ahead and reference frames some 47 pictures' worth, and each
+  // frame thread past the first its own 5 pictures (the frame it encodes, its
+  // reconstruction and their scratch).
   constexpr std::int64_t kProcess = 36 << 20;
-  return kProcess + picture * (45 + 7 * (budget.threads - 1));
+  return kProcess + picture * (47 + 5 * (budget.threads - 1));
 }
 
 namespace {
 
 // The cores one recording keeps busy with `threads` frame threads: each waits a little
-// for the rows of the frame before (measured at scale 9: 3.5 cores with 4 threads).
-double CoresKeptBusy(int threads) { return 1 + 0.85 * (threads - 1); }
+// for the rows of the frame before, and past five few more are kept busy (measured at
+// scale 9: 4.4 cores with 5 threads, 4.4 to 5.4 with 6 to 8).
+double CoresKeptBusy(int threads) { return std::min(1 + 0.85 * (threads - 1), 5.0); }
 
 }  // namespace
 

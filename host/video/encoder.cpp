@@ -2,6 +2,8 @@
 // at the display's exact rate of 25 175 000 / 420 000 frames a second.
 #include "host/video/encoder.h"
 
+#include <sys/prctl.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
@@ -96,8 +98,17 @@ class AvEncoder final : public Encoder {
       std::string params = settings_.quality == Quality::kShare ? kShareParams : "";
       // Threads each encode a frame of their own (slices would cut every frame into
       // pieces that predict worse: a larger file, and part of each frame on one thread);
-      // the look-ahead stays short, so that each thread adds only its few pictures.
-      if (codec_->thread_count > 1) params += std::string(params.empty() ? "" : ":") + kFrameThreadParams;
+      // the look-ahead stays short, so that each thread adds only its few pictures, and
+      // runs on threads of its own, each a slice of the half-size pictures it analyses:
+      // on one thread it holds back the frame threads of a large picture. A slice of
+      // fewer than 320 of the picture's lines costs more in waiting than it gains (at
+      // scale 4 three threads record facets in 6.3 s, twelve in 35 s).
+      if (codec_->thread_count > 1) {
+        const int lookahead_threads = std::clamp(height_ / kLinesPerLookaheadThread, 1, codec_->thread_count);
+        params += std::string(params.empty() ? "" : ":") + kFrameThreadParams +
+                  ":lookahead-threads=" + std::to_string(lookahead_threads);
+      }
+      DeclineHugePages();
       if (!params.empty()) av_opt_set(codec_->priv_data, "x264-params", params.c_str(), 0);
     }
     Check(avcodec_open2(codec_.get(), codec, nullptr), "cannot open the encoder");
@@ -215,10 +226,25 @@ class AvEncoder final : public Encoder {
   // instead of the tuning's five, and the quickest sub-pixel search, give the same worst
   // and mean PSNR and a fifth smaller files in 30 % less time. The pictures are large
   // blocks of one colour, which a finer search does not predict better.
-  static constexpr const char* kShareParams = "bframes=3:subme=1";
-  // Frame threads, with the rate control's look-ahead at ten frames and the threaded
-  // look-ahead one frame ahead of the encoders.
-  static constexpr const char* kFrameThreadParams = "sliced-threads=0:rc-lookahead=10:sync-lookahead=1";
+  // The uneven multi-hexagon motion search finds the shapes' moves better than the
+  // preset's hexagon: on facets at scale 4 a 5 % smaller file, 0.4 dB better at its worst
+  // frame, for a tenth more CPU time on one thread (the same on twelve).
+  static constexpr const char* kShareParams = "bframes=3:subme=1:me=umh";
+  // Frame threads, with the rate control's look-ahead at seven frames (the shortest that
+  // keeps the mean PSNR of ten at scale 9; six lose 1 dB) and the threaded look-ahead two
+  // frames ahead of the encoders (one starves them at scale 9).
+  static constexpr const char* kFrameThreadParams = "sliced-threads=0:rc-lookahead=7:sync-lookahead=2";
+  static constexpr int kLinesPerLookaheadThread = 320;
+
+  // x264 asks for transparent huge pages for each of its large buffers, and its pictures
+  // are no whole number of them: each rounds up to the next 2 MB. Declined, a recording
+  // at scale 9 takes 4 % less memory (measured as PSS) at the same speed. A process that
+  // records does nothing else that would miss them.
+  static void DeclineHugePages() {
+#ifdef PR_SET_THP_DISABLE
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
+  }
 
   EncoderSettings settings_;
   WriteState write_;

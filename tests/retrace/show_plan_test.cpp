@@ -22,6 +22,7 @@ struct PlanCase {
   std::int64_t segment_retraces;
   // Retraces each part plays, [from, to), as an unbroken run of the span would.
   std::map<int, std::pair<std::int64_t, std::int64_t>> played;
+  int jobs = 0;  // the processes the last segments are shortened for
 };
 void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
@@ -29,7 +30,7 @@ class Plan : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(Plan, ShowsEveryRetraceOfTheSpanOnceAsThePartsParseTheTimes) {
   const PlanCase& c = GetParam();
-  const retrace::ShowPlan plan = retrace::PlanShow(c.parts, c.span, c.segment_retraces);
+  const retrace::ShowPlan plan = retrace::PlanShow(c.parts, c.span, c.segment_retraces, c.jobs);
   std::map<int, std::vector<std::int64_t>> shown;
   std::int64_t covered = 0;
   int last_part = -1;
@@ -84,8 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
         // 12.5 s from 5 s (retrace 299.7) ends at 17.5 s, retrace 1048.98 of the show.
         PlanCase{"for_a_while_across_parts", kTwo, {0, 5 * kSecond, {}, 12 * kSecond + kSecond / 2}, 128,
                  {{0, {300, 1000}}, {1, {0, 49}}}},
-        PlanCase{"for_a_while_inside_a_segment", kTwo, {0, 0, {}, kSecond / 10}, 300, {{0, {0, 6}}}}),
+        PlanCase{"for_a_while_inside_a_segment", kTwo, {0, 0, {}, kSecond / 10}, 300, {{0, {0, 6}}}},
+        PlanCase{"last_segments_shortened_for_four_processes", {{3000, 3000}, {500, 700}}, {}, 600,
+                 {{0, {0, 3000}}, {1, {0, 700}}}, 4},
+        PlanCase{"shortened_from_a_point_for_a_while", kTwo, {0, 5 * kSecond, {}, 12 * kSecond + kSecond / 2}, 500,
+                 {{0, {300, 1000}}, {1, {0, 49}}}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SegmentLength, TheLastOnesShortenSoThatTheProcessesEndTogether) {
+  const std::int64_t two_s = 2 * kSecond / pc::kTicksPerFrame;
+  const retrace::ShowPlan plan = retrace::PlanShow({{6000, 6000}}, {}, 600, 4);
+  ASSERT_GT(plan.segments.size(), 10u);
+  // Full length while a quarter of what is left is longer; then never longer than the
+  // one before, and none under two seconds but the part's last.
+  EXPECT_EQ(plan.segments.front().retraces, 600);
+  for (std::size_t i = 1; i < plan.segments.size(); ++i) {
+    const retrace::Segment& s = plan.segments[i];
+    EXPECT_LE(s.retraces, plan.segments[i - 1].retraces) << "segment " << i;
+    if (i + 1 < plan.segments.size()) {
+      EXPECT_GE(s.retraces, two_s) << "segment " << i;
+    }
+  }
+  EXPECT_LT(plan.segments[plan.segments.size() - 2].retraces, 600 / 4);
+  // Without processes to share among, every segment is as long as asked.
+  const retrace::ShowPlan even = retrace::PlanShow({{6000, 6000}}, {}, 600);
+  EXPECT_EQ(even.segments.size(), 10u);
+}
 
 TEST(SegmentLength, AboutEightAProcessAndNeverUnderFiveSecondsOrOverAMinute) {
   const std::int64_t five_s = 5 * kSecond / pc::kTicksPerFrame, minute = 60 * kSecond / pc::kTicksPerFrame;
