@@ -95,7 +95,7 @@ export class SnapshotMaker {
     if (!this.worker) this.job = null;
   }
 
-  // A snapshot from the worker: kept if the part still plays that data and has none near it.
+  // A snapshot from the worker: kept if the part still plays that data and has none beside it.
   received(message) {
     this.take(message);
     this.worker?.postMessage({taken: message.job});  // the worker goes on
@@ -115,7 +115,8 @@ export class SnapshotMaker {
       return;
     }
     if (stretch) this.snapshots.costs.note('maker', key, stretch.ticks, stretch.ms);
-    if (this.snapshots.wants(key, ticks)) this.snapshots.add(key, {ticks, state: whole, shown: null});
+    // Where it stops is the worker's to choose; a part gone through again adds only the new.
+    if (!this.snapshots.near(key, ticks)) this.snapshots.add(key, {ticks, state: whole, shown: null});
   }
 
   // The viewer's thread or the maker's was measured: the worker's stops follow, and a part

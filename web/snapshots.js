@@ -14,6 +14,8 @@ import {kTicksPerSecond} from './timing.js';
 
 // Half a second apart until the cost of replaying a part is known.
 export const kSnapshotTicks = 0.5 * kTicksPerSecond;
+// Two snapshots nearer than this are one too many.
+const kNearTicks = 0.1 * kTicksPerSecond;
 export const kCapBytes = 96 * 1024 * 1024;
 
 export const kPageWords = 1024;  // a memory page of a snapshot (host/web/retrace_library.js)
@@ -144,6 +146,11 @@ export class Store {
     if (ticks < spacing) return false;
     const last = this.before(key, ticks);
     return ticks - (last?.ticks ?? 0) >= spacing;
+  }
+
+  // Whether a snapshot lies within `within` ticks of `ticks`.
+  near(key, ticks, within = kNearTicks) {
+    return (this.lists.get(key) ?? []).some((snapshot) => Math.abs(snapshot.ticks - ticks) < within);
   }
 
   // Keeps `snapshot` ({ticks, state, shown}); its state is read back whole (snapshot.state).

@@ -36,6 +36,9 @@ describe('snapshots', () => {
     store.add('a:own', {ticks: 3 * S});
     assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks - 1), false);
     assert.equal(store.wants('a:own', 3 * S + kSnapshotTicks), true);
+    // The maker's: any not beside one the store has.
+    assert.deepEqual([2.95, 3.09, 3.1, 2.9].map((t) => store.near('a:own', t * S)), [true, true, false, false]);
+    assert.equal(store.near('b:own', 3 * S), false);
     store.costs.note('viewer', 'a:own', S, kReplayBudgetMs / 4);  // the budget's replay goes 4 s
     assert.equal(store.spacing('a:own'), 4 * S);
     assert.equal(store.nextStop('a:own', S, 100 * S), 5 * S);
