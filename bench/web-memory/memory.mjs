@@ -3,7 +3,8 @@
 // drawn at random (the same each run). Every 30 s it prints the page's JavaScript heap
 // (CDP Performance.getMetrics) and the proportional set size of the browser's renderers
 // below this process (their share of the memory, /proc/PID/smaps_rollup), and the snapshots
-// the page keeps.
+// the page keeps; at the end, the renderers' memory once the page's thread has collected its
+// garbage.
 //
 // RETRACE_WEB_SITE: the assembled page (default build-web/site); RETRACE_MEMORY_SECONDS
 // (default 300); RETRACE_CPU_SLOWDOWN (default 1); CHROMIUM: the browser.
@@ -93,6 +94,10 @@ try {
     }
     if (s % kReportEveryS === 0 || s === seconds) await report(s);
   }
+  // What of it is garbage the page's thread has not collected yet (its workers' is not counted).
+  await cdp.send('HeapProfiler.collectGarbage');
+  await page.waitForTimeout(1000);
+  console.log(`after a garbage collection of the page's thread: renderers' PSS ${rendererPssMb(browserPid).toFixed(0)} MB`);
 } finally {
   await browser.close();
   server.close();
