@@ -41,6 +41,12 @@ function factoryOf(script) {
 
 let scout = null;
 
+// The instances of the parts gone through, one for each part and data, left waiting between
+// jobs: a job of the same part restores its snapshot, or the part's start (a snapshot of its
+// first wait), into it instead of starting another program, so that no instance is left for
+// the garbage collector with each job.
+const instances = new Map();  // key -> {name, module, job, start, waiting}
+
 self.onmessage = ({data}) => {
   if (data.make) make(data.make);
   else if (data.stop) stop();
@@ -50,11 +56,31 @@ self.onmessage = ({data}) => {
 
 const kMostHanded = 2;
 
+// Ends the instances of part `name` that play other data than `key`.
+function endOthers(name, key) {
+  for (const [other, instance] of instances) {
+    if (instance.name !== name || other === key) continue;
+    instances.delete(other);
+    instance.job = null;
+    requestStop(instance.module);
+  }
+}
+
 async function make(job) {
   stop();
   const s = {...job, module: null, target: 0, waits: 0, stopped: false, restoreFrom: job.from, stretch: null, last: null,
              sent: null, handed: 0, held: null};
   scout = s;
+  endOthers(job.name, job.key);
+  const kept = instances.get(job.key);
+  if (kept?.waiting && (job.from || kept.start)) {
+    kept.job = s;
+    s.module = kept.module;
+    s.restoreFrom = job.from ?? kept.start;
+    const wait = {ticks: Math.floor(kept.module.retraceTarget), number: ++s.waits};
+    nextTask(() => atStop(s, wait));
+    return;
+  }
   let factory;
   try {
     factory = await factoryOf(job.script);
@@ -63,25 +89,46 @@ async function make(job) {
     return;
   }
   if (scout !== s) return;
+  const instance = {name: job.name, module: null, job: s, start: null, waiting: false};
+  const gone = (complete) => {
+    if (instances.get(job.key) === instance) instances.delete(job.key);
+    if (instance.job) ended(instance.job, complete);
+  };
   const loader = new Loader({options: {keyTimes: job.keyTimes}}, {get: () => job.own});
   const module = loader.moduleOptions(job.name, [factory, job.wasm, job.data], {canvas: null, target: 0, hidden: true, headless: false}, {
-    instantiateFailed: () => ended(s, false),
+    instantiateFailed: () => gone(false),
     print: () => {},
     printErr: () => {},
     onRetraceFrame: () => {},
     onRetraceWaiting: () => {
-      if (s.stopped) {
-        nextTask(() => requestStop(module));  // stopped before it could hear it
+      if (instances.get(job.key) !== instance) {
+        nextTask(() => requestStop(module));  // given up before it could hear it
         return;
       }
-      const wait = {ticks: Math.floor(module.retraceTarget), number: ++s.waits};
-      nextTask(() => atStop(s, wait));
+      instance.waiting = true;
+      const j = instance.job;
+      if (!instance.start) {
+        // Its first wait: the part's start, for the jobs after this one.
+        nextTask(() => {
+          if (!instance.start && instance.waiting) instance.start = {ticks: 0, state: module.retraceSnapshot()};
+        });
+      }
+      if (!j || j.stopped) return;  // left waiting for the part's next job
+      const wait = {ticks: Math.floor(module.retraceTarget), number: ++j.waits};
+      nextTask(() => atStop(j, wait));
     },
-    onProgramExit: () => ended(s, true),
-    onAbort: () => ended(s, false),
+    onProgramExit: () => gone(true),
+    onAbort: () => gone(false),
   });
+  instance.module = module;
   s.module = module;
-  factory(module).catch(() => ended(s, false));
+  const busy = instances.get(job.key);  // one still running to its next stop: it ends there
+  if (busy) {
+    busy.job = null;
+    requestStop(busy.module);
+  }
+  instances.set(job.key, instance);
+  factory(module).catch(() => gone(false));
 }
 
 // At one of its stops: it becomes the snapshot it was given, or hands one over, and goes on.
@@ -116,7 +163,10 @@ function atStop(s, wait) {
   s.held = () => {
     s.held = null;
     s.stretch = {from, at: performance.now()};
-    if (s === scout && !s.stopped && number === s.waits) module.retraceWake?.();
+    if (s !== scout || s.stopped || number !== s.waits || !module.retraceWake) return;
+    const instance = instances.get(s.key);
+    if (instance?.module === module) instance.waiting = false;
+    module.retraceWake();
   };
   if (s.handed < kMostHanded) nextTask(() => s.held?.());
 }
@@ -133,10 +183,11 @@ function ended(s, complete) {
   self.postMessage({ended: {key: s.key, complete}});
 }
 
+// Leaves the job; its instance stays, waiting where it is (a running one at its next stop),
+// for the part's next job.
 function stop() {
   const s = scout;
   scout = null;
   if (!s) return;
   s.stopped = true;
-  requestStop(s.module);
 }
